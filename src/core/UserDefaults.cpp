@@ -1,0 +1,102 @@
+#include "UserDefaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+std::unique_ptr<UserDefaults> &sharedInstance()
+{
+    static std::unique_ptr<UserDefaults> instance;
+    return instance;
+}
+QMutex sharedMutex;
+}
+
+UserDefaults::UserDefaults(QString filePath)
+    : m_filePath(std::move(filePath))
+{
+    QFile file(m_filePath);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+        if (document.isObject())
+            m_values = document.object();
+    }
+}
+
+UserDefaults &UserDefaults::shared()
+{
+    QMutexLocker lock(&sharedMutex);
+    auto &instance = sharedInstance();
+    if (!instance) {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        instance = std::make_unique<UserDefaults>(folder + QStringLiteral("/mirvon/user-defaults.json"));
+    }
+    return *instance;
+}
+
+void UserDefaults::useFile(const QString &filePath)
+{
+    QMutexLocker lock(&sharedMutex);
+    sharedInstance() = std::make_unique<UserDefaults>(filePath);
+}
+
+std::optional<bool> UserDefaults::boolValue(const QString &key) const
+{
+    QMutexLocker lock(&m_mutex);
+    const QJsonValue value = m_values.value(key);
+    if (!value.isBool())
+        return std::nullopt;
+    return value.toBool();
+}
+
+std::optional<QString> UserDefaults::stringValue(const QString &key) const
+{
+    QMutexLocker lock(&m_mutex);
+    const QJsonValue value = m_values.value(key);
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+std::optional<double> UserDefaults::doubleValue(const QString &key) const
+{
+    QMutexLocker lock(&m_mutex);
+    const QJsonValue value = m_values.value(key);
+    if (!value.isDouble())
+        return std::nullopt;
+    return value.toDouble();
+}
+
+void UserDefaults::setBool(const QString &key, bool value) { write(key, value); }
+void UserDefaults::setString(const QString &key, const QString &value) { write(key, value); }
+void UserDefaults::setDouble(const QString &key, double value) { write(key, value); }
+
+void UserDefaults::remove(const QString &key)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_values.contains(key))
+        return;
+    m_values.remove(key);
+    save();
+}
+
+void UserDefaults::write(const QString &key, const QJsonValue &value)
+{
+    QMutexLocker lock(&m_mutex);
+    m_values.insert(key, value);
+    save();
+}
+
+void UserDefaults::save() const
+{
+    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    QSaveFile file(m_filePath);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
+    file.commit();
+}

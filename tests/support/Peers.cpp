@@ -1,0 +1,27 @@
+#include "Peers.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace Peers {
+
+QString address(const QString &name)
+{
+    const QString folder = qEnvironmentVariable("MIRVON_PEERS_DIR", QStringLiteral(MIRVON_PEERS_DIR));
+    QFile file(folder + QLatin1Char('/') + name + QStringLiteral("/address"));
+    if (folder.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "The test peer '" << name.toStdString()
+                      << "' is not running. Run the tests through ctest, which starts it "
+                         "(tests/peers/), or start it by hand and set MIRVON_PEERS_DIR.";
+        return {};
+    }
+    return QString::fromUtf8(file.readAll()).trimmed();
+}
+
+QString thirdPartyModules()
+{
+    return qEnvironmentVariable("MIRVON_THIRD_PARTY", QStringLiteral(MIRVON_THIRD_PARTY));
+}
+
+} // namespace Peers
