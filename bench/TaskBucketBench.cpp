@@ -7,7 +7,9 @@
 
 #include <random>
 
-static void BucketTenThousandTasks(benchmark::State &state)
+namespace {
+
+QList<MTask> sampleTasks()
 {
     Clock::set(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
     std::mt19937 random(7);
@@ -22,6 +24,15 @@ static void BucketTenThousandTasks(benchmark::State &state)
             task.todayDate = DateISO::today();
         tasks.append(task);
     }
+    return tasks;
+}
+
+} // namespace
+
+// Each task asks for its own bounds, as a single caller does.
+static void BucketTenThousandTasks(benchmark::State &state)
+{
+    const QList<MTask> tasks = sampleTasks();
     for (auto _ : state) {
         const QString today = DateISO::today();
         int counts[6] = {};
@@ -32,5 +43,20 @@ static void BucketTenThousandTasks(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * tasks.size());
 }
 BENCHMARK(BucketTenThousandTasks)->Unit(benchmark::kMillisecond);
+
+// A list pass: the bounds once, then every task.
+static void BucketTenThousandTasksWithSharedBounds(benchmark::State &state)
+{
+    const QList<MTask> tasks = sampleTasks();
+    for (auto _ : state) {
+        const auto bounds = MTask::BucketBounds::forToday(DateISO::today());
+        int counts[6] = {};
+        for (const MTask &task : tasks)
+            ++counts[int(MTask::bucket(task, bounds))];
+        benchmark::DoNotOptimize(counts);
+    }
+    state.SetItemsProcessed(state.iterations() * tasks.size());
+}
+BENCHMARK(BucketTenThousandTasksWithSharedBounds)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

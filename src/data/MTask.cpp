@@ -171,21 +171,31 @@ bool MTask::operator==(const MTask &other) const
            && repeatRule == other.repeatRule && link == other.link;
 }
 
+MTask::BucketBounds MTask::BucketBounds::forToday(const QString &today)
+{
+    const QString monday = DateISO::nextMonday();
+    return BucketBounds{today, monday, DateISO::addingDays(7, monday)};
+}
+
 MTask::Bucket MTask::bucket(const MTask &task, const QString &today)
 {
-    if (task.dueDate && *task.dueDate < today)
+    return bucket(task, BucketBounds::forToday(today));
+}
+
+MTask::Bucket MTask::bucket(const MTask &task, const BucketBounds &bounds)
+{
+    if (task.dueDate && *task.dueDate < bounds.today)
         return Bucket::overdue;
-    if (task.todayDate && *task.todayDate == today)
+    if (task.todayDate && *task.todayDate == bounds.today)
         return Bucket::today;
     if (!task.dueDate)
         return Bucket::noDate;
     const QString &due = *task.dueDate;
-    if (due == today)
+    if (due == bounds.today)
         return Bucket::today;
-    const QString monday = DateISO::nextMonday();
-    if (due < monday)
+    if (due < bounds.nextMonday)
         return Bucket::thisWeek;
-    if (due < DateISO::addingDays(7, monday))
+    if (due < bounds.mondayAfterNext)
         return Bucket::nextWeek;
     return Bucket::later;
 }

@@ -66,7 +66,19 @@ public:
     // order, doneAt and linkVerdict are left out. Hashing uses the id alone.
     bool operator==(const MTask &other) const;
 
+    // The day strings a bucket is decided by. Working them out once lets a
+    // whole list be bucketed without reading the clock for every task.
+    struct BucketBounds
+    {
+        QString today;
+        QString nextMonday;       // first day of next week
+        QString mondayAfterNext;  // first day after next week
+        // today as given; the week bounds from the present moment.
+        static BucketBounds forToday(const QString &today);
+    };
+
     static Bucket bucket(const MTask &task, const QString &today);
+    static Bucket bucket(const MTask &task, const BucketBounds &bounds);
     static QString rawValue(Bucket bucket);
     static std::optional<Bucket> bucketFromRawValue(const QString &raw);
     static const QList<Bucket> &allBuckets();
