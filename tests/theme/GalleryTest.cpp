@@ -38,14 +38,21 @@ QString galleryDir()
 }
 
 // Saves the widget on the window background and checks the file is there.
-void save(QWidget &widget, const QString &name)
+void save(QWidget &widget, const QString &name, int width = 0)
 {
     widget.setAutoFillBackground(true);
     QPalette palette = widget.palette();
     palette.setColor(QPalette::Window, Theme::background());
     widget.setPalette(palette);
-    widget.adjustSize();
-    widget.show();
+    if (width > 0) {
+        widget.setFixedWidth(width);
+        widget.show();
+        const int height = widget.hasHeightForWidth() ? widget.heightForWidth(width) : widget.sizeHint().height();
+        widget.setFixedHeight(qMax(height, widget.minimumSizeHint().height()));
+    } else {
+        widget.adjustSize();
+        widget.show();
+    }
     const QString path = galleryDir() + QLatin1Char('/') + name + QStringLiteral(".png");
     QFile::remove(path);
     const QImage image = widget.grab().toImage();
@@ -99,8 +106,7 @@ TEST(Gallery, Components)
     greeting->setFont(Theme::displayFont(26));
     plainCard->setContent(greeting);
     column->addWidget(plainCard);
-    sections.resize(420, 10);
-    save(sections, QStringLiteral("sections"));
+    save(sections, QStringLiteral("sections"), 420);
     EXPECT_EQ(QFontInfo(greeting->font()).family(), "Fraunces");
 
     QWidget segmented;
@@ -157,10 +163,9 @@ TEST(Gallery, TaskRows)
     list->setTasks({full, today, done, plain});
     card->addRow(list);
     column->addWidget(card);
-    page.resize(520, 10);
-    save(page, QStringLiteral("task-rows"));
+    save(page, QStringLiteral("task-rows"), 520);
     list->row(QStringLiteral("4"))->setHovering(true);
-    save(page, QStringLiteral("task-rows-hover"));
+    save(page, QStringLiteral("task-rows-hover"), 520);
 
     QWidget popover;
     auto *compactColumn = new QVBoxLayout(&popover);
@@ -168,8 +173,7 @@ TEST(Gallery, TaskRows)
     compact->setCompact(true);
     compact->setTasks({full, today});
     compactColumn->addWidget(compact);
-    popover.resize(340, 10);
-    save(popover, QStringLiteral("task-rows-compact"));
+    save(popover, QStringLiteral("task-rows-compact"), 340);
 
     const TaskRow *row = list->row(QStringLiteral("1"));
     EXPECT_EQ(QFontInfo(row->title()->titleFont()).family(), "Inter");
