@@ -97,7 +97,8 @@ Q_SIGNALS:
     void lastErrorChanged();
 
 private:
-    std::optional<docdb::CollectionReference> collection() const;
+    // None without an org; an error when the org id is not a valid id.
+    std::optional<docdb::Result<docdb::CollectionReference>> collection() const;
     void setOpen(QList<MTask> tasks);
     void setRecentlyDone(QList<MTask> tasks);
     void setLoaded(bool loaded);
