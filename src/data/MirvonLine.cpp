@@ -270,8 +270,10 @@ private:
                 const qsizetype closeLength = runLength(j, to);
                 const bool closes = closeLength >= size && !isSpace(j - 1) && j > openEnd
                     && !(delimiter == u'_' && isWord(j + closeLength));
+                // The last delimiters of a longer closing run close this one,
+                // so "**a *b***" nests.
                 if (closes)
-                    return Emphasis{length - size, size, j};
+                    return Emphasis{length - size, size, j + closeLength - size};
                 j += closeLength;
             }
         }
