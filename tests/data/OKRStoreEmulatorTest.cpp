@@ -130,7 +130,7 @@ TEST_F(OKRStoreEmulator, ATeamThatIsNoValidIdFailsTheWrite)
     store.start("org1", "u1", std::nullopt);
     const KeyResult sneaky{"kr7", "o1", "O", "T", "x/../../objectives", std::nullopt};
     await(store.checkIn(sneaky, "green", ""));
-    EXPECT_TRUE(store.lastError());
+    EXPECT_TRUE(store.lastError().value_or("").contains("path segment")) << store.lastError().value_or("none").toStdString();
     EXPECT_TRUE(readAll("checkins").isEmpty());
     EXPECT_TRUE(readAll("objectives").isEmpty());
 }
