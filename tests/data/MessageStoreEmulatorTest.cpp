@@ -51,13 +51,13 @@ TEST_F(MessageStoreEmulator, ListsOpenMessagesNewestFirstAndAnnouncesArrivals)
     EXPECT_EQ(idsOf(store.messages()), (QStringList{"newer", "older"}));
     EXPECT_TRUE(notifier.notified.isEmpty());
 
-    put(messagesPath + "arrived", message("u1", 1773007200));
+    putElsewhere(messagesPath + "arrived", message("u1", 1773007200));
     ASSERT_TRUE(waitUntil([&] { return store.messages().size() == 3; }));
     EXPECT_EQ(store.messages().first().id, "arrived");
     EXPECT_EQ(notifier.notified, QStringList{"arrived"});
 
     // An edit is no arrival.
-    put(messagesPath + "older", message("u1", 1773000000, {{"body", "edited"}}));
+    putElsewhere(messagesPath + "older", message("u1", 1773000000, {{"body", "edited"}}));
     ASSERT_TRUE(waitUntil([&] { return store.messages().last().body == "edited"; }));
     EXPECT_EQ(notifier.notified, QStringList{"arrived"});
 

@@ -158,23 +158,26 @@ TEST_F(OKRStoreEmulator, ALoadOvertakenByStopOrAnotherStartPublishesNothing)
     put("objectives/o/keyResults/k", {{"title", "K"}});
     put("objectives/p", objective("org2", 2026, 1, {{"title", "P"}}));
     put("objectives/p/keyResults/kp", {{"title", "KP"}});
+    // Two loads of the same reads started later: once they are done, the
+    // abandoned load has had its answers too.
+    const auto settle = [&] {
+        for (int round = 0; round < 2; ++round) {
+            OKRStore probe;
+            probe.start("org1", "u1", std::nullopt);
+            ASSERT_TRUE(waitUntil([&] { return probe.loaded(); }));
+        }
+    };
 
     OKRStore store;
     store.start("org1", "u1", std::nullopt);
     store.stop();
-    // Give the abandoned load time to finish: a later load of the same
-    // store must be the only one that publishes.
-    store.start("org2", "u1", std::nullopt);
-    ASSERT_TRUE(waitUntil([&] { return store.loaded(); }));
-    EXPECT_EQ(idsOf(store.keyResults()), QStringList{"kp"});
-    OKRStore probe;
-    probe.start("org1", "u1", std::nullopt);
-    ASSERT_TRUE(waitUntil([&] { return probe.loaded(); }));
-    EXPECT_EQ(idsOf(store.keyResults()), QStringList{"kp"});
-
-    store.stop();
-    probe.start("org1", "u1", std::nullopt);
-    ASSERT_TRUE(waitUntil([&] { return probe.loaded(); }));
+    settle();
     EXPECT_TRUE(store.keyResults().isEmpty());
     EXPECT_FALSE(store.loaded());
+
+    store.start("org1", "u1", std::nullopt);
+    store.start("org2", "u1", std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return store.loaded(); }));
+    settle();
+    EXPECT_EQ(idsOf(store.keyResults()), QStringList{"kp"});
 }

@@ -91,6 +91,7 @@ public:
         docdb::registerTokenProvider(QStringLiteral("test"), &provider);
         UserDefaults::useFile(defaultsDir.filePath(QStringLiteral("defaults.json")));
         Clock::set(QDateTime(QDate(2026, 3, 11), QTime(15, 30)));
+        others = std::make_unique<docdb::Database>(config);
     }
     void TearDown() override
     {
@@ -101,6 +102,7 @@ public:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         }
         Clock::reset();
+        others.reset();
         docdb::registerTokenProvider({}, nullptr);
         docdb::Database::resetInstance();
     }
@@ -136,6 +138,15 @@ public:
         const docdb::Status status = await(document(path).set(data));
         ASSERT_FALSE(status) << status->description.toStdString();
     }
+    // A write by another client (an agent, another device): it reaches the
+    // stores' listeners from the server, not as a local write of theirs.
+    void putElsewhere(const QString &path, const docdb::Map &data)
+    {
+        auto reference = others->document(path);
+        ASSERT_TRUE(reference.ok()) << path.toStdString();
+        const docdb::Status status = await(reference.value().set(data));
+        ASSERT_FALSE(status) << status->description.toStdString();
+    }
     static docdb::DocumentSnapshot read(const QString &path)
     {
         const auto snapshot = await(document(path).get());
@@ -157,5 +168,6 @@ public:
     }
 
     TestTokenProvider provider;
+    std::unique_ptr<docdb::Database> others;
     QTemporaryDir defaultsDir;
 };

@@ -62,7 +62,7 @@ TEST_F(TaskStoreEmulator, ListensToTheQuartersOpenTasksAndTheFortyTwoDayWindow)
     EXPECT_EQ(idsOf(store.recentlyDone()), (QStringList{"newest", "atStart"}));
 
     // A change comes back through the listener; the window does not move.
-    put(tasksPath + "fresh", taskData("u1", false, {{"order", 1.0}}));
+    putElsewhere(tasksPath + "fresh", taskData("u1", false, {{"order", 1.0}}));
     ASSERT_TRUE(waitUntil([&] { return store.open().size() == 3; }));
     EXPECT_EQ(store.open().first().id, "fresh");
 
@@ -71,7 +71,7 @@ TEST_F(TaskStoreEmulator, ListensToTheQuartersOpenTasksAndTheFortyTwoDayWindow)
     EXPECT_FALSE(store.uid());
     EXPECT_TRUE(store.open().isEmpty());
     EXPECT_FALSE(store.loaded());
-    put(tasksPath + "afterStop", taskData("u1", false));
+    putElsewhere(tasksPath + "afterStop", taskData("u1", false));
     QCoreApplication::processEvents();
     EXPECT_TRUE(store.open().isEmpty());
 }
