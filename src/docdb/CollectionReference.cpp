@@ -37,7 +37,8 @@ QCoro::Task<Result<QString>> CollectionReference::add(const Map &data) const
     if (!document.ok())
         co_return document.error();
     const DocumentReference reference = document.value();
-    Status status = co_await reference.create(data);
+    QCoro::Task<Status> creating = reference.create(data);
+    Status status = co_await creating;
     if (status)
         co_return *status;
     co_return id;

@@ -12,9 +12,13 @@ QCoro::Task<Status> commitOne(std::shared_ptr<remote::Datastore> datastore, Resu
 {
     if (!write.ok())
         co_return write.error();
-    std::vector<model::v1::Write> writes{std::move(write.value())};
-    co_return co_await remote::CallbackAwaiter<Status>(
-        [datastore, writes = std::move(writes)](auto done) mutable { datastore->commit(std::move(writes), std::move(done)); });
+    auto writes = std::make_shared<std::vector<model::v1::Write>>();
+    writes->push_back(std::move(write.value()));
+    // Named awaiters: GCC 12 mishandles temporaries inside co_await expressions.
+    remote::CallbackAwaiter<Status> committed(
+        [datastore, writes](std::function<void(Status)> done) { datastore->commit(std::move(*writes), std::move(done)); });
+    Status status = co_await committed;
+    co_return status;
 }
 }
 
@@ -46,8 +50,10 @@ QCoro::Task<Result<DocumentSnapshot>> DocumentReference::get() const
 {
     std::shared_ptr<remote::Datastore> datastore = m_datastore;
     const QString path = m_path.toString();
-    co_return co_await remote::CallbackAwaiter<Result<DocumentSnapshot>>(
-        [datastore, path](auto done) { datastore->getDocument(path, std::move(done)); });
+    remote::CallbackAwaiter<Result<DocumentSnapshot>> read(
+        [datastore, path](std::function<void(Result<DocumentSnapshot>)> done) { datastore->getDocument(path, std::move(done)); });
+    Result<DocumentSnapshot> snapshot = co_await read;
+    co_return snapshot;
 }
 
 QCoro::Task<Status> DocumentReference::set(const Map &data, SetOptions options) const

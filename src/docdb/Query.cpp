@@ -37,8 +37,11 @@ QCoro::Task<Result<QuerySnapshot>> Query::get() const
 {
     std::shared_ptr<remote::Datastore> datastore = m_datastore;
     const model::QueryShape shape = m_shape;
-    Result<QList<DocumentSnapshot>> found = co_await remote::CallbackAwaiter<Result<QList<DocumentSnapshot>>>(
-        [datastore, shape](auto done) { datastore->runQuery(shape, std::move(done)); });
+    remote::CallbackAwaiter<Result<QList<DocumentSnapshot>>> run(
+        [datastore, shape](std::function<void(Result<QList<DocumentSnapshot>>)> done) {
+            datastore->runQuery(shape, std::move(done));
+        });
+    Result<QList<DocumentSnapshot>> found = co_await run;
     if (!found.ok())
         co_return found.error();
     QuerySnapshot snapshot;

@@ -13,6 +13,8 @@ template<typename T>
 class Result
 {
 public:
+    // An unanswered call (containers and QCoro::waitFor need a default).
+    Result() : m_data(std::in_place_index<1>, Error{Error::Unknown, QStringLiteral("No answer.")}) {}
     Result(T value) : m_data(std::in_place_index<0>, std::move(value)) {}
     Result(Error error) : m_data(std::in_place_index<1>, std::move(error)) {}
 
