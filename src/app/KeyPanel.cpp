@@ -28,6 +28,14 @@ void KeyPanel::changeEvent(QEvent *event)
     }
 }
 
+void KeyPanel::hideEvent(QHideEvent *event)
+{
+    // A loss of focus reported late, after the panel was shown again but
+    // before it got the focus back, belongs to the earlier showing.
+    m_wasActive = false;
+    QWidget::hideEvent(event);
+}
+
 void KeyPanel::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {

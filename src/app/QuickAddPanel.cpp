@@ -88,11 +88,12 @@ void QuickAddPanel::hide()
         m_fade->stop();
         delete m_fade;
     }
+    // Hiding takes the focus away, which asks for a hide again: ignored now.
+    m_hiding = true;
     if (ReduceMotion::isOn()) {
         finishHide();
         return;
     }
-    m_hiding = true;
     m_fade = new QPropertyAnimation(m_panel, "windowOpacity", this);
     m_fade->setDuration(fadeOutMs);
     m_fade->setEasingCurve(QEasingCurve::InOutQuad);
@@ -103,9 +104,9 @@ void QuickAddPanel::hide()
 
 void QuickAddPanel::finishHide()
 {
-    m_hiding = false;
     m_panel->hide();
     m_panel->setWindowOpacity(1.0);
+    m_hiding = false;
     Q_EMIT hidden();
 }
 

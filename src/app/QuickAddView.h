@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QuickAddParser.h"
+#include "TaskStore.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -10,7 +11,6 @@
 class PopOnTrue;
 class QLabel;
 class QLineEdit;
-class TaskStore;
 
 // The content of the quick-add panel: one large field for a task line, a live
 // preview of what it will become, Return to add it.

@@ -267,14 +267,19 @@ TEST_F(QuickAddWindow, ToggleShowsAFreshFieldAndHidesAgain)
 
 TEST_F(QuickAddWindow, EscapeHides)
 {
+    QSignalSpy hidden(&panel, &QuickAddPanel::hidden);
     panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel.panel()));
     QTest::keyClick(view()->field(), Qt::Key_Escape);
     EXPECT_FALSE(panel.panel()->isVisible());
+    QTest::qWait(100);
+    EXPECT_EQ(hidden.count(), 1) << "losing the focus on the way out hid it again";
 }
 
 TEST_F(QuickAddWindow, FadesInAndOutUnlessMotionIsReduced)
 {
     ReduceMotion::setOverride(false);
+    QSignalSpy hidden(&panel, &QuickAddPanel::hidden);
     panel.show();
     EXPECT_LT(panel.panel()->windowOpacity(), 1.0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return panel.panel()->windowOpacity() == 1.0; }, 5000));
@@ -283,6 +288,8 @@ TEST_F(QuickAddWindow, FadesInAndOutUnlessMotionIsReduced)
     EXPECT_FALSE(panel.isShown());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.panel()->isVisible(); }, 5000));
     EXPECT_EQ(panel.panel()->windowOpacity(), 1.0);
+    QTest::qWait(QuickAddPanel::fadeOutMs + 200);
+    EXPECT_EQ(hidden.count(), 1) << "losing the focus on the way out hid it again";
 }
 
 TEST_F(QuickAddWindow, AddingHidesThePanel)
