@@ -11,6 +11,8 @@
 #include "Theme.h"
 
 #include <QCoreApplication>
+#include <QGraphicsOpacityEffect>
+#include <QPropertyAnimation>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +34,7 @@ const QString noOrg = QStringLiteral("Not added · no organisation is open yet")
 const QString notStarted = QStringLiteral("Not added · the task could not be saved");
 
 constexpr int iconSize = 24;
+constexpr int statusFadeMs = 180;
 
 QString capitalised(const QString &word)
 {
@@ -199,6 +202,18 @@ void QuickAddView::setAdded(bool added, const QString &label)
         Q_EMIT addedLabelChanged();
     if (changed || labelChanged)
         refreshStatus();
+    // The confirmation fades in over the preview it replaces.
+    if (changed && !ReduceMotion::isOn()) {
+        auto *effect = new QGraphicsOpacityEffect(m_status);
+        m_status->setGraphicsEffect(effect);
+        auto *fade = new QPropertyAnimation(effect, "opacity", m_status);
+        fade->setDuration(statusFadeMs);
+        fade->setEasingCurve(QEasingCurve::OutCubic);
+        fade->setStartValue(0.0);
+        fade->setEndValue(1.0);
+        connect(fade, &QAbstractAnimation::finished, m_status, [this] { m_status->setGraphicsEffect(nullptr); });
+        fade->start(QAbstractAnimation::DeleteWhenStopped);
+    }
 }
 
 void QuickAddView::setRefusal(const QString &refusal)
