@@ -60,7 +60,6 @@ QuickAddView::QuickAddView(Context context, QWidget *parent)
     m_field->setPlaceholderText(placeholder);
     m_field->setFrame(false);
     m_field->setFont(Theme::interFont(22));
-    m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
     fieldRow->addWidget(m_icon);
     fieldRow->addWidget(m_field, 1);
     root->addLayout(fieldRow);
