@@ -1,0 +1,74 @@
+#include "KeyPanel.h"
+
+#include "Theme.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+KeyPanel::KeyPanel(QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setWindowTitle(QStringLiteral("Quick Add"));
+}
+
+void KeyPanel::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange)
+        return;
+    // Only a panel that had the focus can lose it.
+    if (isActiveWindow()) {
+        m_wasActive = true;
+    } else if (m_wasActive) {
+        m_wasActive = false;
+        if (onLostKey)
+            onLostKey();
+    }
+}
+
+void KeyPanel::hideEvent(QHideEvent *event)
+{
+    // A loss of focus reported late, after the panel was shown again but
+    // before it got the focus back, belongs to the earlier showing.
+    m_wasActive = false;
+    QWidget::hideEvent(event);
+}
+
+void KeyPanel::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (onLostKey)
+            onLostKey();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void KeyPanel::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_dragging = true;
+        m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void KeyPanel::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_dragging && (event->buttons() & Qt::LeftButton))
+        move(event->globalPosition().toPoint() - m_dragOffset);
+    else
+        m_dragging = false;
+    QWidget::mouseMoveEvent(event);
+}
+
+void KeyPanel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Theme::border(), 1));
+    painter.setBrush(Theme::surface());
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+}

@@ -1,0 +1,151 @@
+// The hot key on a private X server, pressed with xdotool: a probe process
+// holds the chord and reports what it sees, line by line.
+#include "XvfbSession.h"
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr quint16 ctrlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
+
+class HotKeyOnX11 : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString failure = server.start();
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+        ASSERT_EQ(probe.start(QStringLiteral(HOTKEY_PROBE), server.environment()).toStdString(), "");
+        ASSERT_EQ(probe.nextLine(), "ready 1");
+    }
+
+    void press(const QStringList &arguments)
+    {
+        const QString failure = server.xdotool(arguments);
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    }
+
+    // The modifier state the server reports for the pointer: the lock keys show here.
+    quint16 serverModifiers()
+    {
+        xcb_connection_t *connection = xcb_connect(server.display().toLatin1().constData(), nullptr);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        xcb_query_pointer_reply_t *reply =
+            xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr);
+        const quint16 mask = reply ? reply->mask : 0;
+        std::free(reply);
+        xcb_disconnect(connection);
+        return mask;
+    }
+
+    XvfbSession server;
+    LineProcess probe;
+};
+
+// Grabs Ctrl+Alt+Space from a second client: the X error code, 0 when it succeeds.
+int grabFromAnotherClient(const QString &display)
+{
+    xcb_connection_t *connection = xcb_connect(display.toLatin1().constData(), nullptr);
+    if (xcb_connection_has_error(connection))
+        return -1;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_key_symbols_t *symbols = xcb_key_symbols_alloc(connection);
+    xcb_keycode_t *codes = xcb_key_symbols_get_keycode(symbols, 0x0020);
+    int code = codes ? 0 : -2;
+    if (codes) {
+        xcb_generic_error_t *error = xcb_request_check(
+            connection, xcb_grab_key_checked(connection, 1, root, ctrlAlt, codes[0], XCB_GRAB_MODE_ASYNC,
+                                             XCB_GRAB_MODE_ASYNC));
+        code = error ? error->error_code : 0;
+        std::free(error);
+    }
+    std::free(codes);
+    xcb_key_symbols_free(symbols);
+    xcb_disconnect(connection);
+    return code;
+}
+
+} // namespace
+
+TEST_F(HotKeyOnX11, FiresOncePerPressAlsoWithNumLockAndCapsLockOn)
+{
+    press({"key", "ctrl+alt+space"});
+    EXPECT_EQ(probe.nextLine(), "pressed");
+    press({"key", "ctrl+alt+space"});
+    EXPECT_EQ(probe.nextLine(), "pressed");
+
+    press({"key", "Num_Lock"});
+    ASSERT_TRUE(serverModifiers() & XCB_MOD_MASK_2) << "Num Lock did not turn on";
+    press({"key", "ctrl+alt+space"});
+    EXPECT_EQ(probe.nextLine(), "pressed");
+
+    press({"key", "Caps_Lock"});
+    ASSERT_TRUE(serverModifiers() & XCB_MOD_MASK_LOCK) << "Caps Lock did not turn on";
+    press({"key", "ctrl+alt+space"});
+    EXPECT_EQ(probe.nextLine(), "pressed");
+
+    press({"key", "Num_Lock"});
+    press({"key", "ctrl+alt+space"});
+    EXPECT_EQ(probe.nextLine(), "pressed");
+    EXPECT_TRUE(probe.pendingLines().isEmpty());
+}
+
+// With the probe's own window focused, other chords on Space reach the window
+// as ordinary keys, and the chord itself does not.
+TEST_F(HotKeyOnX11, OnlyTheExactChordFires)
+{
+    probe.send("focus");
+    ASSERT_EQ(probe.nextLine(), "focused");
+    for (const char *chord : {"ctrl+space", "alt+space", "ctrl+alt+shift+space", "super+ctrl+alt+space",
+                              "ctrl+alt+a", "space"}) {
+        SCOPED_TRACE(chord);
+        press({"key", chord});
+        EXPECT_TRUE(probe.nextLine().startsWith("key ")) << "the chord fired";
+    }
+    press({"key", "ctrl+alt+space"});
+    EXPECT_EQ(probe.nextLine(), "pressed");
+}
+
+TEST_F(HotKeyOnX11, AHeldChordFiresOnce)
+{
+    probe.send("focus");
+    ASSERT_EQ(probe.nextLine(), "focused");
+    // Held long enough for the server's key repeat to start.
+    press({"keydown", "ctrl+alt+space", "sleep", "1.5", "keyup", "space", "keyup", "ctrl+alt"});
+    EXPECT_EQ(probe.nextLine(), "pressed");
+    // Events arrive in order: once this key is seen, every repeat has been.
+    press({"key", "ctrl+space"});
+    EXPECT_EQ(probe.nextLine(), "key Ctrl+Space");
+    probe.send("raw");
+    const QByteArray raw = probe.nextLine();
+    ASSERT_TRUE(raw.startsWith("raw ")) << raw.toStdString();
+    EXPECT_GE(raw.mid(4).toInt(), 3) << "the server sent no repeats, so nothing was tested";
+
+    // Letting go of the modifiers before the key still ends the hold.
+    press({"keydown", "ctrl+alt+space", "keyup", "ctrl", "keyup", "alt", "keyup", "space"});
+    EXPECT_EQ(probe.nextLine(), "pressed");
+    press({"key", "ctrl+alt+space"});
+    EXPECT_EQ(probe.nextLine(), "pressed");
+}
+
+TEST_F(HotKeyOnX11, TheChordIsHeldUntilTheHotKeyIsDestroyed)
+{
+    constexpr int badAccess = 10;
+    EXPECT_EQ(grabFromAnotherClient(server.display()), badAccess);
+    LineProcess second;
+    ASSERT_EQ(second.start(QStringLiteral(HOTKEY_PROBE), server.environment()).toStdString(), "");
+    EXPECT_EQ(second.nextLine(), "ready 0");
+
+    probe.send("focus");
+    ASSERT_EQ(probe.nextLine(), "focused");
+    probe.send("destroy");
+    ASSERT_EQ(probe.nextLine(), "destroyed");
+    press({"key", "ctrl+alt+space"});
+    EXPECT_TRUE(probe.nextLine().startsWith("key ")) << "the chord still fired";
+    EXPECT_EQ(grabFromAnotherClient(server.display()), 0);
+}
