@@ -57,10 +57,10 @@ TEST_F(TaskRowStore, QuickActionsReachTheDatabaseAndComeBackToTheSameRow)
     ASSERT_TRUE(waitUntil([&] { return row->markedForToday(); }));
     EXPECT_EQ(list.row("t1"), row);
     EXPECT_TRUE(row->hovering());
-    {
-        const docdb::DocumentSnapshot doc = read(tasksPath + "t1");
-        EXPECT_EQ(doc.data.value("todayDate"), docdb::Value(QStringLiteral("2026-03-11")));
-    }
+    // The listener shows a local write at once; the server has it a little later.
+    EXPECT_TRUE(waitUntil([&] {
+        return read(tasksPath + "t1").data.value("todayDate") == docdb::Value(QStringLiteral("2026-03-11"));
+    }));
 
     std::unique_ptr<QMenu> menu(row->buildContextMenu());
     entry(menu.get(), QStringLiteral("Tomorrow"))->trigger();
@@ -70,11 +70,14 @@ TEST_F(TaskRowStore, QuickActionsReachTheDatabaseAndComeBackToTheSameRow)
     menu.reset(row->buildContextMenu());
     entry(menu.get(), QStringLiteral("Clear date"))->trigger();
     ASSERT_TRUE(waitUntil([&] { return !row->task().dueDate; }));
-    EXPECT_TRUE(read(tasksPath + "t1").data.value("dueDate").isNull());
+    EXPECT_TRUE(waitUntil([&] {
+        const docdb::Map data = read(tasksPath + "t1").data;
+        return data.contains("dueDate") && data.value("dueDate").isNull() && data.value("todayDate").isNull();
+    }));
 
     QTest::mouseClick(row->check(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return list.row("t1") == nullptr; })); // done: off the open list
-    EXPECT_EQ(read(tasksPath + "t1").data.value("done"), docdb::Value(true));
+    EXPECT_TRUE(waitUntil([&] { return read(tasksPath + "t1").data.value("done") == docdb::Value(true); }));
 }
 
 TEST_F(TaskRowStore, ADoubleClickOnARepeatingTaskAddsOneNextOccurrence)
@@ -92,6 +95,7 @@ TEST_F(TaskRowStore, ADoubleClickOnARepeatingTaskAddsOneNextOccurrence)
     QTest::mouseClick(box, Qt::LeftButton);
     QTest::mouseClick(box, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return store.open().size() == 1 && store.open().first().id != "r1"; }));
+    ASSERT_TRUE(waitUntil([&] { return readAll(QStringLiteral("orgs/org1/personalTasks")).size() >= 2; }));
     // Let any stray second completion land before counting.
     QTest::qWait(500);
     const QList<docdb::DocumentSnapshot> docs = readAll(QStringLiteral("orgs/org1/personalTasks"));
@@ -118,7 +122,7 @@ TEST_F(TaskRowStore, TheTrashDeletesTheDocument)
     list.row("t2")->setHovering(true);
     QTest::mouseClick(list.row("t2")->trashButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return list.row("t2") == nullptr; }));
-    EXPECT_FALSE(read(tasksPath + "t2").exists);
+    EXPECT_TRUE(waitUntil([&] { return !read(tasksPath + "t2").exists; }));
 }
 
 } // namespace
