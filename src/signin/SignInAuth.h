@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QString>
 
-class QWindow;
+class QWidget;
 
 // What the sign-in form and window need from the auth service: whether a
 // sign-in runs, the message to show, who is signed in, and the two ways to
@@ -28,7 +28,7 @@ public:
 
     virtual QCoro::Task<> signIn(QString email, QString password) = 0;
     // anchor: the window the browser hand-off belongs to, or none.
-    virtual QCoro::Task<> signInWithGoogle(QWindow *anchor) = 0;
+    virtual QCoro::Task<> signInWithGoogle(QWidget *anchor) = 0;
 
 Q_SIGNALS:
     void busyChanged();

@@ -7,14 +7,13 @@
 
 #include <QDesktopServices>
 #include <QGraphicsOpacityEffect>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QWindow>
 
 using namespace SignInLook;
 
@@ -227,12 +226,15 @@ void SignInView::continueWithGoogle()
     m_auth.signInWithGoogle(anchorWindow());
 }
 
-QWindow *SignInView::anchorWindow()
+QWidget *SignInView::anchorWindow()
 {
-    if (QWindow *focused = QGuiApplication::focusWindow())
-        return focused;
-    const QWindowList windows = QGuiApplication::topLevelWindows();
-    return windows.isEmpty() ? nullptr : windows.first();
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isWindow() && widget->windowType() != Qt::Desktop)
+            return widget;
+    }
+    return nullptr;
 }
 
 void SignInView::keyPressEvent(QKeyEvent *event)

@@ -6,7 +6,6 @@ class BusySpinner;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QWindow;
 class SignInAuth;
 
 // The sign-in form: Google and e-mail/password sign-in, a spinner while one
@@ -25,7 +24,7 @@ public:
 
     // Starts an e-mail sign-in with the fields exactly as typed.
     void submit();
-    // Starts a Google sign-in anchored to the focused window, else the first
+    // Starts a Google sign-in anchored to the active window, else the first
     // window of the app, else none.
     void continueWithGoogle();
     // Reveals the e-mail form and puts the caret in the e-mail field.
@@ -34,7 +33,7 @@ public:
     bool isEmailFormShown() const { return m_showEmail; }
 
     // The window the Google sign-in is anchored to, chosen as continueWithGoogle does.
-    static QWindow *anchorWindow();
+    static QWidget *anchorWindow();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -19,7 +19,7 @@ public:
     bool google = true;
     QList<QStringList> passwordCalls;
     int googleCalls = 0;
-    QWindow *lastAnchor = nullptr;
+    QWidget *lastAnchor = nullptr;
 
     bool busy() const override { return m_busy; }
     QString error() const override { return m_error; }
@@ -31,7 +31,7 @@ public:
         passwordCalls.append({email, password});
         co_await run();
     }
-    QCoro::Task<> signInWithGoogle(QWindow *anchor) override
+    QCoro::Task<> signInWithGoogle(QWidget *anchor) override
     {
         ++googleCalls;
         lastAnchor = anchor;

@@ -189,7 +189,7 @@ TEST(SignInForm, GoogleIsAnchoredToTheActiveWindow)
     Form form(true);
     QTest::mouseClick(form.google(), Qt::LeftButton);
     EXPECT_EQ(form.auth.googleCalls, 1);
-    EXPECT_EQ(form.auth.lastAnchor, form.view->windowHandle());
+    EXPECT_EQ(form.auth.lastAnchor, form.view.get());
     form.auth.finish("");
     EXPECT_TRUE(form.google()->isEnabled());
 }
