@@ -7,8 +7,8 @@
 
 class QWidget;
 
-// The colours, fonts, symbols and pointer the sign-in views draw with, in one
-// place so the views never spell a colour or a family themselves.
+// The theme's colours, fonts, symbols and pointer as the sign-in views use
+// them, so the views never spell a colour or a family themselves.
 namespace SignInLook {
 
 QColor accent();
@@ -20,8 +20,7 @@ QColor brandShade();
 // The desktop's standard red of error texts.
 QColor errorRed();
 
-// "Inter Variable" / "Fraunces" at a size given in layout units (one unit is
-// one device-independent pixel).
+// "Inter Variable" / "Fraunces" at a size in pixels (halves round up).
 QFont inter(qreal size, QFont::Weight weight = QFont::Normal);
 QFont fraunces(qreal size, QFont::Weight weight = QFont::DemiBold);
 QFont bodyFont();

@@ -67,7 +67,6 @@ SignInView::SignInView(SignInAuth &auth, QWidget *parent) : QWidget(parent), m_a
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     stack->setSpacing(16);
-    stack->setSizeConstraint(QLayout::SetMinimumSize);
 
     auto *header = new QVBoxLayout;
     header->setContentsMargins(0, 8, 0, 0);
