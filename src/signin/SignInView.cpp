@@ -1,8 +1,8 @@
 #include "SignInView.h"
 
 #include "AppConfig.h"
+#include "AuthService.h"
 #include "BusySpinner.h"
-#include "SignInAuth.h"
 #include "SignInLook.h"
 
 #include <QDesktopServices>
@@ -58,7 +58,7 @@ QLineEdit *field(const QString &placeholder, const char *name, QWidget *parent)
 
 } // namespace
 
-SignInView::SignInView(SignInAuth &auth, QWidget *parent) : QWidget(parent), m_auth(auth)
+SignInView::SignInView(AuthService &auth, QWidget *parent) : QWidget(parent), m_auth(auth)
 {
     setFont(bodyFont());
     setFixedWidth(kFormWidth);
@@ -162,8 +162,8 @@ SignInView::SignInView(SignInAuth &auth, QWidget *parent) : QWidget(parent), m_a
     setTabOrder(m_password, m_signIn);
     setTabOrder(m_signIn, m_webLink);
 
-    connect(&m_auth, &SignInAuth::busyChanged, this, &SignInView::refresh);
-    connect(&m_auth, &SignInAuth::errorChanged, this, &SignInView::refresh);
+    connect(&m_auth, &AuthService::busyChanged, this, &SignInView::refresh);
+    connect(&m_auth, &AuthService::errorChanged, this, &SignInView::refresh);
     refresh();
 }
 
@@ -180,8 +180,9 @@ void SignInView::showEvent(QShowEvent *event)
 
 void SignInView::refresh()
 {
-    // Whether Google sign-in is set up is read afresh each time, never kept.
-    const bool google = m_auth.isGoogleConfigured();
+    // Whether Google sign-in is set up is read afresh each time, never kept;
+    // it is the same test the auth service makes before it opens a page.
+    const bool google = !AppConfig::current().oauthClientId.isEmpty();
     const bool busy = m_auth.busy();
     m_google->setVisible(google);
     m_google->setEnabled(!busy);
@@ -189,7 +190,7 @@ void SignInView::refresh()
     m_emailForm->setVisible(m_showEmail || !google);
     m_signIn->setEnabled(!busy && !m_email->text().isEmpty() && !m_password->text().isEmpty());
     m_spinner->setVisible(busy);
-    const QString message = m_auth.error();
+    const QString message = m_auth.errorText();
     m_error->setText(message);
     m_error->setVisible(!message.isEmpty());
 }

@@ -6,7 +6,7 @@ class BusySpinner;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class SignInAuth;
+class AuthService;
 
 // The sign-in form: Google and e-mail/password sign-in, a spinner while one
 // runs, the auth service's last message and a link to the web app. It keeps
@@ -20,7 +20,7 @@ public:
     // The two fields that take keyboard focus, in tab order.
     enum class Field { email, password };
 
-    explicit SignInView(SignInAuth &auth, QWidget *parent = nullptr);
+    explicit SignInView(AuthService &auth, QWidget *parent = nullptr);
 
     // Starts an e-mail sign-in with the fields exactly as typed.
     void submit();
@@ -43,7 +43,7 @@ private:
     void refresh();
     void openWebApp();
 
-    SignInAuth &m_auth;
+    AuthService &m_auth;
     bool m_showEmail = false;
     bool m_shownOnce = false;
 

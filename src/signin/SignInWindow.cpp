@@ -1,7 +1,7 @@
 #include "SignInWindow.h"
 
 #include "BrandPanel.h"
-#include "SignInAuth.h"
+#include "AuthService.h"
 #include "SignInLook.h"
 #include "SignInView.h"
 
@@ -15,7 +15,7 @@
 
 using namespace SignInLook;
 
-SignInWindow::SignInWindow(SignInAuth &auth, DismissWindow dismissWindow, QWidget *parent)
+SignInWindow::SignInWindow(AuthService &auth, DismissWindow dismissWindow, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_auth(auth), m_dismissWindow(std::move(dismissWindow)),
       m_signedIn(auth.isSignedIn())
 {
@@ -49,7 +49,8 @@ SignInWindow::SignInWindow(SignInAuth &auth, DismissWindow dismissWindow, QWidge
     setHandCursor(m_close);
     connect(m_close, &QToolButton::clicked, this, &QWidget::close);
 
-    connect(&m_auth, &SignInAuth::signedInChanged, this, &SignInWindow::signedInChanged);
+    // The member is republished on every change of who is signed in.
+    connect(&m_auth, &AuthService::userChanged, this, &SignInWindow::signedInChanged);
 }
 
 void SignInWindow::signedInChanged()

@@ -6,7 +6,7 @@
 #include <functional>
 
 class QToolButton;
-class SignInAuth;
+class AuthService;
 class SignInView;
 
 // The sign-in window: the brand panel beside the sign-in form, 720 x 460,
@@ -28,7 +28,7 @@ public:
     using DismissWindow = std::function<void(const QString &id)>;
 
     // Without `dismissWindow` the window closes itself.
-    explicit SignInWindow(SignInAuth &auth, DismissWindow dismissWindow = {}, QWidget *parent = nullptr);
+    explicit SignInWindow(AuthService &auth, DismissWindow dismissWindow = {}, QWidget *parent = nullptr);
 
     SignInView *form() const { return m_form; }
 
@@ -42,7 +42,7 @@ private:
     void restyle();
     void signedInChanged();
 
-    SignInAuth &m_auth;
+    AuthService &m_auth;
     DismissWindow m_dismissWindow;
     bool m_signedIn;
     SignInView *m_form;

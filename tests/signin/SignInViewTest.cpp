@@ -1,17 +1,7 @@
-#include "ScriptedAuth.h"
+#include "SignInTestRig.h"
 #include "SignInView.h"
 
-#include "AppConfig.h"
-
-#include <QApplication>
 #include <QDesktopServices>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QSignalSpy>
-#include <QTest>
-
-#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -27,32 +17,24 @@ public Q_SLOTS:
     void open(const QUrl &url) { urls.append(url); }
 };
 
-struct Form
+struct Form : SignInTestRig
 {
-    explicit Form(bool google)
+    explicit Form(bool google = true) : SignInTestRig(google)
     {
-        auth.google = google;
-        view = std::make_unique<SignInView>(auth);
+        view = std::make_unique<SignInView>(*auth);
         view->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
         view->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
     }
-    template<typename T> T *child(const char *name) const
-    {
-        T *widget = view->findChild<T *>(name);
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
-    QLineEdit *email() const { return child<QLineEdit>("emailField"); }
-    QLineEdit *password() const { return child<QLineEdit>("passwordField"); }
-    QPushButton *signIn() const { return child<QPushButton>("signInButton"); }
-    QPushButton *google() const { return child<QPushButton>("googleButton"); }
-    QPushButton *useEmail() const { return child<QPushButton>("useEmailButton"); }
-    QLabel *errorBox() const { return child<QLabel>("errorBox"); }
-    QWidget *spinner() const { return child<QWidget>("spinner"); }
+    QLineEdit *emailField() const { return part<QLineEdit>(view.get(), "emailField"); }
+    QLineEdit *passwordField() const { return part<QLineEdit>(view.get(), "passwordField"); }
+    QPushButton *signIn() const { return part<QPushButton>(view.get(), "signInButton"); }
+    QPushButton *google() const { return part<QPushButton>(view.get(), "googleButton"); }
+    QPushButton *useEmail() const { return part<QPushButton>(view.get(), "useEmailButton"); }
+    QLabel *errorBox() const { return part<QLabel>(view.get(), "errorBox"); }
+    QWidget *spinner() const { return part<QWidget>(view.get(), "spinner"); }
 
-    ScriptedAuth auth;
     std::unique_ptr<SignInView> view;
 };
 
@@ -62,7 +44,7 @@ TEST(SignInForm, OpensWithGoogleOrWithTheEmailForm)
         Form form(true);
         EXPECT_TRUE(form.google()->isVisible());
         EXPECT_TRUE(form.useEmail()->isVisible());
-        EXPECT_FALSE(form.email()->isVisible());
+        EXPECT_FALSE(form.emailField()->isVisible());
         EXPECT_FALSE(form.errorBox()->isVisible());
         EXPECT_FALSE(form.spinner()->isVisible());
     }
@@ -70,22 +52,22 @@ TEST(SignInForm, OpensWithGoogleOrWithTheEmailForm)
         Form form(false);
         EXPECT_FALSE(form.google()->isVisible());
         EXPECT_FALSE(form.useEmail()->isVisible());
-        EXPECT_TRUE(form.email()->isVisible());
-        EXPECT_TRUE(form.password()->isVisible());
+        EXPECT_TRUE(form.emailField()->isVisible());
+        EXPECT_TRUE(form.passwordField()->isVisible());
         // No field is focused until the member picks one.
-        EXPECT_FALSE(form.email()->hasFocus());
-        EXPECT_FALSE(form.password()->hasFocus());
+        EXPECT_FALSE(form.emailField()->hasFocus());
+        EXPECT_FALSE(form.passwordField()->hasFocus());
     }
 }
 
 TEST(SignInForm, UseEmailInsteadRevealsTheFormAndFocusesEmail)
 {
-    Form form(true);
+    Form form;
     QTest::mouseClick(form.useEmail(), Qt::LeftButton);
     EXPECT_FALSE(form.useEmail()->isVisible());
     EXPECT_TRUE(form.google()->isVisible());
-    EXPECT_TRUE(form.email()->isVisible());
-    EXPECT_TRUE(form.email()->hasFocus());
+    EXPECT_TRUE(form.emailField()->isVisible());
+    EXPECT_TRUE(form.emailField()->hasFocus());
     EXPECT_TRUE(form.view->isEmailFormShown());
 }
 
@@ -98,105 +80,130 @@ TEST(SignInForm, SignInButtonNeedsBothFieldsAndNoSignInRunning)
     };
     Form form(false);
     for (const Case &c : cases) {
-        form.email()->setText(c.email);
-        form.password()->setText(c.password);
+        form.emailField()->setText(c.email);
+        form.passwordField()->setText(c.password);
         EXPECT_EQ(form.signIn()->isEnabled(), c.enabled) << c.email.toStdString() << "/" << c.password.toStdString();
     }
-    form.email()->setText("a@b.c");
-    form.password()->setText("pw");
+}
+
+TEST(SignInForm, WrongPasswordShowsTheServiceMessageAndReEnablesTheForm)
+{
+    Form form;
+    form.createAccount("right-password");
+    QTest::mouseClick(form.useEmail(), Qt::LeftButton);
+    QTest::keyClicks(form.emailField(), form.email);
+    form.passwordField()->setFocus();
+    QTest::keyClicks(form.passwordField(), "wrong-password");
     QTest::mouseClick(form.signIn(), Qt::LeftButton);
+
+    // While the request runs.
+    ASSERT_TRUE(form.auth->busy());
+    EXPECT_TRUE(form.spinner()->isVisible());
+    EXPECT_FALSE(form.google()->isEnabled());
     EXPECT_FALSE(form.signIn()->isEnabled());
-    form.auth.finish("");
+    EXPECT_TRUE(form.emailField()->isEnabled());
+    EXPECT_TRUE(form.passwordField()->isEnabled());
+
+    form.settle();
+    EXPECT_FALSE(form.spinner()->isVisible());
+    EXPECT_TRUE(form.errorBox()->isVisible());
+    EXPECT_EQ(form.errorBox()->text(), "Wrong email or password.");
+    EXPECT_EQ(form.errorBox()->textFormat(), Qt::PlainText);
     EXPECT_TRUE(form.signIn()->isEnabled());
+    EXPECT_TRUE(form.google()->isEnabled());
+    EXPECT_FALSE(form.auth->isSignedIn());
+    // What was typed stays for the next try.
+    EXPECT_EQ(form.emailField()->text(), form.email);
+    EXPECT_EQ(form.passwordField()->text(), "wrong-password");
+
+    // The next try clears the box while it runs, and succeeding leaves none.
+    form.passwordField()->setText("right-password");
+    QTest::mouseClick(form.signIn(), Qt::LeftButton);
+    EXPECT_FALSE(form.errorBox()->isVisible());
+    form.settle();
+    EXPECT_TRUE(form.auth->isSignedIn());
+    EXPECT_FALSE(form.errorBox()->isVisible());
 }
 
 TEST(SignInForm, ReturnInEmailMovesOnAndSendsNothing)
 {
     Form form(false);
-    form.email()->setFocus();
-    QTest::keyClicks(form.email(), "a@b.c");
-    form.password()->setText("secret");
-    QTest::keyClick(form.email(), Qt::Key_Return);
-    EXPECT_TRUE(form.auth.passwordCalls.isEmpty());
-    EXPECT_TRUE(form.password()->hasFocus());
+    form.createAccount("pw-123456");
+    form.emailField()->setFocus();
+    QTest::keyClicks(form.emailField(), form.email);
+    form.passwordField()->setText("pw-123456");
+    QTest::keyClick(form.emailField(), Qt::Key_Return);
+    EXPECT_FALSE(form.auth->busy());
+    EXPECT_TRUE(form.passwordField()->hasFocus());
 
-    // Return in the password field sends, once.
-    QTest::keyClick(form.password(), Qt::Key_Return);
-    ASSERT_EQ(form.auth.passwordCalls.size(), 1);
-    EXPECT_EQ(form.auth.passwordCalls[0], (QStringList{"a@b.c", "secret"}));
+    // Return in the password field sends.
+    QTest::keyClick(form.passwordField(), Qt::Key_Return);
+    EXPECT_TRUE(form.auth->busy());
+    form.settle();
+    EXPECT_TRUE(form.auth->isSignedIn());
 }
 
-TEST(SignInForm, ReturnInPasswordSendsTheFieldsAsTyped)
-{
-    struct Case { QString email, password; };
-    const Case cases[] = {{"", "pw"}, {" Ann@Example.com ", " p w "}};
-    for (const Case &c : cases) {
-        Form form(false);
-        form.email()->setText(c.email);
-        form.password()->setText(c.password);
-        form.password()->setFocus();
-        QTest::keyClick(form.password(), Qt::Key_Return);
-        ASSERT_EQ(form.auth.passwordCalls.size(), 1);
-        EXPECT_EQ(form.auth.passwordCalls[0], (QStringList{c.email, c.password}));
-        form.auth.finish("");
-    }
-}
-
-TEST(SignInForm, ReturnOutsideTheFieldsPressesSignIn)
+TEST(SignInForm, ReturnInPasswordSendsEvenAnEmptyEmail)
 {
     Form form(false);
-    form.email()->setText("a@b.c");
-    form.password()->setText("pw");
-    form.signIn()->setFocus();
-    QTest::keyClick(form.signIn(), Qt::Key_Return);
-    EXPECT_EQ(form.auth.passwordCalls.size(), 1);
+    form.passwordField()->setFocus();
+    QTest::keyClicks(form.passwordField(), "pw");
+    EXPECT_FALSE(form.signIn()->isEnabled());
+    QTest::keyClick(form.passwordField(), Qt::Key_Return);
+    EXPECT_TRUE(form.auth->busy());
+    form.settle();
+    EXPECT_TRUE(form.errorBox()->isVisible());
+    EXPECT_FALSE(form.errorBox()->text().isEmpty());
+    EXPECT_EQ(form.errorBox()->text(), form.auth->errorText());
 }
 
-TEST(SignInForm, BusyShowsSpinnerThenTheServiceMessageAsPlainText)
+TEST(SignInForm, FieldsAreSentAsTyped)
 {
-    Form form(true);
-    QTest::mouseClick(form.useEmail(), Qt::LeftButton);
-    form.email()->setText("a@b.c");
-    form.password()->setText("pw");
-    QTest::mouseClick(form.signIn(), Qt::LeftButton);
+    // A password with outer spaces only works when it is sent untrimmed.
+    Form form(false);
+    form.createAccount("  spaced pass  ");
+    form.emailField()->setText(form.email);
+    form.passwordField()->setText("  spaced pass  ");
+    form.signIn()->setFocus();
+    // Return on a control that does not take it presses "Sign in".
+    QTest::keyClick(form.signIn(), Qt::Key_Return);
+    EXPECT_TRUE(form.auth->busy());
+    form.settle();
+    EXPECT_TRUE(form.auth->isSignedIn()) << form.auth->errorText().toStdString();
+}
 
+TEST(SignInForm, GoogleRunsTheWebSignInAndCancelReturnsToIdle)
+{
+    Form form;
+    QTest::mouseClick(form.google(), Qt::LeftButton);
+    ASSERT_EQ(form.openedPages.size(), 1);
+    EXPECT_EQ(form.openedPages[0].scheme(), "https");
+    EXPECT_TRUE(form.auth->busy());
     EXPECT_TRUE(form.spinner()->isVisible());
     EXPECT_FALSE(form.google()->isEnabled());
-    EXPECT_FALSE(form.signIn()->isEnabled());
-    EXPECT_TRUE(form.email()->isEnabled());
-    EXPECT_TRUE(form.password()->isEnabled());
 
-    const QString message = "<b>Wrong</b> email or password.";
-    form.auth.finish(message);
+    // The member gives up on the page.
+    form.auth->cancelGoogleSignIn();
+    form.settle();
     EXPECT_FALSE(form.spinner()->isVisible());
-    EXPECT_TRUE(form.errorBox()->isVisible());
-    EXPECT_EQ(form.errorBox()->text(), message);
-    EXPECT_EQ(form.errorBox()->textFormat(), Qt::PlainText);
-    EXPECT_TRUE(form.signIn()->isEnabled());
-    // What was typed stays for the next try.
-    EXPECT_EQ(form.email()->text(), "a@b.c");
-    EXPECT_EQ(form.password()->text(), "pw");
-
-    // A new sign-in clears the box while it runs.
-    QTest::mouseClick(form.signIn(), Qt::LeftButton);
     EXPECT_FALSE(form.errorBox()->isVisible());
-    form.auth.finish("");
-    EXPECT_FALSE(form.errorBox()->isVisible());
+    EXPECT_TRUE(form.google()->isEnabled());
+    EXPECT_FALSE(form.auth->isSignedIn());
 }
 
 TEST(SignInForm, GoogleIsAnchoredToTheActiveWindow)
 {
-    Form form(true);
+    // Closing the window the sign-in belongs to gives it up.
+    Form form;
     QTest::mouseClick(form.google(), Qt::LeftButton);
-    EXPECT_EQ(form.auth.googleCalls, 1);
-    EXPECT_EQ(form.auth.lastAnchor, form.view.get());
-    form.auth.finish("");
-    EXPECT_TRUE(form.google()->isEnabled());
+    ASSERT_TRUE(form.auth->busy());
+    form.view->close();
+    form.settle();
+    EXPECT_TRUE(form.auth->errorText().isEmpty());
 }
 
 TEST(SignInForm, WebLinkOpensTheWebAppOnlyForWebAddresses)
 {
-    const AppConfig saved = AppConfig::current();
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler("https", &catcher, "open");
     QDesktopServices::setUrlHandler("http", &catcher, "open");
@@ -206,18 +213,17 @@ TEST(SignInForm, WebLinkOpensTheWebAppOnlyForWebAddresses)
     const Case cases[] = {{"https://web.example.test", true}, {"http://127.0.0.1:9/", true},
                           {"file:///etc/passwd", false}, {"javascript:alert(1)", false}};
     for (const Case &c : cases) {
-        AppConfig config = saved;
+        Form form(false);
+        AppConfig config = AppConfig::current();
         config.webAppUrl = QUrl(c.url);
         AppConfig::set(config);
-        catcher.urls.clear();
-        Form form(false);
-        QTest::mouseClick(form.child<QPushButton>("webLink"), Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(form.view.get(), "webLink"), Qt::LeftButton);
         EXPECT_EQ(catcher.urls, c.opened ? QList<QUrl>{QUrl(c.url)} : QList<QUrl>{}) << c.url.toStdString();
+        catcher.urls.clear();
     }
     QDesktopServices::unsetUrlHandler("https");
     QDesktopServices::unsetUrlHandler("http");
     QDesktopServices::unsetUrlHandler("file");
-    AppConfig::set(saved);
 }
 
 } // namespace

@@ -1,12 +1,11 @@
-#include "ScriptedAuth.h"
+#include "SignInTestRig.h"
+#include "SignInView.h"
 #include "SignInWindow.h"
 
 #include <QDir>
 #include <QImage>
-#include <QTest>
+#include <QScreen>
 #include <QToolButton>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -16,28 +15,49 @@ void showAndWait(QWidget &window)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 }
 
-TEST(SignInWindowClosing, ClosesWhenAMemberBecomesSignedIn)
+void signInThroughTheForm(SignInTestRig &rig, SignInWindow &window, const QString &password)
 {
-    ScriptedAuth auth;
-    SignInWindow window(auth);
+    part<QLineEdit>(&window, "emailField")->setText(rig.email);
+    part<QLineEdit>(&window, "passwordField")->setText(password);
+    QTest::mouseClick(part<QPushButton>(&window, "signInButton"), Qt::LeftButton);
+    rig.settle();
+}
+
+TEST(SignInWindowClosing, ClosesOnASuccessfulSignInOnly)
+{
+    SignInTestRig rig(false);
+    rig.createAccount("right-password");
+    SignInWindow window(*rig.auth);
     showAndWait(window);
-    auth.setSignedIn(false);
+
+    signInThroughTheForm(rig, window, "wrong-password");
     EXPECT_TRUE(window.isVisible());
-    auth.setSignedIn(true);
+    EXPECT_TRUE(part<QLabel>(&window, "errorBox")->isVisible());
+
+    signInThroughTheForm(rig, window, "right-password");
+    EXPECT_TRUE(rig.auth->isSignedIn());
     EXPECT_FALSE(window.isVisible());
 }
 
-TEST(SignInWindowClosing, StaysOpenForAMemberAlreadySignedInWhenItOpened)
+TEST(SignInWindowClosing, AMemberSignedInAtOpeningDoesNotCloseIt)
 {
-    ScriptedAuth auth;
-    auth.setSignedIn(true);
+    SignInTestRig rig(false);
+    rig.createAccount("pw-123456");
     QStringList dismissed;
-    SignInWindow window(auth, [&](const QString &id) { dismissed.append(id); });
+    {
+        SignInWindow first(*rig.auth);
+        showAndWait(first);
+        signInThroughTheForm(rig, first, "pw-123456");
+        ASSERT_TRUE(rig.auth->isSignedIn());
+    }
+    SignInWindow window(*rig.auth, [&](const QString &id) { dismissed.append(id); });
     showAndWait(window);
-    auth.setSignedIn(true);
+    rig.auth->setMock(false); // republishes the member without a change
     EXPECT_TRUE(dismissed.isEmpty());
-    auth.setSignedIn(false);
-    auth.setSignedIn(true);
+
+    rig.auth->signOut();
+    EXPECT_TRUE(dismissed.isEmpty());
+    signInThroughTheForm(rig, window, "pw-123456");
     EXPECT_EQ(dismissed, QStringList{"signin"});
     // The router closes it, not the window itself.
     EXPECT_TRUE(window.isVisible());
@@ -45,24 +65,21 @@ TEST(SignInWindowClosing, StaysOpenForAMemberAlreadySignedInWhenItOpened)
 
 TEST(SignInWindowClosing, EscapeAndTheCloseButtonClose)
 {
-    ScriptedAuth auth;
-    SignInWindow window(auth);
+    SignInTestRig rig;
+    SignInWindow window(*rig.auth);
     showAndWait(window);
     QTest::keyClick(&window, Qt::Key_Escape);
     EXPECT_FALSE(window.isVisible());
 
     showAndWait(window);
-    auto *close = window.findChild<QToolButton *>("closeButton");
-    ASSERT_NE(close, nullptr);
-    QTest::mouseClick(close, Qt::LeftButton);
+    QTest::mouseClick(part<QToolButton>(&window, "closeButton"), Qt::LeftButton);
     EXPECT_FALSE(window.isVisible());
 }
 
 TEST(SignInWindowLook, FixedSizeCentredAndRenderedToTheGallery)
 {
-    ScriptedAuth auth;
-    auth.google = true;
-    SignInWindow window(auth);
+    SignInTestRig rig;
+    SignInWindow window(*rig.auth);
     showAndWait(window);
     window.move(3, 3);
     window.hide();
