@@ -105,4 +105,28 @@ TEST(SignInWindowLook, FixedSizeCentredAndRenderedToTheGallery)
     EXPECT_LT(at(300, 455).lightness(), 60);
 }
 
+TEST(SignInWindowLook, ALongMessageWrapsInsideTheForm)
+{
+    SignInTestRig rig;
+    SignInWindow window(*rig.auth);
+    showAndWait(window);
+    QTest::mouseClick(part<QPushButton>(&window, "useEmailButton"), Qt::LeftButton);
+    const QString message = "Your session ended. Sign in again. <i>This line is long enough to need a few lines of its own.</i>";
+    rig.auth->signOut(message);
+
+    QLabel *box = part<QLabel>(&window, "errorBox");
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_EQ(box->text(), message);
+    // The form's content is 272 wide; the message wraps within it instead of widening it.
+    EXPECT_LE(box->width(), 272);
+    EXPECT_GE(box->height(), 2 * box->fontMetrics().height() + 16);
+    EXPECT_EQ(window.size(), QSize(SignInWindow::kWidth, SignInWindow::kHeight));
+    // The e-mail form has faded in when its opacity effect is gone.
+    QWidget *fields = part<QLineEdit>(&window, "emailField")->parentWidget();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fields->graphicsEffect() == nullptr; }));
+    const QString gallery = qEnvironmentVariable("MIRVON_GALLERY_DIR");
+    ASSERT_TRUE(QDir().mkpath(gallery));
+    EXPECT_TRUE(window.grab().save(gallery + "/signin-window-error.png"));
+}
+
 } // namespace
