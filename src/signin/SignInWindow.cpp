@@ -30,12 +30,12 @@ SignInWindow::SignInWindow(AuthService &auth, DismissWindow dismissWindow, QWidg
     palette.setColor(QPalette::WindowText, ink());
     setPalette(palette);
 
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addWidget(new BrandPanel(this));
+    m_row = new QHBoxLayout(this);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(0);
+    m_row->addWidget(new BrandPanel(this));
     m_form = new SignInView(auth, this);
-    row->addWidget(m_form, 1, Qt::AlignCenter);
+    m_row->addWidget(m_form, 1, Qt::AlignCenter);
 
     m_close = new QToolButton(this);
     m_close->setObjectName("closeButton");
@@ -69,8 +69,26 @@ void SignInWindow::signedInChanged()
 void SignInWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!event->spontaneous())
-        restyle();
+    if (event->spontaneous())
+        return;
+    // Only a change after this opening closes the window.
+    m_signedIn = m_auth.isSignedIn();
+    restyle();
+}
+
+void SignInWindow::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (event->spontaneous())
+        return;
+    // The window may be kept and shown again: the next opening gets a new form
+    // (empty fields, e-mail form folded, nothing focused). The old one may be
+    // on the call stack, so it goes later.
+    auto *fresh = new SignInView(m_auth, this);
+    m_row->replaceWidget(m_form, fresh);
+    m_form->hide();
+    m_form->deleteLater();
+    m_form = fresh;
 }
 
 void SignInWindow::restyle()

@@ -11,8 +11,8 @@ class SignInView;
 
 // The sign-in window: the brand panel beside the sign-in form, 720 x 460,
 // without a title bar (Esc or the drawn close button closes it, dragging the
-// background moves it). Each time it is shown it centres itself on its screen
-// and comes to the front. It asks to be dismissed once a member becomes
+// background moves it). Each time it is shown it centres itself on its screen,
+// comes to the front and starts with a new, empty form. It asks to be dismissed once a member becomes
 // signed in; a member already signed in when it opens does not close it.
 class SignInWindow : public QWidget
 {
@@ -34,6 +34,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -46,5 +47,6 @@ private:
     DismissWindow m_dismissWindow;
     bool m_signedIn;
     SignInView *m_form;
+    class QHBoxLayout *m_row;
     QToolButton *m_close;
 };

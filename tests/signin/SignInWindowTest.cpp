@@ -63,15 +63,23 @@ TEST(SignInWindowClosing, AMemberSignedInAtOpeningDoesNotCloseIt)
     EXPECT_TRUE(window.isVisible());
 }
 
-TEST(SignInWindowClosing, EscapeAndTheCloseButtonClose)
+TEST(SignInWindowClosing, EscapeAndTheCloseButtonCloseAndReopeningStartsAfresh)
 {
     SignInTestRig rig;
     SignInWindow window(*rig.auth);
     showAndWait(window);
-    QTest::keyClick(&window, Qt::Key_Escape);
+    QTest::mouseClick(part<QPushButton>(&window, "useEmailButton"), Qt::LeftButton);
+    QTest::keyClicks(part<QLineEdit>(&window, "emailField"), "typed@example.test");
+    QTest::keyClick(part<QLineEdit>(&window, "emailField"), Qt::Key_Escape);
     EXPECT_FALSE(window.isVisible());
 
+    // A window kept by the router opens again with a new form.
     showAndWait(window);
+    EXPECT_TRUE(part<QPushButton>(window.form(), "useEmailButton")->isVisible());
+    EXPECT_FALSE(part<QLineEdit>(window.form(), "emailField")->isVisible());
+    EXPECT_TRUE(part<QLineEdit>(window.form(), "emailField")->text().isEmpty());
+    EXPECT_FALSE(window.form()->isEmailFormShown());
+
     QTest::mouseClick(part<QToolButton>(&window, "closeButton"), Qt::LeftButton);
     EXPECT_FALSE(window.isVisible());
 }
