@@ -11,7 +11,6 @@ KeyedList::KeyedList(Factory factory, QWidget *parent)
 {
     box_->setContentsMargins(0, 0, 0, 0);
     box_->setSpacing(0);
-    box_->setAlignment(Qt::AlignTop);
 }
 
 QList<QWidget *> KeyedList::widgets() const

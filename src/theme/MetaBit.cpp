@@ -5,6 +5,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 namespace {
 constexpr int gap = 3, iconSize = 9;
 QFont bitFont() { return Theme::interFont(11); }
@@ -18,9 +20,9 @@ MetaBit::MetaBit(const QString &icon, const QString &text, const QColor &tint, Q
 
 QSize MetaBit::sizeHint() const
 {
-    const QFontMetrics fm(bitFont());
-    const int width = text_.isEmpty() ? iconSize : iconSize + gap + fm.horizontalAdvance(text_);
-    return {width, fm.height()};
+    const QFontMetricsF fm(bitFont());
+    const int width = text_.isEmpty() ? iconSize : iconSize + gap + int(std::ceil(fm.horizontalAdvance(text_))) + 1;
+    return {width, int(std::ceil(fm.height()))};
 }
 
 QSize MetaBit::minimumSizeHint() const { return {iconSize, QFontMetrics(bitFont()).height()}; }
@@ -36,7 +38,7 @@ void MetaBit::paintEvent(QPaintEvent *)
     p.restore();
     if (text_.isEmpty())
         return;
-    const QFontMetrics fm(bitFont());
+    const QFontMetricsF fm(bitFont());
     const int x = iconSize + gap;
     p.setFont(bitFont());
     p.setPen(tint_);

@@ -5,7 +5,6 @@
 #include "TransitionEffect.h"
 
 #include <QPointer>
-#include <QPropertyAnimation>
 #include <QSequentialAnimationGroup>
 #include <QWidget>
 
@@ -44,11 +43,11 @@ Curve enterSpring(int delayMs) { return spring(0.45, 0.9, delayMs); }
 
 namespace {
 
-QPropertyAnimation *build(const Curve &curve, QObject *parent)
+QVariantAnimation *build(const Curve &curve, QObject *parent)
 {
     if (curve.kind == Curve::Kind::spring)
         return new SpringAnimation(curve.response, curve.damping, parent);
-    auto *animation = new QPropertyAnimation(parent);
+    auto *animation = new QVariantAnimation(parent);
     animation->setDuration(curve.durationMs);
     animation->setEasingCurve(curve.kind == Curve::Kind::easeOut ? QEasingCurve::OutCubic : QEasingCurve::InCubic);
     return animation;
@@ -67,28 +66,25 @@ QVariantAnimation *make(const Curve &curve, QObject *parent)
 
 QVariantAnimation *animate(QObject *target, const QByteArray &property, const QVariant &to, const Curve &curve)
 {
-    const QByteArray slot = slotName(property);
-    if (auto *running = target->property(slot.constData()).value<QObject *>()) {
-        if (auto *old = qobject_cast<QAbstractAnimation *>(running)) {
-            old->stop();
-            old->deleteLater();
-        }
-        target->setProperty(slot.constData(), QVariant());
+    // An earlier animation of the property started here: children are found
+    // by name, so nothing dangles once they are gone.
+    const QString slot = QString::fromLatin1(slotName(property));
+    for (QVariantAnimation *old : target->findChildren<QVariantAnimation *>(slot)) {
+        QAbstractAnimation *top = old->group() ? static_cast<QAbstractAnimation *>(old->group()) : old;
+        top->setParent(nullptr);
+        top->stop();
+        top->deleteLater();
     }
     if (ReduceMotion::isOn()) {
         target->setProperty(property.constData(), to);
         return nullptr;
     }
-    QPropertyAnimation *animation = build(curve, target);
-    animation->setTargetObject(target);
-    animation->setPropertyName(property);
+    QVariantAnimation *animation = build(curve, target);
     animation->setStartValue(target->property(property.constData()));
     animation->setEndValue(to);
-    target->setProperty(slot.constData(), QVariant::fromValue<QObject *>(animation));
-    QObject::connect(animation, &QAbstractAnimation::finished, target, [target, slot, animation] {
-        if (target->property(slot.constData()).value<QObject *>() == animation)
-            target->setProperty(slot.constData(), QVariant());
-    });
+    QObject::connect(animation, &QVariantAnimation::valueChanged, target,
+                     [target, property](const QVariant &value) { target->setProperty(property.constData(), value); });
+    animation->setObjectName(slot);
     if (curve.delayMs > 0) {
         auto *group = new QSequentialAnimationGroup(target);
         group->addPause(curve.delayMs);

@@ -16,7 +16,6 @@ SectionCard::SectionCard(QWidget *parent) : QWidget(parent), rows_(new QVBoxLayo
 {
     rows_->setContentsMargins(1, 1, 1, 1 + shadowSpace);
     rows_->setSpacing(0);
-    rows_->setAlignment(Qt::AlignTop);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 

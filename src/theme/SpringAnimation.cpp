@@ -5,7 +5,7 @@
 #include <cmath>
 
 SpringAnimation::SpringAnimation(double response, double damping, QObject *parent)
-    : QPropertyAnimation(parent)
+    : QVariantAnimation(parent)
     , response_(response)
     , damping_(damping)
     , seconds_(settleTime(response, damping))
@@ -47,5 +47,5 @@ double SpringAnimation::settleTime(double response, double damping)
 QVariant SpringAnimation::interpolated(const QVariant &from, const QVariant &to, qreal progress) const
 {
     const double x = progress >= 1 ? 1.0 : position(response_, damping_, progress * seconds_);
-    return QPropertyAnimation::interpolated(from, to, x);
+    return QVariantAnimation::interpolated(from, to, x);
 }

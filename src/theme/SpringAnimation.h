@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QPropertyAnimation>
+#include <QVariantAnimation>
 
-// A property animation that follows a damped spring instead of an easing
+// A value animation that follows a damped spring instead of an easing
 // curve. The spring is given as response (seconds per undamped oscillation)
 // and damping fraction (1 = critically damped); the animation lasts until the
 // spring has settled to within a thousandth of its target, and values may
 // overshoot the target on the way, as an underdamped spring does.
-class SpringAnimation : public QPropertyAnimation
+class SpringAnimation : public QVariantAnimation
 {
     Q_OBJECT
 

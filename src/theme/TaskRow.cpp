@@ -55,7 +55,6 @@ TaskRow::TaskRow(TaskActions *actions, QWidget *parent)
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     row_->setSpacing(10);
-    row_->setAlignment(Qt::AlignTop);
 
     // The box keeps 3 pixels around it for its pop: that is its top padding.
     row_->addWidget(check_, 0, Qt::AlignTop);
