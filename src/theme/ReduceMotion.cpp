@@ -50,6 +50,18 @@ void ReduceMotion::setOverride(std::optional<bool> on)
     Q_EMIT self.changed(isOn());
 }
 
+void ReduceMotion::reloadFromDesktop()
+{
+    ReduceMotion &self = shared();
+    if (self.portalTried_ && QDBusConnection::sessionBus().isConnected())
+        QDBusConnection::sessionBus().disconnect(portalService, portalPath, settingsInterface,
+                                                 QStringLiteral("SettingChanged"), &self,
+                                                 SLOT(applySettingChanged(QString, QString, QDBusVariant)));
+    self.animationsDisabled_ = false;
+    self.reducedMotion_ = false;
+    self.connectPortal();
+}
+
 void ReduceMotion::connectPortal()
 {
     portalTried_ = true;

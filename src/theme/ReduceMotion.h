@@ -21,6 +21,9 @@ public:
 
     // Tests pin the setting; nullopt returns to the desktop's value.
     static void setOverride(std::optional<bool> on);
+    // Forgets what the desktop said and asks it again (after the session bus
+    // changed, or in tests).
+    static void reloadFromDesktop();
 
 Q_SIGNALS:
     void changed(bool on);
