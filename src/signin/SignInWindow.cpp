@@ -20,7 +20,6 @@ SignInWindow::SignInWindow(AuthService &auth, DismissWindow dismissWindow, QWidg
       m_signedIn(auth.isSignedIn())
 {
     setWindowTitle("Sign in to Mirvon");
-    setAttribute(Qt::WA_DeleteOnClose, false);
     setFixedSize(kWidth, kHeight);
     // Clicks on the background take the focus, so no field has it when the window opens.
     setFocusPolicy(Qt::ClickFocus);

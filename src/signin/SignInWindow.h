@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QHBoxLayout;
 class QToolButton;
 class AuthService;
 class SignInView;
@@ -47,6 +48,6 @@ private:
     DismissWindow m_dismissWindow;
     bool m_signedIn;
     SignInView *m_form;
-    class QHBoxLayout *m_row;
+    QHBoxLayout *m_row;
     QToolButton *m_close;
 };
