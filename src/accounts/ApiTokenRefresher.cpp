@@ -8,15 +8,16 @@
 namespace {
 
 // One refresh: its request lives on the worker thread, cancel() reaches it there.
-class ApiHandle : public TokenRefresher::Handle
+class ApiHandle : public TokenRefresher::Handle, public std::enable_shared_from_this<ApiHandle>
 {
 public:
     explicit ApiHandle(QObject *context) : m_context(context) {}
     void cancel() override
     {
-        QMetaObject::invokeMethod(m_context, [api = m_api] {
-            if (api)
-                api->abortAll();
+        // Queued behind the start of the refresh, so the request exists by then.
+        QMetaObject::invokeMethod(m_context, [self = shared_from_this()] {
+            if (self->m_api)
+                self->m_api->abortAll();
         }, Qt::QueuedConnection);
     }
     // Worker thread only.

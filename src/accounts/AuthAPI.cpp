@@ -138,8 +138,11 @@ QCoro::Task<AuthResult<QJsonObject>> AuthAPI::send(QNetworkRequest request, QByt
         reply->abort();
     });
     timer.start(requestTimeoutMs);
+    QPointer<AuthAPI> self(this);
     co_await reply;
     timer.stop();
+    if (!self) // the client went away and took its requests with it
+        co_return AuthError::transport(QNetworkReply::OperationCanceledError);
     m_inFlight.removeAll(reply);
     reply->deleteLater();
 

@@ -63,6 +63,8 @@ void LoopbackHttpServer::serve(QTcpSocket *socket)
             m_requests.append(request);
         }
         const Response response = m_handler(request);
+        if (response.hang)
+            return;
         QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
         out += "Content-Type: " + response.contentType + "\r\n";
         out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";

@@ -29,6 +29,7 @@ public:
         int status = 200;
         QByteArray body;
         QByteArray contentType = "application/json";
+        bool hang = false; // never answer: the client must give up by itself
     };
     using Handler = std::function<Response(const Request &request)>;
 

@@ -2,6 +2,7 @@
 // changes from many threads at once.
 #include "VaultFixture.h"
 
+#include <latch>
 #include <thread>
 
 namespace {
@@ -54,9 +55,11 @@ TEST_F(TokenVaultConcurrency, SignInsAndSignOutsDuringRefreshes)
         }
     });
     Answers answers;
+    std::latch go(9); // every thread starts at once, so their work overlaps
     std::vector<std::thread> callers;
     for (int t = 0; t < 8; ++t) {
-        callers.emplace_back([&, t] {
+        callers.emplace_back([&] {
+            go.arrive_and_wait();
             for (int i = 0; i < 200; ++i) {
                 vault.idToken(true, answers.callback());
                 (void)vault.userId();
@@ -64,7 +67,8 @@ TEST_F(TokenVaultConcurrency, SignInsAndSignOutsDuringRefreshes)
         });
     }
     std::thread session([&] {
-        for (int i = 0; i < 200; ++i) {
+        go.arrive_and_wait();
+        for (int i = 0; i < 400; ++i) {
             if (i % 2)
                 vault.clear();
             else

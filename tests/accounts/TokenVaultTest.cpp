@@ -222,4 +222,36 @@ TEST(TokenVaultWire, TenCallersOneRequest)
     AppConfig::set(AppConfig::fromJson({}));
 }
 
+// Signing out while the real refresher waits for the service cancels its
+// request: the waiting caller gets the cancellation, nothing is saved.
+TEST(TokenVaultWire, SignOutCancelsTheRequestInFlight)
+{
+    Clock::set(QDateTime::fromSecsSinceEpoch(1'800'000'000, QTimeZone::utc()));
+    auto keychain = std::make_shared<MemoryKeychain>();
+    SavedSession::useKeychain(keychain, true);
+    LoopbackHttpServer server([](const auto &) { return LoopbackHttpServer::Response{200, {}, {}, true}; });
+    AppConfig::set(TestConfig::standIn(server.baseUrl()));
+    {
+        TokenVault vault(std::make_unique<ApiTokenRefresher>());
+        vault.adopt(AuthTokens{QStringLiteral("u1"), {}, {}, QStringLiteral("stale"), QStringLiteral("r1"),
+                               Clock::now().addSecs(-1)});
+        Answers answers;
+        vault.idToken(false, answers.callback());
+        QDeadlineTimer deadline(30000);
+        while (server.requestCount() < 1 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_EQ(server.requestCount(), 1);
+        vault.clear();
+        while (answers.all().empty() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_EQ(answers.all().size(), 1u);
+        ASSERT_TRUE(answers.all()[0].error);
+        EXPECT_EQ(answers.all()[0].error->network, QNetworkReply::OperationCanceledError);
+        EXPECT_FALSE(vault.tokens());
+        EXPECT_FALSE(keychain->contains(QStringLiteral("session")));
+    }
+    Clock::reset();
+    AppConfig::set(AppConfig::fromJson({}));
+}
+
 } // namespace

@@ -1,0 +1,73 @@
+#include "SignInLook.h"
+
+#include "HandCursor.h"
+#include "Icons.h"
+#include "SystemColor.h"
+#include "Theme.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QWidget>
+
+namespace SignInLook {
+
+QColor accent() { return Theme::accent(); }
+QColor background() { return Theme::background(); }
+QColor ink() { return Theme::ink(); }
+QColor muted() { return Theme::muted(); }
+QColor border() { return Theme::border(); }
+QColor brandShade() { return Theme::brandShade(); }
+QColor errorRed() { return SystemColor::red(); }
+
+QFont inter(qreal size, QFont::Weight weight) { return Theme::interFont(qRound(size), weight); }
+QFont fraunces(qreal size, QFont::Weight weight)
+{
+    QFont font = Theme::displayFont(qRound(size));
+    font.setWeight(weight);
+    return font;
+}
+QFont bodyFont() { return Theme::bodyFont(); }
+QFont smallFont() { return Theme::smallFont(); }
+
+// Symbols the shared icon table does not hold yet, packed with this library.
+static QPixmap ownSymbol(const QString &name, const QColor &color, int size, qreal dpr)
+{
+    QPixmap pixmap(QSize(size, size) * dpr);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QFile file(":/signin/symbols/" + name + ".svg");
+    if (!file.open(QIODevice::ReadOnly))
+        return pixmap;
+    // The icon set draws with currentColor, which the renderer would paint black.
+    QByteArray svg = file.readAll();
+    svg.replace("currentColor", color.name(QColor::HexRgb).toLatin1());
+    QSvgRenderer renderer(svg);
+    QPainter painter(&pixmap);
+    painter.setOpacity(color.alphaF());
+    renderer.render(&painter, QRectF(0, 0, size, size));
+    return pixmap;
+}
+
+QPixmap symbol(const QString &name, const QColor &color, int size, qreal dpr)
+{
+    if (Icons::has(name))
+        return Icons::pixmap(name, color, size, dpr);
+    return ownSymbol(name, color, size, dpr);
+}
+
+void setHandCursor(QWidget *widget)
+{
+    HandCursor::apply(widget);
+}
+
+QString css(const QColor &color)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alphaF(), 0, 'f', 3);
+}
+
+} // namespace SignInLook
