@@ -32,7 +32,8 @@ QString Updater::versionString()
 
 int Updater::compareVersions(const QString &a, const QString &b)
 {
-    return QVersionNumber::compare(QVersionNumber::fromString(a), QVersionNumber::fromString(b));
+    // "2.0" and "2.0.0" are one version.
+    return QVersionNumber::compare(QVersionNumber::fromString(a).normalized(), QVersionNumber::fromString(b).normalized());
 }
 
 QCoro::Task<Updater::Result> Updater::check()
