@@ -5,6 +5,7 @@
 #include "WindowRouter.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -40,15 +41,19 @@ int main(int argc, char **argv)
     QObject::connect(instance, &SingleInstance::activationRequested, label, &MenuBarLabel::openMainWindow);
 #endif
 
-    // Start-up's tooling hook: one line on stdout once the icon is up.
+    // Start-up's tooling hook: a line on stdout whenever the shown icon changes
+    // and once the event loop runs with the icon up (tests and benchmarks).
     if (qEnvironmentVariable("MIRVON_REPORT_READY") == QLatin1String("1")) {
-        QObject::connect(label, &MenuBarLabel::iconChanged, [label](StatusIcon::Symbol, std::optional<int> count) {
+        auto report = [label] {
             if (!label->trayIcon()->isVisible())
                 return;
+            const auto count = label->count();
             std::printf("tray-ready count=%s symbol=%d\n", count ? QByteArray::number(*count).constData() : "none",
                         int(label->symbol()));
             std::fflush(stdout);
-        });
+        };
+        QObject::connect(label, &MenuBarLabel::iconChanged, label, report, Qt::QueuedConnection);
+        QTimer::singleShot(0, label, report);
     }
     label->appear();
     // Launching is done once the scenes stand; the session starts last.
