@@ -1,0 +1,70 @@
+// Turning a large query answer from the wire form into task records, as the
+// task store does on every snapshot.
+#include "MTask.h"
+
+#include <model/ValueProto.h>
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace v1 = google::firestore::v1;
+
+static std::vector<v1::Document> taskDocuments(int count)
+{
+    const std::string root = "projects/demo-bench/databases/(default)/documents/orgs/o1/personalTasks/";
+    std::vector<v1::Document> documents(count);
+    for (int i = 0; i < count; ++i) {
+        v1::Document &doc = documents[i];
+        doc.set_name(root + "task" + std::to_string(i));
+        auto &f = *doc.mutable_fields();
+        f["ownerId"].set_string_value("U");
+        f["createdBy"].set_string_value("U");
+        f["year"].set_integer_value(2026);
+        f["quarter"].set_integer_value(4);
+        f["text"].set_string_value("Write the quarterly review for task " + std::to_string(i));
+        f["done"].set_boolean_value(i % 3 == 0);
+        if (i % 3 == 0)
+            f["doneAt"].set_integer_value(1765000000000 + i);
+        else
+            f["doneAt"].set_null_value(google::protobuf::NULL_VALUE);
+        f["dueDate"].set_string_value("2026-12-" + std::to_string(10 + i % 20));
+        f["description"].set_string_value("Some longer description text of the task.");
+        auto *tags = f["tags"].mutable_array_value();
+        tags->add_values()->set_string_value("work");
+        tags->add_values()->set_string_value("q4");
+        auto *subtasks = f["subtasks"].mutable_array_value();
+        for (int s = 0; s < 3; ++s) {
+            auto &sub = *subtasks->add_values()->mutable_map_value()->mutable_fields();
+            sub["id"].set_string_value("s" + std::to_string(s));
+            sub["text"].set_string_value("step");
+            sub["done"].set_boolean_value(s == 0);
+        }
+        f["repeatRule"].set_string_value("none");
+        f["createdAt"].mutable_timestamp_value()->set_seconds(1765000000 + i);
+        doc.mutable_update_time()->set_seconds(1765000000 + i);
+    }
+    return documents;
+}
+
+static void ConvertTenThousandTaskDocuments(benchmark::State &state)
+{
+    const std::vector<v1::Document> documents = taskDocuments(10000);
+    const docdb::model::ValueProto values(QStringLiteral("projects/demo-bench/databases/(default)/documents"));
+    for (auto _ : state) {
+        QList<MTask> tasks;
+        tasks.reserve(qsizetype(documents.size()));
+        for (const v1::Document &doc : documents) {
+            const docdb::DocumentSnapshot snapshot = values.snapshotFromProto(doc);
+            if (std::optional<MTask> task = MTask::fromDocument(snapshot.id, snapshot.data))
+                tasks.append(std::move(*task));
+        }
+        if (tasks.size() != 10000)
+            state.SkipWithError("documents were not read as tasks");
+        benchmark::DoNotOptimize(tasks);
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(ConvertTenThousandTaskDocuments)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,216 @@
+#include "MessageStore.h"
+
+#include "Clock.h"
+#include "DateISO.h"
+#include "DocDb.h"
+#include "Notifier.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <limits>
+
+using docdb::Array;
+using docdb::Map;
+using docdb::Value;
+
+struct MessageStore::Listener
+{
+    docdb::ListenerRegistration registration;
+    bool active = false;
+};
+
+MessageStore::MessageStore(QObject *parent) : QObject(parent), m_listener(std::make_unique<Listener>()) {}
+
+MessageStore::~MessageStore()
+{
+    m_listener->registration.remove();
+}
+
+bool MessageStore::isListening() const
+{
+    return m_listener->active;
+}
+
+std::optional<docdb::Result<docdb::CollectionReference>> MessageStore::collection() const
+{
+    if (!m_orgId)
+        return std::nullopt;
+    const auto orgs = docdb::Database::instance().collection(QStringLiteral("orgs"));
+    if (!orgs.ok())
+        return docdb::Result<docdb::CollectionReference>(orgs.error());
+    const auto org = orgs.value().document(*m_orgId);
+    if (!org.ok())
+        return docdb::Result<docdb::CollectionReference>(org.error());
+    return org.value().collection(QStringLiteral("agentMessages"));
+}
+
+void MessageStore::start(const QString &orgId, const QString &uid)
+{
+    detach();
+    m_orgId = orgId;
+    m_primed = false;
+    const auto messages = collection();
+    if (!messages->ok()) {
+        setLastError(messages->error().description);
+        return;
+    }
+    m_listener->registration = messages->value()
+                                   .whereEqualTo(QStringLiteral("toUserId"), uid)
+                                   .whereEqualTo(QStringLiteral("status"), QStringLiteral("open"))
+                                   .addSnapshotListener(this, [this](const docdb::Result<docdb::QuerySnapshot> &d) {
+                                       applySnapshot(d);
+                                   });
+    m_listener->active = true;
+}
+
+void MessageStore::detach()
+{
+    m_listener->registration.remove();
+    m_listener->registration = {};
+    m_listener->active = false;
+    setMessages({});
+}
+
+void MessageStore::applySnapshot(const docdb::Result<docdb::QuerySnapshot> &delivery)
+{
+    if (!delivery.ok()) {
+        setLastError(delivery.error().description);
+        return;
+    }
+    const docdb::QuerySnapshot &snapshot = delivery.value();
+    QList<AgentMessage> messages;
+    for (const docdb::DocumentSnapshot &document : snapshot.documents) {
+        if (auto message = AgentMessage::fromDocument(document.id, document.data))
+            messages.append(std::move(*message));
+    }
+    // Messages without a creation time first, then the newest.
+    static constexpr qint64 noTime = std::numeric_limits<qint64>::max();
+    std::stable_sort(messages.begin(), messages.end(), [](const AgentMessage &a, const AgentMessage &b) {
+        return a.createdAtMillis.value_or(noTime) > b.createdAtMillis.value_or(noTime);
+    });
+    setMessages(std::move(messages));
+
+    if (m_primed) {
+        for (const docdb::DocumentChange &change : snapshot.changes) {
+            if (change.type != docdb::DocumentChange::Type::Added)
+                continue;
+            const auto message = AgentMessage::fromDocument(change.document.id, change.document.data);
+            if (message && Notifier::shared())
+                Notifier::shared()->notify(*message);
+        }
+    }
+    m_primed = true;
+}
+
+QCoro::Task<void> MessageStore::update(AgentMessage message, Map fields)
+{
+    const auto messages = collection();
+    if (!messages)
+        co_return;
+    setBusyId(message.id);
+    fields.insert(QStringLiteral("updatedAt"), docdb::ServerTimestamp{});
+    if (!messages->ok()) {
+        setLastError(messages->error().description);
+        setBusyId(std::nullopt);
+        co_return;
+    }
+    const auto document = messages->value().document(message.id);
+    if (!document.ok()) {
+        setLastError(document.error().description);
+        setBusyId(std::nullopt);
+        co_return;
+    }
+    QPointer<MessageStore> self(this);
+    const docdb::Status status = co_await document.value().update(fields);
+    if (!self)
+        co_return;
+    if (status)
+        setLastError(status->description);
+    setBusyId(std::nullopt);
+}
+
+QCoro::Task<void> MessageStore::resolve(AgentMessage message, QString status)
+{
+    // Braced temporaries inside co_await trip g++ 12: build the map first.
+    Map fields;
+    fields.insert(QStringLiteral("status"), status);
+    fields.insert(QStringLiteral("resolvedAt"), docdb::ServerTimestamp{});
+    co_await update(std::move(message), std::move(fields));
+}
+
+QCoro::Task<void> MessageStore::reply(AgentMessage message, QString text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        co_return;
+    Map reply;
+    reply.insert(QStringLiteral("text"), trimmed);
+    reply.insert(QStringLiteral("at"), Clock::nowMillis());
+    Map fields;
+    fields.insert(QStringLiteral("reply"), reply);
+    co_await update(std::move(message), std::move(fields));
+}
+
+Map MessageStore::markProposalAdded(const Map &entry, const QString &proposalId, const QString &taskId)
+{
+    const Value id = entry.value(QStringLiteral("id"));
+    bool matches = id.isString() && id.toString() == proposalId;
+    // A proposal without an id of its own goes by its text; mark its entry too,
+    // or it would stay pending and could be added again.
+    if (!id.isString()) {
+        const auto proposal = AgentMessage::Proposal::fromEntry(entry);
+        matches = proposal && proposal->id == proposalId;
+    }
+    if (!matches)
+        return entry;
+    Map marked = entry;
+    marked.insert(QStringLiteral("addedTaskId"), taskId);
+    marked.insert(QStringLiteral("addedAt"), Clock::nowMillis());
+    return marked;
+}
+
+void MessageStore::loadMock()
+{
+    const qint64 created = (Clock::nowMillis() - 1500000) / 1000;
+    const Map data{
+        {QStringLiteral("from"), QStringLiteral("brain")},
+        {QStringLiteral("kind"), QStringLiteral("question")},
+        {QStringLiteral("status"), QStringLiteral("open")},
+        {QStringLiteral("title"), QStringLiteral("Two things from last night's sweep")},
+        {QStringLiteral("body"),
+         QStringLiteral("The win-back list is 3 days late and nobody owns the trial scoring. Want these on today?")},
+        {QStringLiteral("createdAt"), docdb::Timestamp{created, 0}},
+        {QStringLiteral("tasks"),
+         Array{Map{{QStringLiteral("id"), QStringLiteral("t1")},
+                   {QStringLiteral("text"), QStringLiteral("Own the trial scoring for this week")},
+                   {QStringLiteral("tags"), Array{QStringLiteral("growth")}},
+                   {QStringLiteral("today"), true}},
+               Map{{QStringLiteral("id"), QStringLiteral("t2")},
+                   {QStringLiteral("text"), QStringLiteral("Reply to Sam about the win-back copy")},
+                   {QStringLiteral("dueDate"), DateISO::addingDays(1)},
+                   {QStringLiteral("addedTaskId"), QStringLiteral("a9")}}}},
+    };
+    QList<AgentMessage> messages;
+    if (auto message = AgentMessage::fromDocument(QStringLiteral("m1"), data))
+        messages.append(*message);
+    setMessages(std::move(messages));
+}
+
+void MessageStore::setMessages(QList<AgentMessage> messages)
+{
+    m_messages = std::move(messages);
+    Q_EMIT messagesChanged();
+}
+
+void MessageStore::setBusyId(const std::optional<QString> &id)
+{
+    m_busyId = id;
+    Q_EMIT busyIdChanged();
+}
+
+void MessageStore::setLastError(const QString &description)
+{
+    m_lastError = description;
+    Q_EMIT lastErrorChanged();
+}

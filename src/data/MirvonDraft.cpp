@@ -1,0 +1,16 @@
+#include "MirvonDraft.h"
+
+#include <QStringList>
+
+QString MirvonDraft::documentId(const QString &orgId, const QString &uid, const QString &day)
+{
+    return QStringList{orgId, uid, QStringLiteral("standup"), day}.join(QStringLiteral("__"));
+}
+
+std::optional<MirvonDraft> MirvonDraft::fromDocument(const docdb::Map &data, const QString &day)
+{
+    const docdb::Value markdown = data.value(QStringLiteral("markdown"));
+    if (!markdown.isString())
+        return std::nullopt;
+    return MirvonDraft{QStringLiteral("standup"), day, markdown.toString()};
+}

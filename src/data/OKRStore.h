@@ -1,0 +1,87 @@
+#pragma once
+
+#include "Checkin.h"
+#include "KeyResult.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace docdb {
+struct QuerySnapshot;
+template<typename T>
+class Result;
+} // namespace docdb
+
+// What the weekly check-in needs: the org's key results of the current
+// quarter (read once per start) and this week's check-ins (kept live), and
+// the write of a member's check-in.
+class OKRStore : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QList<KeyResult> keyResults READ keyResults NOTIFY keyResultsChanged)
+    Q_PROPERTY(QMap<QString, Checkin> checkins READ checkins NOTIFY checkinsChanged)
+    Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
+    Q_PROPERTY(std::optional<QString> lastError READ lastError NOTIFY lastErrorChanged)
+
+public:
+    static inline const QString mockUid = QStringLiteral("mock-uid");
+
+    explicit OKRStore(QObject *parent = nullptr);
+    ~OKRStore() override;
+
+    const QList<KeyResult> &keyResults() const { return m_keyResults; }
+    // This week's check-ins by key-result id.
+    const QMap<QString, Checkin> &checkins() const { return m_checkins; }
+    bool loaded() const { return m_loaded; }
+    const std::optional<QString> &lastError() const { return m_lastError; }
+    const std::optional<QString> &orgId() const { return m_orgId; }
+    const std::optional<QString> &uid() const { return m_uid; }
+    const std::optional<QString> &authorName() const { return m_authorName; }
+    bool isListening() const;
+
+    void start(const QString &orgId, const QString &uid, const std::optional<QString> &authorName);
+    void stop();
+    void loadMock();
+
+    // Saves this week's rating of the key result. Failures go to lastError.
+    QCoro::Task<void> checkIn(KeyResult keyResult, QString confidence, QString note);
+
+    // The listener's handler.
+    void applyCheckinSnapshot(const docdb::Result<docdb::QuerySnapshot> &delivery);
+
+    // Stable sort by objective title, then title, in plain text order.
+    static void sortKeyResults(QList<KeyResult> &keyResults);
+
+Q_SIGNALS:
+    void keyResultsChanged();
+    void checkinsChanged();
+    void loadedChanged();
+    void lastErrorChanged();
+
+private:
+    QCoro::Task<void> loadKeyResults(QString orgId, int year, int quarter, quint64 generation);
+    void setKeyResults(QList<KeyResult> keyResults);
+    void setCheckins(QMap<QString, Checkin> checkins);
+    void setLoaded(bool loaded);
+    void setLastError(const QString &description);
+
+    QList<KeyResult> m_keyResults;
+    QMap<QString, Checkin> m_checkins;
+    bool m_loaded = false;
+    std::optional<QString> m_lastError;
+    struct Listener;
+    std::unique_ptr<Listener> m_listener;
+    std::optional<QString> m_orgId;
+    std::optional<QString> m_uid;
+    std::optional<QString> m_authorName;
+    // Bumped by start and stop: a load that sees another value when it ends
+    // was for an earlier start and publishes nothing.
+    quint64 m_generation = 0;
+};

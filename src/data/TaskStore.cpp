@@ -1,0 +1,471 @@
+#include "TaskStore.h"
+
+#include "Clock.h"
+#include "DateISO.h"
+#include "DocDb.h"
+
+#include <QHashSeed>
+#include <QPointer>
+
+#include <algorithm>
+
+using docdb::Array;
+using docdb::Map;
+using docdb::Value;
+
+struct TaskStore::Listeners
+{
+    docdb::ListenerRegistration open;
+    docdb::ListenerRegistration done;
+};
+
+namespace {
+
+QList<MTask> tasksOf(const docdb::QuerySnapshot &snapshot)
+{
+    QList<MTask> tasks;
+    for (const docdb::DocumentSnapshot &document : snapshot.documents) {
+        if (auto task = MTask::fromDocument(document.id, document.data))
+            tasks.append(std::move(*task));
+    }
+    return tasks;
+}
+
+qint64 startOfTodayMillis()
+{
+    return DateISO::startOfDay(DateISO::today()).value_or(Clock::now()).toMSecsSinceEpoch();
+}
+
+Value optionalText(const std::optional<QString> &text)
+{
+    return text ? Value(*text) : Value(nullptr);
+}
+
+bool isTabOrSpaceSeparator(QChar c)
+{
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+} // namespace
+
+TaskStore::TaskStore(QObject *parent) : QObject(parent), m_listeners(std::make_unique<Listeners>()) {}
+
+TaskStore::~TaskStore()
+{
+    m_listeners->open.remove();
+    m_listeners->done.remove();
+}
+
+std::optional<docdb::Result<docdb::CollectionReference>> TaskStore::collection() const
+{
+    if (!m_orgId)
+        return std::nullopt;
+    const auto orgs = docdb::Database::instance().collection(QStringLiteral("orgs"));
+    if (!orgs.ok())
+        return docdb::Result<docdb::CollectionReference>(orgs.error());
+    const auto org = orgs.value().document(*m_orgId);
+    if (!org.ok())
+        return docdb::Result<docdb::CollectionReference>(org.error());
+    return org.value().collection(QStringLiteral("personalTasks"));
+}
+
+void TaskStore::start(const QString &orgId, const QString &uid)
+{
+    stop();
+    m_orgId = orgId;
+    m_uid = uid;
+    const auto tasks = collection();
+    if (!tasks->ok()) {
+        setLastError(tasks->error().description);
+        return;
+    }
+    const DateISO::Quarter quarter = DateISO::currentQuarter();
+    const docdb::Query mine = tasks->value()
+                                  .whereEqualTo(QStringLiteral("ownerId"), uid)
+                                  .whereEqualTo(QStringLiteral("year"), quarter.year)
+                                  .whereEqualTo(QStringLiteral("quarter"), quarter.quarter);
+    m_listeners->open = mine.whereEqualTo(QStringLiteral("done"), false)
+                            .addSnapshotListener(this, [this](const docdb::Result<docdb::QuerySnapshot> &delivery) {
+                                applyOpenSnapshot(delivery);
+                            });
+    const qint64 windowStart = startOfTodayMillis() - doneWindowMillis;
+    m_listeners->done = mine.whereEqualTo(QStringLiteral("done"), true)
+                            .whereGreaterThanOrEqualTo(QStringLiteral("doneAt"), windowStart)
+                            .orderBy(QStringLiteral("doneAt"), true)
+                            .addSnapshotListener(this, [this](const docdb::Result<docdb::QuerySnapshot> &delivery) {
+                                applyDoneSnapshot(delivery);
+                            });
+}
+
+void TaskStore::stop()
+{
+    m_listeners->open.remove();
+    m_listeners->open = {};
+    m_listeners->done.remove();
+    m_listeners->done = {};
+    setOpen({});
+    setRecentlyDone({});
+    setLoaded(false);
+    m_orgId.reset();
+    m_uid.reset();
+}
+
+void TaskStore::applyOpenSnapshot(const docdb::Result<docdb::QuerySnapshot> &delivery)
+{
+    if (!delivery.ok()) {
+        setLastError(delivery.error().description);
+        return;
+    }
+    QList<MTask> tasks = tasksOf(delivery.value());
+    std::stable_sort(tasks.begin(), tasks.end(), [](const MTask &a, const MTask &b) { return a.order < b.order; });
+    setOpen(std::move(tasks));
+    setLoaded(true);
+}
+
+void TaskStore::applyDoneSnapshot(const docdb::Result<docdb::QuerySnapshot> &delivery)
+{
+    if (!delivery.ok()) {
+        setLastError(delivery.error().description);
+        return;
+    }
+    setRecentlyDone(tasksOf(delivery.value()));
+}
+
+QList<MTask> TaskStore::overdue() const
+{
+    const QString day = DateISO::today();
+    QList<MTask> tasks;
+    std::copy_if(m_open.cbegin(), m_open.cend(), std::back_inserter(tasks),
+                 [&](const MTask &task) { return MTask::bucket(task, day) == MTask::Bucket::overdue; });
+    return tasks;
+}
+
+QList<MTask> TaskStore::today() const
+{
+    const QString day = DateISO::today();
+    QList<MTask> tasks;
+    std::copy_if(m_open.cbegin(), m_open.cend(), std::back_inserter(tasks),
+                 [&](const MTask &task) { return MTask::bucket(task, day) == MTask::Bucket::today; });
+    return tasks;
+}
+
+QList<MTask> TaskStore::doneToday() const
+{
+    const qint64 start = startOfTodayMillis();
+    QList<MTask> tasks;
+    std::copy_if(m_recentlyDone.cbegin(), m_recentlyDone.cend(), std::back_inserter(tasks),
+                 [&](const MTask &task) { return task.doneAt.value_or(0) >= start; });
+    return tasks;
+}
+
+namespace {
+
+struct MockSpec
+{
+    const char *id;
+    const char *text;
+    std::optional<int> dueInDays;
+    bool onToday;
+    QStringList tags;
+    const char *linkLabel;
+    const char *priority;
+    int steps;
+    bool done;
+};
+
+MTask mockTask(const MockSpec &spec, const QString &today, const DateISO::Quarter &quarter)
+{
+    const QString id = QString::fromLatin1(spec.id);
+    Array tags;
+    for (const QString &tag : spec.tags)
+        tags.append(tag);
+    Map data{
+        {QStringLiteral("ownerId"), QStringLiteral("mock-uid")},
+        {QStringLiteral("createdBy"), QStringLiteral("mock-uid")},
+        {QStringLiteral("year"), quarter.year},
+        {QStringLiteral("quarter"), quarter.quarter},
+        {QStringLiteral("text"), QString::fromUtf8(spec.text)},
+        {QStringLiteral("done"), spec.done},
+        {QStringLiteral("tags"), tags},
+        {QStringLiteral("repeat"), QStringLiteral("none")},
+        // Differs from launch to launch: the hash is seeded per process.
+        {QStringLiteral("order"), qint64(qHash(id, QHashSeed::globalSeed())) % 1000},
+    };
+    if (spec.dueInDays)
+        data.insert(QStringLiteral("dueDate"), DateISO::addingDays(*spec.dueInDays, today));
+    if (spec.onToday)
+        data.insert(QStringLiteral("todayDate"), today);
+    if (spec.linkLabel)
+        data.insert(QStringLiteral("link"), Map{{QStringLiteral("objId"), QStringLiteral("o1")},
+                                                {QStringLiteral("krId"), QStringLiteral("k1")},
+                                                {QStringLiteral("label"), QString::fromUtf8(spec.linkLabel)}});
+    if (spec.priority)
+        data.insert(QStringLiteral("priority"), QString::fromLatin1(spec.priority));
+    if (spec.steps > 0) {
+        Array steps;
+        for (int n = 0; n < spec.steps; ++n)
+            steps.append(Map{{QStringLiteral("id"), QStringLiteral("s%1").arg(n)},
+                             {QStringLiteral("text"), QStringLiteral("Step %1").arg(n)},
+                             {QStringLiteral("done"), n == 0}});
+        data.insert(QStringLiteral("subtasks"), steps);
+    }
+    if (spec.done)
+        data.insert(QStringLiteral("doneAt"), Clock::nowMillis() - 3600000 * qint64(id.size()));
+    return MTask::fromDocument(id, data).value_or(MTask{});
+}
+
+} // namespace
+
+void TaskStore::loadMock()
+{
+    const QString today = DateISO::today();
+    const DateISO::Quarter quarter = DateISO::currentQuarter();
+    static const MockSpec open[] = {
+        {"a1", "Build the win-back list for expired trials", -5, false, {"growth"},
+         "kr2.1 · Run a win-back on expired trials", nullptr, 0, false},
+        {"a2", "Score trials on activation depth", -2, false, {"growth", "data"},
+         "kr3.1 · Draft articles for the top 20 questions", nullptr, 0, false},
+        {"a3", "Clear the dependency upgrade backlog", -1, false, {"maintenance"}, nullptr, nullptr, 0, false},
+        {"b1", "Write the top-20 help articles", 0, false, {"support", "docs"},
+         "kr3.2 · Tune fallbacks for unanswered chats", "high", 3, false},
+        {"b2", "Reply to the two design candidates", std::nullopt, true, {"hiring"}, nullptr, nullptr, 0, false},
+        {"c1", "Interview two candidates for the design role", 3, false, {"hiring"}, nullptr, nullptr, 0, false},
+        {"d1", "Move the upgrade prompt to the value moment", 9, false, {"growth"},
+         "kr1.2 · Cut the setup wizard from 6 steps to 3", nullptr, 0, false},
+        {"d2", "Ship the deck friday", 12, false, {"growth"}, nullptr, nullptr, 0, false},
+        {"e1", "Read the Q4 planning doc", std::nullopt, false, {}, nullptr, nullptr, 0, false},
+    };
+    static const MockSpec done[] = {
+        {"z1", "Send the weekly investor note", std::nullopt, false, {"ops"}, nullptr, nullptr, 0, true},
+        {"z2", "Fix the broadcast tagging bug", std::nullopt, false, {"product"}, nullptr, nullptr, 0, true},
+    };
+    QList<MTask> openTasks;
+    for (const MockSpec &spec : open)
+        openTasks.append(mockTask(spec, today, quarter));
+    QList<MTask> doneTasks;
+    for (const MockSpec &spec : done)
+        doneTasks.append(mockTask(spec, today, quarter));
+    setOpen(std::move(openTasks));
+    setRecentlyDone(std::move(doneTasks));
+    setLoaded(true);
+}
+
+QCoro::Task<std::optional<QString>> TaskStore::add(QString text, QStringList tags, std::optional<QString> dueDate,
+                                                   bool onToday, std::optional<MTask::Link> link, QString repeat,
+                                                   QString description, Array steps,
+                                                   std::optional<QString> priority, std::optional<QString> effort,
+                                                   std::optional<Map> linkVerdict)
+{
+    const auto tasks = collection();
+    if (!tasks || !m_uid)
+        co_return std::nullopt;
+    if (!tasks->ok()) {
+        setLastError(tasks->error().description);
+        co_return std::nullopt;
+    }
+    const DateISO::Quarter quarter = DateISO::currentQuarter();
+    const QString today = DateISO::today();
+    Value linkValue(nullptr);
+    if (link) {
+        Map parts;
+        if (link->objId)
+            parts.insert(QStringLiteral("objId"), *link->objId);
+        if (link->krId)
+            parts.insert(QStringLiteral("krId"), *link->krId);
+        if (link->initId)
+            parts.insert(QStringLiteral("initId"), *link->initId);
+        if (link->label)
+            parts.insert(QStringLiteral("label"), *link->label);
+        linkValue = parts;
+    }
+    Array tagValues;
+    for (const QString &tag : normalizeTags(tags))
+        tagValues.append(tag);
+    const Map document{
+        {QStringLiteral("ownerId"), *m_uid},
+        {QStringLiteral("createdBy"), *m_uid},
+        {QStringLiteral("year"), quarter.year},
+        {QStringLiteral("quarter"), quarter.quarter},
+        {QStringLiteral("text"), text},
+        {QStringLiteral("done"), false},
+        {QStringLiteral("dueDate"), optionalText(dueDate)},
+        {QStringLiteral("link"), linkValue},
+        {QStringLiteral("description"), description},
+        {QStringLiteral("tags"), tagValues},
+        {QStringLiteral("subtasks"), steps},
+        {QStringLiteral("todayDate"), onToday ? Value(today) : Value(nullptr)},
+        {QStringLiteral("repeat"), repeat},
+        {QStringLiteral("priority"), optionalText(priority)},
+        {QStringLiteral("effort"), optionalText(effort)},
+        {QStringLiteral("rescheduleCount"), 0},
+        {QStringLiteral("todayCount"), onToday ? 1 : 0},
+        {QStringLiteral("linkVerdict"), linkVerdict ? Value(*linkVerdict) : Value(nullptr)},
+        {QStringLiteral("order"), double(Clock::nowMillis())},
+        {QStringLiteral("createdAt"), docdb::ServerTimestamp{}},
+    };
+    QPointer<TaskStore> self(this);
+    const docdb::Result<QString> added = co_await tasks->value().add(document);
+    if (added.ok())
+        co_return added.value();
+    if (self)
+        self->setLastError(added.error().description);
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> TaskStore::add(QString text, QStringList tags, std::optional<QString> dueDate,
+                                                   bool onToday, std::optional<MTask::Link> link, QString repeat,
+                                                   QString description, QList<MTask::Subtask> steps,
+                                                   std::optional<QString> priority, std::optional<QString> effort,
+                                                   std::optional<Map> linkVerdict)
+{
+    MTask holder;
+    holder.subtasks = std::move(steps);
+    co_return co_await add(std::move(text), std::move(tags), std::move(dueDate), onToday, std::move(link),
+                           std::move(repeat), std::move(description), MTask::subtasksData(holder),
+                           std::move(priority), std::move(effort), std::move(linkVerdict));
+}
+
+QCoro::Task<void> TaskStore::update(MTask task, Map fields)
+{
+    const auto tasks = collection();
+    if (!tasks)
+        co_return;
+    if (const auto done = fields.constFind(QStringLiteral("done")); done != fields.cend() && done->isBool()) {
+        fields.insert(QStringLiteral("doneAt"),
+                      done->toBool() ? Value(task.doneAt.value_or(Clock::nowMillis())) : Value(nullptr));
+    }
+    if (const auto due = fields.constFind(QStringLiteral("dueDate")); due != fields.cend() && due->isString()) {
+        if (task.dueDate && *task.dueDate < due->toString())
+            fields.insert(QStringLiteral("rescheduleCount"), task.rescheduleCount + 1);
+    }
+    if (const auto onDay = fields.constFind(QStringLiteral("todayDate")); onDay != fields.cend() && onDay->isString()) {
+        if (task.todayDate != onDay->toString())
+            fields.insert(QStringLiteral("todayCount"), task.todayCount + 1);
+    }
+    if (!tasks->ok()) {
+        setLastError(tasks->error().description);
+        co_return;
+    }
+    const auto document = tasks->value().document(task.id);
+    if (!document.ok()) {
+        setLastError(document.error().description);
+        co_return;
+    }
+    QPointer<TaskStore> self(this);
+    const docdb::Status status = co_await document.value().update(fields);
+    if (status && self)
+        self->setLastError(status->description);
+}
+
+QCoro::Task<void> TaskStore::complete(MTask task)
+{
+    QPointer<TaskStore> self(this);
+    // Braced temporaries inside co_await trip g++ 12: build the maps first.
+    Map done;
+    done.insert(QStringLiteral("done"), true);
+    co_await update(task, std::move(done));
+    if (!self || task.repeatRule == QLatin1String("none") || !MTask::repeatOptions().contains(task.repeatRule))
+        co_return;
+    const auto next = MTask::nextOccurrence(task.repeatRule, task.dueDate, DateISO::today());
+    if (!next)
+        co_return;
+    Array steps;
+    for (const MTask::Subtask &step : std::as_const(task.subtasks)) {
+        Map entry;
+        entry.insert(QStringLiteral("id"), step.id);
+        entry.insert(QStringLiteral("text"), step.text);
+        entry.insert(QStringLiteral("done"), false);
+        steps.append(entry);
+    }
+    co_await add(task.text, task.tags, next, false, task.link, task.repeatRule, task.description, steps, std::nullopt,
+                 std::nullopt, task.linkVerdict);
+}
+
+QCoro::Task<void> TaskStore::toggleToday(MTask task)
+{
+    const QString today = DateISO::today();
+    Map fields;
+    fields.insert(QStringLiteral("todayDate"), task.todayDate == today ? Value(nullptr) : Value(today));
+    co_await update(std::move(task), std::move(fields));
+}
+
+QCoro::Task<void> TaskStore::reschedule(MTask task, QString day)
+{
+    Map fields;
+    fields.insert(QStringLiteral("dueDate"), day);
+    fields.insert(QStringLiteral("todayDate"), nullptr);
+    co_await update(std::move(task), std::move(fields));
+}
+
+QCoro::Task<void> TaskStore::remove(MTask task)
+{
+    const auto tasks = collection();
+    if (!tasks)
+        co_return;
+    if (!tasks->ok()) {
+        setLastError(tasks->error().description);
+        co_return;
+    }
+    const auto document = tasks->value().document(task.id);
+    if (!document.ok()) {
+        setLastError(document.error().description);
+        co_return;
+    }
+    QPointer<TaskStore> self(this);
+    const docdb::Status status = co_await document.value().remove();
+    if (status && self)
+        self->setLastError(status->description);
+}
+
+QStringList TaskStore::normalizeTags(const QStringList &tags)
+{
+    QSet<QString> seen;
+    return normalizeTags(tags, seen);
+}
+
+QStringList TaskStore::normalizeTags(const QStringList &tags, QSet<QString> &seen)
+{
+    QStringList kept;
+    for (const QString &tag : tags) {
+        qsizetype start = 0;
+        qsizetype end = tag.size();
+        while (start < end && isTabOrSpaceSeparator(tag.at(start)))
+            ++start;
+        while (end > start && isTabOrSpaceSeparator(tag.at(end - 1)))
+            --end;
+        QString normal = tag.mid(start, end - start).toLower();
+        qsizetype hashes = 0;
+        while (hashes < normal.size() && normal.at(hashes) == u'#')
+            ++hashes;
+        normal.remove(0, hashes);
+        if (normal.isEmpty() || seen.contains(normal))
+            continue;
+        seen.insert(normal);
+        kept.append(normal);
+    }
+    return kept;
+}
+
+void TaskStore::setOpen(QList<MTask> tasks)
+{
+    m_open = std::move(tasks);
+    Q_EMIT openChanged();
+}
+
+void TaskStore::setRecentlyDone(QList<MTask> tasks)
+{
+    m_recentlyDone = std::move(tasks);
+    Q_EMIT recentlyDoneChanged();
+}
+
+void TaskStore::setLoaded(bool loaded)
+{
+    m_loaded = loaded;
+    Q_EMIT loadedChanged();
+}
+
+void TaskStore::setLastError(const QString &description)
+{
+    m_lastError = description;
+    Q_EMIT lastErrorChanged();
+}

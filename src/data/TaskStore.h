@@ -1,0 +1,115 @@
+#pragma once
+
+#include "MTask.h"
+#include "Value.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace docdb {
+class CollectionReference;
+struct QuerySnapshot;
+template<typename T>
+class Result;
+} // namespace docdb
+
+// The signed-in member's tasks of one org, kept live by two listeners (open
+// tasks of the quarter, tasks finished in the last 42 days), and every write
+// the member makes to them. Writes never touch the lists: the listeners bring
+// each change back.
+class TaskStore : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QList<MTask> open READ open NOTIFY openChanged)
+    Q_PROPERTY(QList<MTask> recentlyDone READ recentlyDone NOTIFY recentlyDoneChanged)
+    Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
+    Q_PROPERTY(std::optional<QString> lastError READ lastError NOTIFY lastErrorChanged)
+
+public:
+    // 42 days of milliseconds: how far back finished tasks are listened to.
+    static constexpr qint64 doneWindowMillis = 3628800000;
+
+    explicit TaskStore(QObject *parent = nullptr);
+    ~TaskStore() override;
+
+    const QList<MTask> &open() const { return m_open; }
+    const QList<MTask> &recentlyDone() const { return m_recentlyDone; }
+    bool loaded() const { return m_loaded; }
+    const std::optional<QString> &lastError() const { return m_lastError; }
+    // The pair the listeners were started for; absent when detached or mocked.
+    const std::optional<QString> &orgId() const { return m_orgId; }
+    const std::optional<QString> &uid() const { return m_uid; }
+
+    void start(const QString &orgId, const QString &uid);
+    void stop();
+    void loadMock();
+
+    // Worked out on every call against the current day.
+    QList<MTask> overdue() const;
+    QList<MTask> today() const;
+    QList<MTask> doneToday() const;
+
+    // The listeners' handlers.
+    void applyOpenSnapshot(const docdb::Result<docdb::QuerySnapshot> &delivery);
+    void applyDoneSnapshot(const docdb::Result<docdb::QuerySnapshot> &delivery);
+
+    // Adds a task and gives its new id, or none (detached store or failed
+    // write). Steps are in the stored form (MTask::subtasksData).
+    QCoro::Task<std::optional<QString>> add(QString text, QStringList tags, std::optional<QString> dueDate,
+                                            bool onToday, std::optional<MTask::Link> link, QString repeat,
+                                            QString description, docdb::Array steps,
+                                            std::optional<QString> priority, std::optional<QString> effort,
+                                            std::optional<docdb::Map> linkVerdict);
+    // The same with the steps as records.
+    QCoro::Task<std::optional<QString>> add(QString text, QStringList tags, std::optional<QString> dueDate,
+                                            bool onToday, std::optional<MTask::Link> link, QString repeat,
+                                            QString description, QList<MTask::Subtask> steps,
+                                            std::optional<QString> priority, std::optional<QString> effort,
+                                            std::optional<docdb::Map> linkVerdict);
+    // Writes the named fields (null clears one) plus the counters and finish
+    // time derived from the task as the caller last saw it.
+    QCoro::Task<void> update(MTask task, docdb::Map fields);
+    // Marks the task done and adds the next occurrence of a repeating one.
+    QCoro::Task<void> complete(MTask task);
+    QCoro::Task<void> toggleToday(MTask task);
+    QCoro::Task<void> reschedule(MTask task, QString day);
+    // Deletes the task's document.
+    QCoro::Task<void> remove(MTask task);
+
+    // Trimmed of blanks and tabs, lower-cased, leading "#" dropped, empty
+    // and repeated tags left out; first appearance order.
+    static QStringList normalizeTags(const QStringList &tags);
+    // The same, also leaving out the tags of seen, which gains the kept ones.
+    static QStringList normalizeTags(const QStringList &tags, QSet<QString> &seen);
+
+Q_SIGNALS:
+    void openChanged();
+    void recentlyDoneChanged();
+    void loadedChanged();
+    void lastErrorChanged();
+
+private:
+    // None without an org; an error when the org id is not a valid id.
+    std::optional<docdb::Result<docdb::CollectionReference>> collection() const;
+    void setOpen(QList<MTask> tasks);
+    void setRecentlyDone(QList<MTask> tasks);
+    void setLoaded(bool loaded);
+    void setLastError(const QString &description);
+
+    QList<MTask> m_open;
+    QList<MTask> m_recentlyDone;
+    bool m_loaded = false;
+    std::optional<QString> m_lastError;
+    struct Listeners;
+    std::unique_ptr<Listeners> m_listeners;
+    std::optional<QString> m_orgId;
+    std::optional<QString> m_uid;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "CollectionReference.h"
+#include "DocumentReference.h"
+
+#include <memory>
+
+struct AppConfig;
+
+namespace docdb {
+
+// The default database of the configured project.
+class Database
+{
+public:
+    // Made from AppConfig::current() on first use.
+    static Database &instance();
+    // Drops the instance so the next instance() reads AppConfig::current()
+    // again (tests point it at an emulator this way). References made before
+    // keep working against the old settings.
+    static void resetInstance();
+
+    explicit Database(const AppConfig &config);
+    ~Database();
+
+    Result<CollectionReference> collection(const QString &id) const;
+    // A document by its full slash-separated path ("orgs/o1/personalTasks/t1").
+    Result<DocumentReference> document(const QString &path) const;
+
+    QString projectId() const;
+
+private:
+    std::shared_ptr<remote::Datastore> m_datastore;
+};
+
+} // namespace docdb

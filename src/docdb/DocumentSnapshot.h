@@ -1,0 +1,22 @@
+#pragma once
+
+#include "Value.h"
+
+namespace docdb {
+
+// One document as read: a missing document has exists false and no data.
+struct DocumentSnapshot
+{
+    QString id;
+    QString path;
+    bool exists = false;
+    Map data;
+    // Written here and not yet confirmed by the server.
+    bool hasPendingWrites = false;
+    // When the server last changed it (zero while only written locally).
+    Timestamp updateTime;
+
+    bool operator==(const DocumentSnapshot &) const = default;
+};
+
+} // namespace docdb

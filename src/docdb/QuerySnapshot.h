@@ -1,0 +1,18 @@
+#pragma once
+
+#include "DocumentChange.h"
+
+#include <QList>
+
+namespace docdb {
+
+// The documents of a query in its order, and (for listeners) the changes
+// since the listener's previous snapshot.
+struct QuerySnapshot
+{
+    QList<DocumentSnapshot> documents;
+    QList<DocumentChange> changes;
+    bool hasPendingWrites = false;
+};
+
+} // namespace docdb

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "../DocumentSnapshot.h"
+#include "../Result.h"
+#include "../model/QueryShape.h"
+#include "../model/ValueProto.h"
+
+#include <google/firestore/v1/firestore.grpc.pb.h>
+#include <grpcpp/grpcpp.h>
+
+#include <QList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct AppConfig;
+
+namespace docdb::remote {
+
+// The connection to one database: the gRPC channel, the per-call metadata
+// (bearer token and routing headers) and the one-shot calls. Every callback
+// runs on the main thread.
+class Datastore : public std::enable_shared_from_this<Datastore>
+{
+public:
+    static std::shared_ptr<Datastore> create(const AppConfig &config);
+    ~Datastore();
+
+    const QString &projectId() const { return m_projectId; }
+    // "projects/P/databases/(default)"
+    const std::string &databaseName() const { return m_databaseName; }
+    const model::ValueProto &values() const { return m_values; }
+    google::firestore::v1::Firestore::Stub *stub() const { return m_stub.get(); }
+
+    void getDocument(const QString &path, std::function<void(Result<DocumentSnapshot>)> done);
+    void runQuery(const model::QueryShape &shape, std::function<void(Result<QList<DocumentSnapshot>>)> done);
+    void commit(std::vector<google::firestore::v1::Write> writes, std::function<void(Status)> done);
+
+    // A client context carrying the current token and the routing headers,
+    // answered on the main thread. Without a provider, or while nobody is
+    // signed in, calls go without a bearer.
+    using ContextReady = std::function<void(std::shared_ptr<grpc::ClientContext>, std::optional<Error>)>;
+    void makeContext(bool forceRefresh, ContextReady ready);
+
+    // A caller-safe error from a gRPC status (no metadata, no token).
+    static Error errorFrom(const grpc::Status &status, const char *what);
+    // The query as the service takes it.
+    std::optional<Error> structuredQuery(const model::QueryShape &shape,
+                                         google::firestore::v1::StructuredQuery *out,
+                                         std::string *parent) const;
+
+private:
+    Datastore(const AppConfig &config);
+    // Runs a unary call, retried once with a fresh token on UNAUTHENTICATED.
+    void unary(std::function<void(grpc::ClientContext *, std::function<void(grpc::Status)>)> call,
+               std::function<void(grpc::Status)> done, bool retried = false);
+
+    QString m_projectId;
+    std::string m_databaseName;
+    model::ValueProto m_values;
+    std::optional<Error> m_unusable;
+    std::shared_ptr<grpc::Channel> m_channel;
+    std::unique_ptr<google::firestore::v1::Firestore::Stub> m_stub;
+};
+
+} // namespace docdb::remote

@@ -1,0 +1,121 @@
+// The message store against the database emulator: the live query, its
+// announcements, and the member's answers written back.
+#include "StoreEmulator.h"
+
+#include "MessageStore.h"
+#include "StoreFixtures.h"
+
+#include <QSignalSpy>
+
+using docdb::Array;
+using docdb::Map;
+using docdb::Timestamp;
+using docdb::Value;
+
+namespace {
+
+const QString messagesPath = QStringLiteral("orgs/org1/agentMessages/");
+
+Map message(const QString &to, qint64 createdSeconds, Map extra = {})
+{
+    Map data{{"toUserId", to}, {"status", "open"}, {"title", "Hello"}, {"createdAt", Timestamp{createdSeconds, 0}}};
+    for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+        data.insert(it.key(), it.value());
+    return data;
+}
+
+QStringList idsOf(const QList<AgentMessage> &messages)
+{
+    QStringList ids;
+    for (const AgentMessage &m : messages)
+        ids.append(m.id);
+    return ids;
+}
+
+} // namespace
+
+using MessageStoreEmulator = StoreEmulator;
+
+TEST_F(MessageStoreEmulator, ListsOpenMessagesNewestFirstAndAnnouncesArrivals)
+{
+    StoreFixtures::RecordingNotifier notifier;
+    put(messagesPath + "older", message("u1", 1773000000));
+    put(messagesPath + "newer", message("u1", 1773003600));
+    put(messagesPath + "theirs", message("u2", 1773003600));
+    put(messagesPath + "closed", message("u1", 1773003600, {{"status", "done"}}));
+
+    MessageStore store;
+    store.start("org1", "u1");
+    ASSERT_TRUE(waitUntil([&] { return store.messages().size() == 2; }))
+        << store.lastError().value_or("no error").toStdString();
+    EXPECT_EQ(idsOf(store.messages()), (QStringList{"newer", "older"}));
+    EXPECT_TRUE(notifier.notified.isEmpty());
+
+    put(messagesPath + "arrived", message("u1", 1773007200));
+    ASSERT_TRUE(waitUntil([&] { return store.messages().size() == 3; }));
+    EXPECT_EQ(store.messages().first().id, "arrived");
+    EXPECT_EQ(notifier.notified, QStringList{"arrived"});
+
+    // An edit is no arrival.
+    put(messagesPath + "older", message("u1", 1773000000, {{"body", "edited"}}));
+    ASSERT_TRUE(waitUntil([&] { return store.messages().last().body == "edited"; }));
+    EXPECT_EQ(notifier.notified, QStringList{"arrived"});
+
+    // A new start takes its first snapshot as what was already there.
+    store.start("org1", "u1");
+    ASSERT_TRUE(waitUntil([&] { return store.messages().size() == 3; }));
+    EXPECT_EQ(notifier.notified, QStringList{"arrived"});
+}
+
+TEST_F(MessageStoreEmulator, AnswersAreWrittenToTheMessage)
+{
+    const Array tasks{Map{{"id", "p1"}, {"text", "First"}}, Map{{"text", "No id"}}, Map{{"text", ""}, {"keep", 1}}};
+    put(messagesPath + "m", message("u1", 1773000000, {{"tasks", tasks}, {"updatedAt", 5}}));
+    MessageStore store;
+    store.start("org1", "u1");
+    const AgentMessage seen = *AgentMessage::fromDocument("m", read(messagesPath + "m").data);
+
+    // busyId names the message while its write is in flight.
+    QSignalSpy busy(&store, &MessageStore::busyIdChanged);
+    auto reply = store.reply(seen, "  ok \n");
+    EXPECT_EQ(store.busyId(), QStringLiteral("m"));
+    await(std::move(reply));
+    EXPECT_FALSE(store.busyId());
+    EXPECT_EQ(busy.count(), 2);
+    Map data = read(messagesPath + "m").data;
+    EXPECT_EQ(data["reply"], Value(Map{{"text", "ok"}, {"at", Clock::nowMillis()}}));
+    EXPECT_TRUE(data["updatedAt"].isTimestamp());
+
+    await(store.reply(seen, " \n "));
+    EXPECT_EQ(busy.count(), 2);
+
+    // The whole list goes back, the proposal without an id marked too.
+    Array marked;
+    for (const Map &entry : seen.tasksRaw)
+        marked.append(MessageStore::markProposalAdded(
+            MessageStore::markProposalAdded(entry, "p1", "task-1"), "No id", "task-2"));
+    await(store.update(seen, {{"tasks", marked}, {"updatedAt", "mine"}}));
+    data = read(messagesPath + "m").data;
+    EXPECT_TRUE(data["updatedAt"].isTimestamp());
+    const AgentMessage after = *AgentMessage::fromDocument("m", data);
+    EXPECT_EQ(after.tasksRaw.size(), 3);
+    EXPECT_EQ(after.tasksRaw[2], (Map{{"text", ""}, {"keep", 1}}));
+    EXPECT_EQ(after.tasks[0].addedTaskId, QStringLiteral("task-1"));
+    EXPECT_EQ(after.tasks[1].addedTaskId, QStringLiteral("task-2"));
+    EXPECT_TRUE(after.pendingProposals().isEmpty());
+
+    await(store.resolve(seen, "done"));
+    data = read(messagesPath + "m").data;
+    EXPECT_EQ(data["status"], Value("done"));
+    EXPECT_TRUE(data["resolvedAt"].isTimestamp());
+    EXPECT_EQ(data["reply"], Value(Map{{"text", "ok"}, {"at", Clock::nowMillis()}}));
+    ASSERT_TRUE(waitUntil([&] { return store.messages().isEmpty(); }));
+
+    // A refused write keeps its reason and clears busyId.
+    AgentMessage gone = seen;
+    gone.id = "gone";
+    await(store.resolve(gone, "dismissed"));
+    EXPECT_TRUE(store.lastError());
+    EXPECT_FALSE(store.busyId());
+    EXPECT_FALSE(read(messagesPath + "gone").exists);
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "Peers.h"
+
+#include <AppConfig.h>
+#include <Clock.h>
+#include <DocDb.h>
+#include <UserDefaults.h>
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QDeadlineTimer>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+// Answers a fixed token, or fails every call while `failing` is set.
+class TestTokenProvider : public docdb::TokenProvider
+{
+public:
+    QString currentUserId() const override { return {}; }
+    void getToken(bool, Callback done) override
+    {
+        if (failing)
+            done(std::nullopt, docdb::Error{docdb::Error::Unauthenticated, QStringLiteral("signed out for the test")});
+        else
+            done(Token{QStringLiteral("owner"), {}}, std::nullopt);
+    }
+    bool failing = false;
+};
+
+// Each test gets an empty project of the emulator peer, the clock pinned to a
+// Wednesday in the first quarter of 2026, and its own user-defaults file.
+class StoreEmulator : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString emulator = Peers::address(QStringLiteral("firestore"));
+        ASSERT_FALSE(emulator.isEmpty());
+        AppConfig config = AppConfig::current();
+        config.projectId =
+            QStringLiteral("demo-stores-%1").arg(QRandomGenerator::global()->generate64() % 1000000000000ULL);
+        config.firestoreEmulatorHost = emulator;
+        AppConfig::set(config);
+        docdb::Database::resetInstance();
+        docdb::registerTokenProvider(QStringLiteral("test"), &provider);
+        UserDefaults::useFile(defaultsDir.filePath(QStringLiteral("defaults.json")));
+        Clock::set(QDateTime(QDate(2026, 3, 11), QTime(15, 30)));
+    }
+    void TearDown() override
+    {
+        Clock::reset();
+        docdb::registerTokenProvider({}, nullptr);
+        docdb::Database::resetInstance();
+    }
+
+    template<typename T>
+    static T await(QCoro::Task<T> task)
+    {
+        return QCoro::waitFor(std::move(task));
+    }
+    static void await(QCoro::Task<void> task) { QCoro::waitFor(std::move(task)); }
+
+    // Runs the event loop until the condition holds; false after 20 s.
+    static bool waitUntil(const std::function<bool()> &condition)
+    {
+        QDeadlineTimer deadline(20000);
+        while (!condition()) {
+            if (deadline.hasExpired())
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
+        }
+        return true;
+    }
+
+    static docdb::DocumentReference document(const QString &path)
+    {
+        auto reference = docdb::Database::instance().document(path);
+        EXPECT_TRUE(reference.ok()) << path.toStdString();
+        return reference.value();
+    }
+    static void put(const QString &path, const docdb::Map &data)
+    {
+        const docdb::Status status = await(document(path).set(data));
+        ASSERT_FALSE(status) << status->description.toStdString();
+    }
+    static docdb::DocumentSnapshot read(const QString &path)
+    {
+        const auto snapshot = await(document(path).get());
+        EXPECT_TRUE(snapshot.ok()) << snapshot.error().description.toStdString();
+        return snapshot.ok() ? snapshot.value() : docdb::DocumentSnapshot{};
+    }
+    static QList<docdb::DocumentSnapshot> readAll(const QString &collectionPath)
+    {
+        QStringList parts = collectionPath.split(QLatin1Char('/'));
+        auto collection = docdb::Database::instance().collection(parts.takeFirst());
+        while (parts.size() >= 2 && collection.ok()) {
+            const auto parent = collection.value().document(parts.takeFirst());
+            collection = parent.value().collection(parts.takeFirst());
+        }
+        EXPECT_TRUE(collection.ok());
+        const auto snapshot = await(collection.value().get());
+        EXPECT_TRUE(snapshot.ok()) << snapshot.error().description.toStdString();
+        return snapshot.ok() ? snapshot.value().documents : QList<docdb::DocumentSnapshot>{};
+    }
+
+    TestTokenProvider provider;
+    QTemporaryDir defaultsDir;
+};

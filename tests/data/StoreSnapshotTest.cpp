@@ -1,0 +1,359 @@
+// The stores' read side fed with deliveries, their derived lists and their
+// sample data; no database involved.
+#include "DateISO.h"
+#include "DraftStore.h"
+#include "MessageStore.h"
+#include "OKRStore.h"
+#include "OrgStore.h"
+#include "StoreFixtures.h"
+#include "TaskStore.h"
+
+#include <Clock.h>
+#include <UserDefaults.h>
+
+#include <QCoro/QCoroTask>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using docdb::Array;
+using docdb::Map;
+using docdb::Timestamp;
+using namespace StoreFixtures;
+
+namespace {
+
+QStringList idsOf(const QList<MTask> &tasks)
+{
+    QStringList ids;
+    for (const MTask &task : tasks)
+        ids.append(task.id);
+    return ids;
+}
+
+QStringList idsOf(const QList<AgentMessage> &messages)
+{
+    QStringList ids;
+    for (const AgentMessage &message : messages)
+        ids.append(message.id);
+    return ids;
+}
+
+docdb::DocumentSnapshot task(const QString &id, double order, Map extra = {})
+{
+    extra.insert("text", "Task " + id);
+    extra.insert("order", order);
+    return doc(id, extra);
+}
+
+class PinnedClock : public ::testing::Test
+{
+protected:
+    // A Wednesday afternoon.
+    void SetUp() override { Clock::set(QDateTime(QDate(2026, 3, 11), QTime(15, 30))); }
+    void TearDown() override { Clock::reset(); }
+};
+
+} // namespace
+
+using TaskStoreReads = PinnedClock;
+
+TEST_F(TaskStoreReads, OpenTasksSortStablyAndSkipUntitledDocuments)
+{
+    TaskStore store;
+    QSignalSpy loaded(&store, &TaskStore::loadedChanged);
+    store.applyOpenSnapshot(snapshot({task("x", 5), task("y", 1), doc("bad", {{"order", 0}}), task("z", 5)}));
+    EXPECT_EQ(idsOf(store.open()), (QStringList{"y", "x", "z"}));
+    EXPECT_TRUE(store.loaded());
+    EXPECT_EQ(loaded.count(), 1);
+
+    TaskStore onlyBad;
+    onlyBad.applyOpenSnapshot(snapshot({doc("bad", {{"text", 3}})}));
+    EXPECT_TRUE(onlyBad.open().isEmpty());
+    EXPECT_TRUE(onlyBad.loaded());
+}
+
+TEST_F(TaskStoreReads, AFailedDeliveryKeepsTheListsAndALaterOneKeepsTheError)
+{
+    TaskStore store;
+    store.applyOpenSnapshot(snapshot({task("a", 1)}));
+    store.applyDoneSnapshot(snapshot({task("d2", 0), task("d1", 9)}));
+    store.applyOpenSnapshot(failure("open denied"));
+    store.applyDoneSnapshot(failure("done denied"));
+    EXPECT_EQ(idsOf(store.open()), QStringList{"a"});
+    EXPECT_EQ(idsOf(store.recentlyDone()), (QStringList{"d2", "d1"})); // the query's order, no sort
+    EXPECT_TRUE(store.loaded());
+    EXPECT_EQ(store.lastError(), QStringLiteral("done denied"));
+
+    store.applyOpenSnapshot(snapshot({task("b", 1)}));
+    EXPECT_EQ(idsOf(store.open()), QStringList{"b"});
+    EXPECT_EQ(store.lastError(), QStringLiteral("done denied"));
+
+    // A first delivery that fails leaves the store unloaded.
+    TaskStore fresh;
+    fresh.applyOpenSnapshot(failure("nope"));
+    EXPECT_FALSE(fresh.loaded());
+}
+
+TEST_F(TaskStoreReads, DerivedListsUseTheCurrentDay)
+{
+    const qint64 midnight = QDateTime(QDate(2026, 3, 11), QTime(0, 0)).toMSecsSinceEpoch();
+    TaskStore store;
+    store.applyOpenSnapshot(snapshot({
+        task("late", 1, {{"dueDate", "2026-03-10"}, {"todayDate", "2026-03-11"}}),
+        task("due", 2, {{"dueDate", "2026-03-11"}}),
+        task("picked", 3, {{"todayDate", "2026-03-11"}}),
+        task("later", 4, {{"dueDate", "2026-04-11"}}),
+        task("old", 5, {{"dueDate", "2026-01-01"}}),
+    }));
+    store.applyDoneSnapshot(snapshot({
+        task("midnight", 0, {{"done", true}, {"doneAt", midnight}}),
+        task("yesterday", 0, {{"done", true}, {"doneAt", midnight - 1}}),
+        task("never", 0, {{"done", true}}),
+    }));
+    EXPECT_EQ(idsOf(store.overdue()), (QStringList{"late", "old"}));
+    EXPECT_EQ(idsOf(store.today()), (QStringList{"due", "picked"}));
+    EXPECT_EQ(idsOf(store.doneToday()), QStringList{"midnight"});
+
+    // Past midnight the same lists answer for the new day.
+    Clock::set(QDateTime(QDate(2026, 3, 12), QTime(0, 0, 1)));
+    EXPECT_EQ(idsOf(store.overdue()), (QStringList{"late", "due", "old"}));
+    EXPECT_EQ(idsOf(store.today()), QStringList{});
+    EXPECT_TRUE(store.doneToday().isEmpty());
+}
+
+TEST_F(TaskStoreReads, SampleTasks)
+{
+    TaskStore store;
+    store.loadMock();
+    EXPECT_EQ(idsOf(store.open()), (QStringList{"a1", "a2", "a3", "b1", "b2", "c1", "d1", "d2", "e1"}));
+    EXPECT_EQ(idsOf(store.recentlyDone()), (QStringList{"z1", "z2"}));
+    EXPECT_TRUE(store.loaded());
+    EXPECT_FALSE(store.orgId());
+    EXPECT_EQ(idsOf(store.overdue()), (QStringList{"a1", "a2", "a3"}));
+    EXPECT_EQ(idsOf(store.today()), (QStringList{"b1", "b2"}));
+    EXPECT_EQ(idsOf(store.doneToday()), (QStringList{"z1", "z2"}));
+
+    const MTask &b1 = store.open()[3];
+    EXPECT_EQ(b1.text, "Write the top-20 help articles");
+    EXPECT_EQ(b1.dueDate, QStringLiteral("2026-03-11"));
+    EXPECT_EQ(b1.tags, (QStringList{"support", "docs"}));
+    EXPECT_EQ(b1.priority, QStringLiteral("high"));
+    EXPECT_EQ(b1.link, (MTask::Link{"o1", "k1", std::nullopt, "kr3.2 · Tune fallbacks for unanswered chats"}));
+    EXPECT_EQ(b1.subtasks, (QList<MTask::Subtask>{{"s0", "Step 0", true}, {"s1", "Step 1", false}, {"s2", "Step 2", false}}));
+    EXPECT_EQ(store.open()[0].dueDate, QStringLiteral("2026-03-06"));
+    EXPECT_EQ(store.open()[4].todayDate, QStringLiteral("2026-03-11"));
+    EXPECT_FALSE(store.open()[8].dueDate);
+    for (const MTask &task : store.open() + store.recentlyDone()) {
+        EXPECT_EQ(task.ownerId, "mock-uid");
+        EXPECT_EQ((DateISO::Quarter{int(task.year), int(task.quarter)}), (DateISO::Quarter{2026, 1}));
+        EXPECT_GE(task.order, -999);
+        EXPECT_LE(task.order, 999);
+    }
+    EXPECT_EQ(store.recentlyDone()[0].doneAt, Clock::nowMillis() - 7200000);
+
+    // Mock mode writes nothing: there is no org.
+    EXPECT_FALSE(QCoro::waitFor(store.add("x", {}, {}, false, {}, "none", "", Array{}, {}, {}, {})));
+    QCoro::waitFor(store.complete(store.open()[0]));
+    QCoro::waitFor(store.remove(store.open()[0]));
+    EXPECT_FALSE(store.lastError());
+    EXPECT_EQ(store.open().size(), 9);
+}
+
+TEST(TaskTags, Normalize)
+{
+    EXPECT_EQ(TaskStore::normalizeTags({" #Eng", "eng", "", "##Ops ", "Ops"}), (QStringList{"eng", "ops"}));
+    EXPECT_EQ(TaskStore::normalizeTags({"# eng"}), QStringList{" eng"});
+    // Tabs and no-break spaces are trimmed, line breaks are not.
+    EXPECT_EQ(TaskStore::normalizeTags({"\tÉTÉ\u00a0", "\u2003#", "a\n"}), (QStringList{"été", "a\n"}));
+    QSet<QString> seen{"eng"};
+    EXPECT_EQ(TaskStore::normalizeTags({"ENG", "Data", "data"}, seen), QStringList{"data"});
+    EXPECT_TRUE(seen.contains("data"));
+}
+
+TEST(MessageStoreReads, NewestFirstWithUndatedOnTop)
+{
+    MessageStore store;
+    const auto at = [](int hour) { return Timestamp{1773000000 + hour * 3600, 0}; };
+    store.applySnapshot(snapshot({doc("ten", {{"createdAt", at(10)}}), doc("eleven", {{"createdAt", at(11)}}),
+                                  doc("undated", {}), doc("closed", {{"status", "done"}}),
+                                  doc("eleven2", {{"createdAt", at(11)}})}));
+    EXPECT_EQ(idsOf(store.messages()), (QStringList{"undated", "eleven", "eleven2", "ten"}));
+}
+
+TEST(MessageStoreReads, AnnouncesOnlyArrivalsAfterTheFirstSnapshot)
+{
+    RecordingNotifier notifier;
+    MessageStore store;
+    // A failed first delivery does not count as the first snapshot.
+    store.applySnapshot(failure("offline"));
+    const QList<docdb::DocumentSnapshot> three{doc("a", {}), doc("b", {}), doc("c", {})};
+    store.applySnapshot(snapshot(three));
+    EXPECT_EQ(store.messages().size(), 3);
+    EXPECT_TRUE(notifier.notified.isEmpty());
+
+    const auto d = doc("d", {{"title", "new"}});
+    const auto closed = doc("e", {{"status", "done"}});
+    const auto bChanged = doc("b", {{"body", "edited"}});
+    store.applySnapshot(snapshot({doc("a", {}), bChanged, doc("c", {}), d},
+                                 QList<docdb::DocumentChange>{{docdb::DocumentChange::Type::Modified, bChanged},
+                                                              {docdb::DocumentChange::Type::Added, d},
+                                                              {docdb::DocumentChange::Type::Added, closed}}));
+    EXPECT_EQ(notifier.notified, QStringList{"d"});
+
+    store.applySnapshot(failure("denied"));
+    EXPECT_EQ(store.messages().size(), 4);
+    EXPECT_EQ(store.lastError(), QStringLiteral("denied"));
+    const auto f = doc("f", {});
+    store.applySnapshot(snapshot({f}, QList<docdb::DocumentChange>{{docdb::DocumentChange::Type::Added, f}}));
+    EXPECT_EQ(notifier.notified, (QStringList{"d", "f"}));
+}
+
+TEST(MessageStoreReads, MarkingAProposalAdded)
+{
+    Clock::set(QDateTime::fromMSecsSinceEpoch(1773000000123));
+    const Map byId{{"id", "p1"}, {"text", "Do it"}, {"extra", 1}};
+    EXPECT_EQ(MessageStore::markProposalAdded(byId, "p1", "t9"),
+              (Map{{"id", "p1"}, {"text", "Do it"}, {"extra", 1}, {"addedTaskId", "t9"}, {"addedAt", qint64(1773000000123)}}));
+    const Map others[] = {{{"id", "p2"}, {"text", "Do it"}}, {{"id", 1}, {"text", "Other"}}, {{"text", "Other"}},
+                          {{"id", "p1 "}, {"text", "p1"}}};
+    for (const Map &entry : others)
+        EXPECT_EQ(MessageStore::markProposalAdded(entry, "p1", "t9"), entry);
+    // Without an id of its own a proposal goes by its text, and is marked.
+    const Map noId{{"text", "Own scoring"}};
+    const Map marked = MessageStore::markProposalAdded(noId, "Own scoring", "t9");
+    EXPECT_EQ(marked.value("addedTaskId"), docdb::Value("t9"));
+    AgentMessage message = *AgentMessage::fromDocument("m", {{"tasks", Array{marked}}});
+    EXPECT_TRUE(message.pendingProposals().isEmpty());
+    Clock::reset();
+}
+
+TEST(MessageStoreReads, SampleMessageAndNoWritesWithoutAnOrg)
+{
+    Clock::set(QDateTime(QDate(2026, 3, 11), QTime(9, 0)));
+    MessageStore store;
+    store.loadMock();
+    ASSERT_EQ(store.messages().size(), 1);
+    const AgentMessage &m = store.messages().first();
+    EXPECT_EQ(m.id, "m1");
+    EXPECT_EQ(m.from, "brain");
+    EXPECT_EQ(m.kind, "question");
+    EXPECT_EQ(m.title, "Two things from last night's sweep");
+    EXPECT_EQ(m.ageText(Clock::now()), QStringLiteral("25m ago"));
+    ASSERT_EQ(m.tasks.size(), 2);
+    EXPECT_EQ(m.tasks[0], (AgentMessage::Proposal{"t1", "Own the trial scoring for this week", "", std::nullopt,
+                                                  {"growth"}, std::nullopt, std::nullopt, true, std::nullopt}));
+    EXPECT_EQ(m.tasks[1].dueDate, QStringLiteral("2026-03-12"));
+    EXPECT_EQ(m.tasks[1].addedTaskId, QStringLiteral("a9"));
+    EXPECT_EQ(m.pendingProposals().size(), 1);
+
+    QSignalSpy busy(&store, &MessageStore::busyIdChanged);
+    QCoro::waitFor(store.resolve(m, "done"));
+    QCoro::waitFor(store.reply(m, "ok"));
+    EXPECT_EQ(busy.count(), 0);
+    EXPECT_FALSE(store.lastError());
+    Clock::reset();
+}
+
+TEST(OKRStoreReads, CheckinsByKeyResultTheLaterWins)
+{
+    OKRStore store;
+    store.applyCheckinSnapshot(snapshot({
+        doc("x1", {{"krId", "k1"}, {"confidence", "green"}, {"teamId", "a"}}),
+        doc("x2", {{"krId", "k2"}, {"confidence", "Red"}}),
+        doc("x3", {{"krId", "k1"}, {"confidence", "red"}, {"teamId", "b"}}),
+    }));
+    ASSERT_EQ(store.checkins().keys(), QStringList{"k1"});
+    EXPECT_EQ(store.checkins().value("k1").confidence, "red");
+
+    store.applyCheckinSnapshot(failure("denied"));
+    EXPECT_EQ(store.checkins().size(), 1);
+    EXPECT_EQ(store.lastError(), QStringLiteral("denied"));
+    store.applyCheckinSnapshot(snapshot({}));
+    EXPECT_TRUE(store.checkins().isEmpty());
+}
+
+TEST(OKRStoreReads, KeyResultOrderIsPlainTextOrder)
+{
+    const auto kr = [](const char *id, const char *objective, const char *title) {
+        return KeyResult{id, "o", objective, title, "", std::nullopt};
+    };
+    QList<KeyResult> list{kr("1", "alpha", "b"), kr("2", "Beta", "z"), kr("3", "", "y"), kr("4", "alpha", "a"),
+                          kr("5", "Beta", "Z"), kr("6", "alpha", "a"), kr("7", "e\u0301", "x"), kr("8", "\u00e9", "w"),
+                          kr("9", "\U0001F600", "v"), kr("10", "\uFF21", "u")};
+    OKRStore::sortKeyResults(list);
+    QStringList ids;
+    for (const KeyResult &k : list)
+        ids.append(k.id);
+    // Capitals before small letters; composed and decomposed é are one text;
+    // an emoji outside the BMP sorts after a full-width letter inside it.
+    EXPECT_EQ(ids, (QStringList{"3", "5", "2", "4", "6", "1", "8", "7", "10", "9"}));
+}
+
+TEST(OKRStoreReads, SampleDataIsTheSampleMembers)
+{
+    OKRStore store;
+    store.loadMock();
+    ASSERT_EQ(store.keyResults().size(), 3);
+    EXPECT_EQ(store.keyResults()[0], (KeyResult{"k1", "o1", "Grow enterprise clients from 9 to 20",
+                                                "Run a win-back on expired trials", "growth", "mock-uid"}));
+    EXPECT_EQ(store.keyResults()[1].title, "Cut the setup wizard from 6 steps to 3");
+    EXPECT_EQ(store.keyResults()[2].title, "Draft articles for the top 20 questions");
+    EXPECT_FALSE(store.keyResults()[2].ownerId);
+    EXPECT_EQ(store.checkins().value("k2"), (Checkin{"k2", "amber", "Design review slipped a week.", std::nullopt}));
+    EXPECT_TRUE(store.loaded());
+    // The check-in card picks the member's own key results by this id.
+    EXPECT_EQ(store.uid(), store.keyResults()[0].ownerId);
+    // No org: a check-in writes nothing.
+    QCoro::waitFor(store.checkIn(store.keyResults()[0], "green", "fine"));
+    EXPECT_FALSE(store.lastError());
+    EXPECT_EQ(store.checkins().size(), 1);
+}
+
+TEST(OrgStoreReads, SelectionIsRememberedAndPersisted)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("defaults.json");
+    UserDefaults::useFile(file);
+    UserDefaults::shared().setString(OrgStore::defaultsKey, "b2");
+    OrgStore store;
+    EXPECT_EQ(store.selectedOrgId(), QStringLiteral("b2"));
+    EXPECT_FALSE(store.selectedOrg());
+
+    store.setOrgs({{"a1", "A", std::nullopt}, {"b2", "B", "b.io"}});
+    EXPECT_EQ(store.selectedOrg(), (Org{"b2", "B", "b.io"}));
+    EXPECT_FALSE(store.selectedOrg({{"a1", "A", std::nullopt}}));
+
+    QSignalSpy changed(&store, &OrgStore::selectedOrgIdChanged);
+    store.setSelectedOrgId(QStringLiteral("a1"));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(UserDefaults(file).stringValue(OrgStore::defaultsKey), QStringLiteral("a1"));
+    store.setSelectedOrgId(std::nullopt);
+    EXPECT_FALSE(UserDefaults(file).stringValue(OrgStore::defaultsKey));
+    EXPECT_FALSE(store.selectedOrg());
+}
+
+TEST(OrgStoreReads, SortByNameIsPlainTextOrder)
+{
+    QList<Org> orgs{{"1", "beta", {}}, {"2", "alpha", {}}, {"3", "Alpha", {}}, {"4", "o7", {}}, {"5", "alpha", {}}};
+    OrgStore::sortByName(orgs);
+    QStringList ids;
+    for (const Org &org : orgs)
+        ids.append(org.id);
+    EXPECT_EQ(ids, (QStringList{"3", "2", "5", "1", "4"}));
+}
+
+TEST(DraftStoreReads, SampleDraftIsToday)
+{
+    Clock::set(QDateTime(QDate(2026, 3, 11), QTime(9, 0)));
+    DraftStore store;
+    store.loadMock();
+    ASSERT_TRUE(store.standup());
+    EXPECT_EQ(store.standup()->forDate, "2026-03-11");
+    EXPECT_EQ(store.standup()->kind, "standup");
+    EXPECT_TRUE(store.standup()->markdown.contains(QStringLiteral(" \u2014 clear those first")));
+    store.clear();
+    EXPECT_FALSE(store.standup());
+    Clock::reset();
+}

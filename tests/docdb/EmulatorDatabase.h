@@ -1,0 +1,132 @@
+#pragma once
+
+#include "Peers.h"
+
+#include <AppConfig.h>
+#include <DocDb.h>
+
+#include <QCoro/QCoroTask>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+
+namespace docdb {
+// Readable values in failure messages.
+inline void PrintTo(const Value &value, std::ostream *out)
+{
+    switch (value.kind()) {
+    case Value::Kind::Null: *out << "null"; break;
+    case Value::Kind::Bool: *out << (value.toBool() ? "true" : "false"); break;
+    case Value::Kind::Integer: *out << value.toInteger(); break;
+    case Value::Kind::Double: *out << value.toDouble() << "d"; break;
+    case Value::Kind::Timestamp: *out << "ts(" << value.toTimestamp().seconds << "," << value.toTimestamp().nanos << ")"; break;
+    case Value::Kind::String: *out << '"' << value.toString().toStdString() << '"'; break;
+    case Value::Kind::Bytes: *out << "bytes(" << value.toBytes().toHex().toStdString() << ")"; break;
+    case Value::Kind::Reference: *out << "ref(" << value.toReference().path.toStdString() << ")"; break;
+    case Value::Kind::GeoPoint: *out << "geo(" << value.toGeoPoint().latitude << "," << value.toGeoPoint().longitude << ")"; break;
+    case Value::Kind::Array: {
+        *out << "[";
+        for (const Value &v : *value.arrayIf()) { PrintTo(v, out); *out << ","; }
+        *out << "]";
+        break;
+    }
+    case Value::Kind::Map: {
+        *out << "{";
+        for (auto it = value.mapIf()->begin(); it != value.mapIf()->end(); ++it) {
+            *out << it.key().toStdString() << ":";
+            PrintTo(it.value(), out);
+            *out << ",";
+        }
+        *out << "}";
+        break;
+    }
+    case Value::Kind::ServerTimestamp: *out << "serverTimestamp"; break;
+    }
+}
+} // namespace docdb
+
+// A token provider answering a fixed token and counting how it was asked.
+class FixedTokenProvider : public docdb::TokenProvider
+{
+public:
+    explicit FixedTokenProvider(QString token, QString userId = {})
+        : m_token(std::move(token)), m_userId(std::move(userId)) {}
+    QString currentUserId() const override { return m_userId; }
+    void getToken(bool forceRefresh, Callback done) override
+    {
+        ++calls;
+        if (forceRefresh)
+            ++forcedRefreshes;
+        done(Token{m_token, m_userId}, std::nullopt);
+    }
+    void setToken(QString token) { m_token = std::move(token); }
+    int calls = 0;
+    int forcedRefreshes = 0;
+
+private:
+    QString m_token;
+    QString m_userId;
+};
+
+// Points Database::instance() at a fresh project of the emulator peer, so
+// every test sees an empty database, and signs calls as the rules-free owner.
+class EmulatorDatabase : public ::testing::Test
+{
+protected:
+    void SetUp() override { useEmulator(QStringLiteral("firestore"), QStringLiteral("owner")); }
+    void TearDown() override
+    {
+        docdb::registerTokenProvider({}, nullptr);
+        docdb::Database::resetInstance();
+    }
+
+    void useEmulator(const QString &peer, const QString &token)
+    {
+        emulator = Peers::address(peer);
+        ASSERT_FALSE(emulator.isEmpty());
+        project = QStringLiteral("demo-docdb-%1").arg(QRandomGenerator::global()->generate64() % 1000000000000ULL);
+        AppConfig config = AppConfig::current();
+        config.projectId = project;
+        config.firestoreEmulatorHost = emulator;
+        AppConfig::set(config);
+        docdb::Database::resetInstance();
+        provider = std::make_unique<FixedTokenProvider>(token);
+        docdb::registerTokenProvider(QStringLiteral("test"), provider.get());
+    }
+
+    static docdb::Database &db() { return docdb::Database::instance(); }
+    static docdb::CollectionReference collection(const QString &path)
+    {
+        const QStringList parts = path.split(QLatin1Char('/'));
+        docdb::Result<docdb::CollectionReference> c = db().collection(parts.first());
+        for (int i = 1; i + 1 < parts.size(); i += 2)
+            c = c.value().document(parts[i]).value().collection(parts[i + 1]);
+        EXPECT_TRUE(c.ok()) << path.toStdString();
+        return c.value();
+    }
+    static docdb::DocumentReference document(const QString &path)
+    {
+        docdb::Result<docdb::DocumentReference> d = db().document(path);
+        EXPECT_TRUE(d.ok()) << path.toStdString();
+        return d.value();
+    }
+    template<typename T>
+    static T await(QCoro::Task<T> task)
+    {
+        return QCoro::waitFor(std::move(task));
+    }
+    // Writes that must succeed for the test to mean anything.
+    static void mustSet(const QString &path, const docdb::Map &data)
+    {
+        docdb::Status status = await(document(path).set(data));
+        ASSERT_FALSE(status) << status->description.toStdString();
+    }
+
+    QString emulator;
+    QString project;
+    std::unique_ptr<FixedTokenProvider> provider;
+};
+

@@ -1,0 +1,93 @@
+// Under security rules, a member's token reaches the service and a denial
+// reaches the caller as an error value.
+#include "EmulatorDatabase.h"
+
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+using namespace docdb;
+
+namespace {
+
+struct Member { QString uid; QString idToken; };
+
+// A new account on the Auth emulator, signed in.
+Member signUp(const QString &email)
+{
+    const QString auth = Peers::address("auth");
+    if (auth.isEmpty())
+        return {};
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl("http://" + auth + "/identitytoolkit.googleapis.com/v1/accounts:signUp?key=test"));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    const QJsonObject body{{"email", email}, {"password", "secret-123"}, {"returnSecureToken", true}};
+    QNetworkReply *reply = network.post(request, QJsonDocument(body).toJson());
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+    reply->deleteLater();
+    EXPECT_EQ(reply->error(), QNetworkReply::NoError) << QJsonDocument(answer).toJson().toStdString();
+    return Member{answer.value("localId").toString(), answer.value("idToken").toString()};
+}
+
+class RulesDatabase : public EmulatorDatabase
+{
+protected:
+    void SetUp() override
+    {
+        useEmulator("firestore_rules", QString());
+        const QString tag = project.section('-', -1);
+        alice = signUp("alice" + tag + "@example.com");
+        bob = signUp("bob" + tag + "@example.com");
+        ASSERT_FALSE(alice.idToken.isEmpty());
+        ASSERT_FALSE(bob.idToken.isEmpty());
+    }
+    void signInAs(const Member &member) { provider->setToken(member.idToken); }
+
+    Member alice, bob;
+};
+
+} // namespace
+
+TEST_F(RulesDatabase, AnotherMembersDocumentsAreDenied)
+{
+    signInAs(alice);
+    const QString own = "members/" + alice.uid + "/notes/n1";
+    ASSERT_FALSE(await(document(own).set({{"text", "mine"}})));
+    ASSERT_FALSE(await(document("orgs/o1/personalTasks/t1").set({{"ownerId", alice.uid}, {"done", false}})));
+    EXPECT_TRUE(await(document(own).get()).value().exists);
+
+    signInAs(bob);
+    Result<DocumentSnapshot> read = await(document(own).get());
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error().code, Error::PermissionDenied);
+    EXPECT_FALSE(read.error().description.contains(bob.idToken));
+    EXPECT_FALSE(read.error().description.contains("Bearer"));
+
+    Status write = await(document(own).set({{"text", "not yours"}}));
+    ASSERT_TRUE(write);
+    EXPECT_EQ(write->code, Error::PermissionDenied);
+
+    Result<QuerySnapshot> query = await(collection("orgs/o1/personalTasks").whereEqualTo("ownerId", alice.uid).get());
+    ASSERT_FALSE(query.ok());
+    EXPECT_EQ(query.error().code, Error::PermissionDenied);
+    // Bob's own query is allowed and finds nothing of Alice's.
+    Result<QuerySnapshot> mine = await(collection("orgs/o1/personalTasks").whereEqualTo("ownerId", bob.uid).get());
+    ASSERT_TRUE(mine.ok()) << mine.error().description.toStdString();
+    EXPECT_TRUE(mine.value().documents.isEmpty());
+
+    signInAs(alice);
+    EXPECT_EQ(await(document(own).get()).value().data.value("text"), Value("mine"));
+}
+
+TEST_F(RulesDatabase, WithoutATokenNothingIsAllowed)
+{
+    provider->setToken(QString());
+    Result<DocumentSnapshot> read = await(document("members/" + alice.uid + "/notes/n1").get());
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error().code, Error::PermissionDenied);
+}
