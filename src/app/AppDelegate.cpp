@@ -3,7 +3,7 @@
 #include "AppConfig.h"
 #include "DockPolicy.h"
 #include "InterimParts.h"
-#include "Notifier.h"
+#include "DesktopNotifier.h"
 #include "Session.h"
 #include "Updater.h"
 
@@ -19,7 +19,7 @@ AppDelegate *g_shared = nullptr;
 std::function<void()> AppDelegate::registerTokenProvider;
 
 std::function<Session *()> AppDelegate::sessionFactory = [] {
-    return new Session(InterimParts::make(), &Notifier::shared());
+    return new Session(InterimParts::make(), &DesktopNotifier::instance());
 };
 
 AppDelegate::AppDelegate()
@@ -30,7 +30,7 @@ AppDelegate::AppDelegate()
     if (registerTokenProvider)
         registerTokenProvider();
     AppConfig::current();
-    Notifier::shared();
+    DesktopNotifier::instance();
     Updater::shared();
 }
 

@@ -101,16 +101,16 @@ public:
 class Drafts : public DraftPort
 {
 public:
-    std::optional<Notifier::Draft> standup() const override { return m_standup; }
+    std::optional<DesktopNotifier::Draft> standup() const override { return m_standup; }
     void clear() override { m_standup.reset(); }
     void loadMock() override
     {
-        m_standup = Notifier::Draft{DateISO::today(), QStringLiteral("Finish the quarterly review, then the tray.")};
+        m_standup = DesktopNotifier::Draft{DateISO::today(), QStringLiteral("Finish the quarterly review, then the tray.")};
     }
     QCoro::Task<void> load(QString, QString) override { co_return; }
 
 private:
-    std::optional<Notifier::Draft> m_standup;
+    std::optional<DesktopNotifier::Draft> m_standup;
 };
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "MirvonApp.h"
 
 #include "MenuBarLabel.h"
-#include "Notifier.h"
+#include "DesktopNotifier.h"
 #include "PlaceholderWindows.h"
 #include "Session.h"
 #include "Updater.h"

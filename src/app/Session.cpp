@@ -2,11 +2,11 @@
 
 #include "Clock.h"
 #include "CrashTags.h"
-#include "Notifier.h"
+#include "DesktopNotifier.h"
 
 #include <QCoro/QCoroTimer>
 
-Session::Session(Parts parts, Notifier *notifier, QObject *parent)
+Session::Session(Parts parts, DesktopNotifier *notifier, QObject *parent)
     : QObject(parent),
       m_auth(std::move(parts.auth)),
       m_orgs(std::move(parts.orgs)),

@@ -11,7 +11,7 @@
 #include <chrono>
 #include <memory>
 
-class Notifier;
+class DesktopNotifier;
 
 // The composition root of a run: owns the sign-in service, the five stores
 // and the UI state, attaches the stores to the signed-in member and selected
@@ -38,7 +38,7 @@ public:
     static constexpr int overdueAfterHour = 8; // hour > 8
 
     // Takes the parts; posts through `notifier` (not owned).
-    Session(Parts parts, Notifier *notifier, QObject *parent = nullptr);
+    Session(Parts parts, DesktopNotifier *notifier, QObject *parent = nullptr);
     ~Session() override;
 
     AuthPort *auth() const { return m_auth.get(); }
@@ -48,7 +48,7 @@ public:
     MessagePort *inbox() const { return m_inbox.get(); }
     OKRPort *okrs() const { return m_okrs.get(); }
     UIState *ui() const { return m_ui.get(); }
-    Notifier *notifier() const { return m_notifier; }
+    DesktopNotifier *notifier() const { return m_notifier; }
 
     // Exactly "1", nothing else.
     static bool mockRequested();
@@ -103,7 +103,7 @@ private:
     std::unique_ptr<MessagePort> m_inbox;
     std::unique_ptr<OKRPort> m_okrs;
     std::unique_ptr<UIState> m_ui;
-    Notifier *m_notifier;
+    DesktopNotifier *m_notifier;
     QTimer *m_dayTimer = nullptr;
     QList<QMetaObject::Connection> m_bag;
     std::optional<std::optional<QString>> m_lastSelection; // what the org subscription saw last

@@ -5,7 +5,7 @@
 // on the real objects (through the adapters in SessionAdapters) and on the
 // small fakes of its tests.
 
-#include "Notifier.h"
+#include "DesktopNotifier.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -129,7 +129,7 @@ class DraftPort : public QObject
     Q_OBJECT
 public:
     using QObject::QObject;
-    virtual std::optional<Notifier::Draft> standup() const = 0;
+    virtual std::optional<DesktopNotifier::Draft> standup() const = 0;
     virtual void clear() = 0;
     virtual void loadMock() = 0;
     virtual QCoro::Task<void> load(QString orgId, QString uid) = 0;

@@ -1,14 +1,14 @@
 #include "MenuBarLabel.h"
 
 #include "MenuBarPopover.h"
-#include "Notifier.h"
+#include "DesktopNotifier.h"
 #include "Session.h"
 #include "WindowRouter.h"
 
 #include <QApplication>
 #include <QCursor>
 
-MenuBarLabel::MenuBarLabel(Session *session, WindowRouter *router, Notifier *notifier, QObject *parent)
+MenuBarLabel::MenuBarLabel(Session *session, WindowRouter *router, DesktopNotifier *notifier, QObject *parent)
     : QObject(parent), m_session(session), m_router(router), m_notifier(notifier), m_tray(new QSystemTrayIcon(this))
 {
     AuthPort *auth = session->auth();

@@ -9,7 +9,7 @@
 #include <optional>
 
 class MenuBarPopover;
-class Notifier;
+class DesktopNotifier;
 class Session;
 class WindowRouter;
 
@@ -21,7 +21,7 @@ class MenuBarLabel : public QObject
 {
     Q_OBJECT
 public:
-    MenuBarLabel(Session *session, WindowRouter *router, Notifier *notifier, QObject *parent = nullptr);
+    MenuBarLabel(Session *session, WindowRouter *router, DesktopNotifier *notifier, QObject *parent = nullptr);
     ~MenuBarLabel() override;
 
     // Shows the icon (or, with no tray on this desktop, opens the main
@@ -50,7 +50,7 @@ private:
 
     Session *m_session;
     WindowRouter *m_router;
-    Notifier *m_notifier;
+    DesktopNotifier *m_notifier;
     QSystemTrayIcon *m_tray;
     QPointer<MenuBarPopover> m_popover;
     bool m_signedOut = true;

@@ -106,11 +106,11 @@ public:
 class FakeDrafts : public DraftPort
 {
 public:
-    std::optional<Notifier::Draft> m_standup, onLoad;
+    std::optional<DesktopNotifier::Draft> m_standup, onLoad;
     int loads = 0, mocks = 0;
-    std::optional<Notifier::Draft> standup() const override { return m_standup; }
+    std::optional<DesktopNotifier::Draft> standup() const override { return m_standup; }
     void clear() override { m_standup.reset(); }
-    void loadMock() override { ++mocks; m_standup = Notifier::Draft{"mock", "Mock line"}; }
+    void loadMock() override { ++mocks; m_standup = DesktopNotifier::Draft{"mock", "Mock line"}; }
     QCoro::Task<void> load(QString, QString) override
     {
         ++loads;

@@ -3,7 +3,7 @@
 #include "Clock.h"
 #include "DesktopNotifications.h"
 #include "DesktopPeer.h"
-#include "Notifier.h"
+#include "DesktopNotifier.h"
 #include "Session.h"
 #include "SessionFakes.h"
 #include "UserDefaults.h"
@@ -31,8 +31,8 @@ protected:
         Clock::set(at(2026, 12, 16, 10));
         bus = std::make_unique<QDBusConnection>(DesktopPeer::bus());
         center = std::make_unique<DesktopNotifications>(*bus);
-        notifier = std::make_unique<Notifier>(center.get());
-        QObject::connect(notifier.get(), &Notifier::posted, [this](const Notifier::Content &c) { posted.append(c.identifier); });
+        notifier = std::make_unique<DesktopNotifier>(center.get());
+        QObject::connect(notifier.get(), &DesktopNotifier::posted, [this](const DesktopNotifier::Content &c) { posted.append(c.identifier); });
 
         Session::Parts parts;
         parts.auth = std::make_unique<FakeAuth>();
@@ -75,7 +75,7 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<QDBusConnection> bus;
     std::unique_ptr<DesktopNotifications> center;
-    std::unique_ptr<Notifier> notifier;
+    std::unique_ptr<DesktopNotifier> notifier;
     std::unique_ptr<Session> session;
     FakeAuth *auth;
     FakeOrgs *orgs;
@@ -155,7 +155,7 @@ TEST_F(SessionTest, SignOutEmptiesEverythingAndTheNextSignInAttachesAgain)
     session->start();
     signIn("ana");
     ASSERT_EQ(tasks->starts.size(), 1);
-    drafts->m_standup = Notifier::Draft{"2026-12-16", "Line"};
+    drafts->m_standup = DesktopNotifier::Draft{"2026-12-16", "Line"};
 
     auth->setUser(std::nullopt);
     settle();
@@ -182,7 +182,7 @@ TEST_F(SessionTest, SignOutEmptiesEverythingAndTheNextSignInAttachesAgain)
 
 TEST_F(SessionTest, TheTickPostsTheLineFromEightAndOverdueFromNineOnceADay)
 {
-    drafts->onLoad = Notifier::Draft{"2026-12-16", "Today's line"};
+    drafts->onLoad = DesktopNotifier::Draft{"2026-12-16", "Today's line"};
     tasks->overdue = 2;
     session->start();
     Clock::set(at(2026, 12, 16, 7, 59));
@@ -211,7 +211,7 @@ TEST_F(SessionTest, OverdueWaitsForTheFirstSnapshotAndTheTimerReloadsTheDraft)
     EXPECT_TRUE(posted.isEmpty()) << "no overdue notification before the tasks have loaded";
 
     tasks->m_loaded = true;
-    drafts->onLoad = Notifier::Draft{"2026-12-16", "Fresh line"};
+    drafts->onLoad = DesktopNotifier::Draft{"2026-12-16", "Fresh line"};
     const int loads = drafts->loads;
     session->refreshOnTimer();
     settle();

@@ -1,7 +1,7 @@
 // Focus requests, the window policy, the window router and the shared
 // environment.
 #include "DockPolicy.h"
-#include "Notifier.h"
+#include "DesktopNotifier.h"
 #include "Session.h"
 #include "SessionEnvironment.h"
 #include "SessionFakes.h"
@@ -94,7 +94,7 @@ TEST(WindowRouterTest, OpensByIdBuildsOnceAndDismisses)
 
 TEST(SessionEnvironmentTest, RootViewsCarryTheFontTintAndSessionForEveryViewBelow)
 {
-    Notifier notifier(new DesktopNotifications(QDBusConnection(QString()), qApp));
+    DesktopNotifier notifier(new DesktopNotifications(QDBusConnection(QString()), qApp));
     Session::Parts parts{std::make_unique<FakeAuth>(), std::make_unique<FakeOrgs>(), std::make_unique<FakeTasks>(),
                          std::make_unique<FakeDrafts>(), std::make_unique<FakeInbox>(), std::make_unique<FakeOKRs>()};
     Session session(std::move(parts), &notifier);

@@ -2,7 +2,7 @@
 // it hands the notifier, and where the popover drops down.
 #include "MenuBarLabel.h"
 #include "MenuBarPopover.h"
-#include "Notifier.h"
+#include "DesktopNotifier.h"
 #include "Session.h"
 #include "SessionFakes.h"
 #include "WindowRouter.h"
@@ -62,7 +62,7 @@ protected:
     void TearDown() override { qDeleteAll(windows); }
 
     DesktopNotifications center{QDBusConnection(QString())};
-    Notifier notifier{&center};
+    DesktopNotifier notifier{&center};
     WindowRouter router;
     std::unique_ptr<Session> session;
     std::unique_ptr<MenuBarLabel> label;

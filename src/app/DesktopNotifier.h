@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DesktopNotifications.h"
+#include "Notifier.h"
 
 #include <QObject>
 #include <QString>
@@ -13,7 +14,7 @@
 // day (the day is remembered in the user defaults, so a restart keeps it).
 // All of them follow the "mirvon.notify" setting; a click on any runs the
 // action the menu-bar label handed over.
-class Notifier : public QObject
+class DesktopNotifier : public QObject, public Notifier
 {
     Q_OBJECT
 public:
@@ -36,9 +37,10 @@ public:
     };
 
     // The notifications go to `center`; the notifier does not own it.
-    explicit Notifier(DesktopNotifications *center, QObject *parent = nullptr);
-    // The process-wide notifier on the session bus (created on first use).
-    static Notifier &shared();
+    explicit DesktopNotifier(DesktopNotifications *center, QObject *parent = nullptr);
+    // The process-wide notifier on the session bus (created on first use);
+    // also installed as the message store's Notifier::shared().
+    static DesktopNotifier &instance();
 
     DesktopNotifications *center() const { return m_center; }
     // Whether the session already did its once-per-run permission step.
@@ -51,6 +53,9 @@ public:
     static bool isEnabled();
 
     void notify(const Message &message);
+    // The message store's call for each message that arrives.
+    void notify(const AgentMessage &message) override;
+    static Message messageOf(const AgentMessage &message);
     void notifyDailyLine(const std::optional<Draft> &draft);
     void notifyLineOnce(const QString &kind, const QString &day, const Draft &draft);
     void postLine(const QString &day, const Draft &draft);
@@ -60,12 +65,10 @@ public:
     static Content messageContent(const Message &message);
     static Content lineContent(const QString &day, const Draft &draft);
     static Content overdueContent(int count);
-    // The plain text of the first paragraph of a markdown text.
-    static QString firstLinePlain(const QString &markdown);
 
 Q_SIGNALS:
     // Every notification handed to the center (for logging and tests).
-    void posted(const Notifier::Content &content);
+    void posted(const DesktopNotifier::Content &content);
 
 private:
     // Stores the day under the kind's key; false when it was already there.

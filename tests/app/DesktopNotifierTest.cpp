@@ -3,7 +3,7 @@
 #include "Clock.h"
 #include "DesktopNotifications.h"
 #include "DesktopPeer.h"
-#include "Notifier.h"
+#include "DesktopNotifier.h"
 #include "UserDefaults.h"
 
 #include <QDBusMessage>
@@ -31,8 +31,8 @@ protected:
         bus = std::make_unique<QDBusConnection>(DesktopPeer::bus());
         ASSERT_TRUE(bus->isConnected());
         center = std::make_unique<DesktopNotifications>(*bus);
-        notifier = std::make_unique<Notifier>(center.get());
-        QObject::connect(notifier.get(), &Notifier::posted, [this](const Notifier::Content &c) { posted.append(c); });
+        notifier = std::make_unique<DesktopNotifier>(center.get());
+        QObject::connect(notifier.get(), &DesktopNotifier::posted, [this](const DesktopNotifier::Content &c) { posted.append(c); });
     }
     void TearDown() override { Clock::reset(); }
 
@@ -60,15 +60,15 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<QDBusConnection> bus;
     std::unique_ptr<DesktopNotifications> center;
-    std::unique_ptr<Notifier> notifier;
-    QList<Notifier::Content> posted;
+    std::unique_ptr<DesktopNotifier> notifier;
+    QList<DesktopNotifier::Content> posted;
 };
 
 TEST_F(NotifierTest, MessageNotificationsReachTheServerWithTheirTitlesAndEscapedBodies)
 {
     struct Case
     {
-        Notifier::Message message;
+        DesktopNotifier::Message message;
         QString title, body;
     };
     const QList<Case> cases = {
@@ -91,7 +91,7 @@ TEST_F(NotifierTest, MessageNotificationsReachTheServerWithTheirTitlesAndEscaped
 
 TEST_F(NotifierTest, TheDailyLineIsPostedFromEightOnceADayAndOnlyForTodaysDraft)
 {
-    const Notifier::Draft draft{"2026-12-16", "# Stand-up\n\nShip the **tray** today.\n\nMore later."};
+    const DesktopNotifier::Draft draft{"2026-12-16", "# Stand-up\n\nShip the **tray** today.\n\nMore later."};
     Clock::set(at(7, 59));
     notifier->notifyDailyLine(draft);
     EXPECT_TRUE(posted.isEmpty());
@@ -100,19 +100,19 @@ TEST_F(NotifierTest, TheDailyLineIsPostedFromEightOnceADayAndOnlyForTodaysDraft)
     Clock::set(at(8, 0));
     notifier->notifyDailyLine(draft);
     ASSERT_EQ(posted.size(), 1);
-    EXPECT_EQ(posted[0], (Notifier::Content{"line-2026-12-16", "Mirvon", "Ship the tray today."}));
+    EXPECT_EQ(posted[0], (DesktopNotifier::Content{"line-2026-12-16", "Mirvon", "Ship the tray today."}));
     EXPECT_EQ(shown("line-2026-12-16"), std::make_pair(QString("Mirvon"), QString("Ship the tray today.")));
 
     Clock::set(at(15, 0));
     notifier->notifyDailyLine(draft);
     EXPECT_EQ(posted.size(), 1) << "a later tick the same day posts nothing";
 
-    notifier->notifyDailyLine(Notifier::Draft{"2026-12-15", "Yesterday's line"});
+    notifier->notifyDailyLine(DesktopNotifier::Draft{"2026-12-15", "Yesterday's line"});
     notifier->notifyDailyLine(std::nullopt);
     EXPECT_EQ(posted.size(), 1);
 
     Clock::set(at(8, 30, 17));
-    notifier->notifyDailyLine(Notifier::Draft{"2026-12-17", "Next day"});
+    notifier->notifyDailyLine(DesktopNotifier::Draft{"2026-12-17", "Next day"});
     EXPECT_EQ(posted.size(), 2) << "the next day has its own slot";
 }
 
@@ -121,12 +121,12 @@ TEST_F(NotifierTest, OverdueTitlesAndTheSwitchUsingUpTheDay)
     notifier->notifyOverdueOnce("overdue", "2026-12-16", 1);
     EXPECT_EQ(shown("overdue-2026-12-16"),
               std::make_pair(QString("1 task slipped"), QString("Push them or do them. Either is fine; leaving them isn't.")));
-    EXPECT_EQ(Notifier::overdueContent(3).title, "3 tasks slipped");
+    EXPECT_EQ(DesktopNotifier::overdueContent(3).title, "3 tasks slipped");
 
     // Off on a new day: nothing shown, yet both slots are used up.
     Clock::set(at(10, 0, 17));
     UserDefaults::shared().setBool("mirvon.notify", false);
-    notifier->notifyDailyLine(Notifier::Draft{"2026-12-17", "Line"});
+    notifier->notifyDailyLine(DesktopNotifier::Draft{"2026-12-17", "Line"});
     notifier->notifyOverdueOnce("overdue", "2026-12-17", 2);
     notifier->notify({"m9", "a", "b", "t", "", 0});
     EXPECT_EQ(posted.size(), 1);
@@ -134,13 +134,13 @@ TEST_F(NotifierTest, OverdueTitlesAndTheSwitchUsingUpTheDay)
     EXPECT_EQ(UserDefaults::shared().stringValue("mirvon.notified.overdue"), "2026-12-17");
 
     UserDefaults::shared().setBool("mirvon.notify", true);
-    notifier->notifyDailyLine(Notifier::Draft{"2026-12-17", "Line"});
+    notifier->notifyDailyLine(DesktopNotifier::Draft{"2026-12-17", "Line"});
     notifier->notifyOverdueOnce("overdue", "2026-12-17", 2);
     EXPECT_EQ(posted.size(), 1) << "switching back on the same day repeats nothing";
 
     // A non-Boolean value counts as on.
     UserDefaults::shared().setString("mirvon.notify", "false");
-    EXPECT_TRUE(Notifier::isEnabled());
+    EXPECT_TRUE(DesktopNotifier::isEnabled());
 }
 
 TEST_F(NotifierTest, AClickRunsTheHandedOverActionOnlyForOurNotifications)

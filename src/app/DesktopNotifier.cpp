@@ -1,13 +1,11 @@
-#include "Notifier.h"
+#include "DesktopNotifier.h"
 
 #include "Clock.h"
+#include "AgentMessage.h"
 #include "DateISO.h"
+#include "MirvonLine.h"
 #include "UserDefaults.h"
 
-#include <QRegularExpression>
-#include <QStringList>
-#include <QTextDocument>
-#include <QTimer>
 
 namespace {
 const QString kNotifyKey = QStringLiteral("mirvon.notify");
@@ -15,24 +13,28 @@ const QString kGuardPrefix = QStringLiteral("mirvon.notified.");
 constexpr int kLineHour = 8;
 } // namespace
 
-Notifier::Notifier(DesktopNotifications *center, QObject *parent) : QObject(parent), m_center(center)
+DesktopNotifier::DesktopNotifier(DesktopNotifications *center, QObject *parent) : QObject(parent), m_center(center)
 {
-    connect(m_center, &DesktopNotifications::activated, this, &Notifier::onActivated);
+    connect(m_center, &DesktopNotifications::activated, this, &DesktopNotifier::onActivated);
 }
 
-Notifier &Notifier::shared()
+DesktopNotifier &DesktopNotifier::instance()
 {
     static DesktopNotifications *center = new DesktopNotifications(QDBusConnection::sessionBus());
-    static Notifier *instance = new Notifier(center);
-    return *instance;
+    static DesktopNotifier *notifier = [] {
+        auto *n = new DesktopNotifier(center);
+        Notifier::setShared(n);
+        return n;
+    }();
+    return *notifier;
 }
 
-bool Notifier::isEnabled()
+bool DesktopNotifier::isEnabled()
 {
     return UserDefaults::shared().boolValue(kNotifyKey).value_or(true);
 }
 
-Notifier::Content Notifier::messageContent(const Message &m)
+DesktopNotifier::Content DesktopNotifier::messageContent(const Message &m)
 {
     Content c;
     c.identifier = QStringLiteral("msg-") + m.id;
@@ -48,41 +50,35 @@ Notifier::Content Notifier::messageContent(const Message &m)
     return c;
 }
 
-QString Notifier::firstLinePlain(const QString &markdown)
+DesktopNotifier::Content DesktopNotifier::lineContent(const QString &day, const Draft &draft)
 {
-    QString chosen = markdown;
-    for (const QString &part : markdown.split(QStringLiteral("\n\n"))) {
-        const QString trimmed = part.trimmed();
-        if (!trimmed.isEmpty() && !trimmed.startsWith(QLatin1Char('#'))) {
-            chosen = trimmed;
-            break;
-        }
-    }
-    // Markdown inline formatting dropped; raw HTML in the draft stays text.
-    QTextDocument doc;
-    doc.setMarkdown(chosen, QTextDocument::MarkdownNoHTML);
-    return doc.toPlainText().trimmed();
+    return {QStringLiteral("line-") + day, QStringLiteral("Mirvon"), MirvonLine::firstLine(draft.markdown).plainText()};
 }
 
-Notifier::Content Notifier::lineContent(const QString &day, const Draft &draft)
-{
-    return {QStringLiteral("line-") + day, QStringLiteral("Mirvon"), firstLinePlain(draft.markdown)};
-}
-
-Notifier::Content Notifier::overdueContent(int count)
+DesktopNotifier::Content DesktopNotifier::overdueContent(int count)
 {
     return {QStringLiteral("overdue-") + DateISO::today(),
             count == 1 ? QStringLiteral("1 task slipped") : QString::number(count) + QStringLiteral(" tasks slipped"),
             QStringLiteral("Push them or do them. Either is fine; leaving them isn't.")};
 }
 
-void Notifier::notify(const Message &message)
+DesktopNotifier::Message DesktopNotifier::messageOf(const AgentMessage &m)
+{
+    return {m.id, m.from, m.kind, m.title, m.body, int(m.tasks.size())};
+}
+
+void DesktopNotifier::notify(const AgentMessage &message)
+{
+    notify(messageOf(message));
+}
+
+void DesktopNotifier::notify(const Message &message)
 {
     if (isEnabled())
         post(messageContent(message));
 }
 
-void Notifier::notifyDailyLine(const std::optional<Draft> &draft)
+void DesktopNotifier::notifyDailyLine(const std::optional<Draft> &draft)
 {
     if (!draft)
         return;
@@ -93,7 +89,7 @@ void Notifier::notifyDailyLine(const std::optional<Draft> &draft)
     notifyLineOnce(QStringLiteral("line"), draft->forDate, *draft);
 }
 
-bool Notifier::claimDay(const QString &kind, const QString &day)
+bool DesktopNotifier::claimDay(const QString &kind, const QString &day)
 {
     const QString key = kGuardPrefix + kind;
     if (UserDefaults::shared().stringValue(key) == day)
@@ -102,37 +98,37 @@ bool Notifier::claimDay(const QString &kind, const QString &day)
     return true;
 }
 
-void Notifier::notifyLineOnce(const QString &kind, const QString &day, const Draft &draft)
+void DesktopNotifier::notifyLineOnce(const QString &kind, const QString &day, const Draft &draft)
 {
     if (claimDay(kind, day))
         postLine(day, draft);
 }
 
-void Notifier::postLine(const QString &day, const Draft &draft)
+void DesktopNotifier::postLine(const QString &day, const Draft &draft)
 {
     if (isEnabled())
         post(lineContent(day, draft));
 }
 
-void Notifier::notifyOverdueOnce(const QString &kind, const QString &day, int count)
+void DesktopNotifier::notifyOverdueOnce(const QString &kind, const QString &day, int count)
 {
     if (claimDay(kind, day))
         postOverdue(count);
 }
 
-void Notifier::postOverdue(int count)
+void DesktopNotifier::postOverdue(int count)
 {
     if (isEnabled())
         post(overdueContent(count));
 }
 
-void Notifier::post(const Content &content)
+void DesktopNotifier::post(const Content &content)
 {
     m_center->post(content.identifier, content.title, content.body);
     Q_EMIT posted(content);
 }
 
-void Notifier::onActivated(const QString &key)
+void DesktopNotifier::onActivated(const QString &key)
 {
     // Any of our notifications; the kind is not looked at.
     if (m_openMain) {
