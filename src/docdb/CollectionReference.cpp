@@ -2,12 +2,12 @@
 
 #include "DocumentReference.h"
 #include "model/DocumentId.h"
-#include "remote/Datastore.h"
+#include "core/SyncEngine.h"
 
 namespace docdb {
 
-CollectionReference::CollectionReference(std::shared_ptr<remote::Datastore> datastore, model::ResourcePath path)
-    : Query(std::move(datastore), model::QueryShape{std::move(path), {}, {}})
+CollectionReference::CollectionReference(std::shared_ptr<core::SyncEngine> engine, model::ResourcePath path)
+    : Query(std::move(engine), model::QueryShape{std::move(path), {}, {}})
 {
 }
 
@@ -27,7 +27,7 @@ Result<DocumentReference> CollectionReference::document(const QString &id) const
     std::optional<model::ResourcePath> path = m_shape.collection.child(id, &error);
     if (!path)
         return error;
-    return DocumentReference(m_datastore, std::move(*path));
+    return DocumentReference(m_engine, std::move(*path));
 }
 
 QCoro::Task<Result<QString>> CollectionReference::add(const Map &data) const
@@ -37,7 +37,9 @@ QCoro::Task<Result<QString>> CollectionReference::add(const Map &data) const
     if (!document.ok())
         co_return document.error();
     const DocumentReference reference = document.value();
-    QCoro::Task<Status> creating = reference.create(data);
+    // A plain set: the random id cannot collide, and a write retried after a
+    // lost answer must not fail on its own first attempt.
+    QCoro::Task<Status> creating = reference.set(data);
     Status status = co_await creating;
     if (status)
         co_return *status;

@@ -21,7 +21,7 @@ public:
 private:
     friend class Database;
     friend class DocumentReference;
-    CollectionReference(std::shared_ptr<remote::Datastore> datastore, model::ResourcePath path);
+    CollectionReference(std::shared_ptr<core::SyncEngine> datastore, model::ResourcePath path);
 };
 
 } // namespace docdb

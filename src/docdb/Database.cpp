@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "core/SyncEngine.h"
 #include "remote/Datastore.h"
 
 #include <AppConfig.h>
@@ -29,13 +30,13 @@ void Database::resetInstance()
     sharedInstance().reset();
 }
 
-Database::Database(const AppConfig &config) : m_datastore(remote::Datastore::create(config)) {}
+Database::Database(const AppConfig &config) : m_engine(core::SyncEngine::create(config)) {}
 
 Database::~Database() = default;
 
 QString Database::projectId() const
 {
-    return m_datastore->projectId();
+    return m_engine->datastore()->projectId();
 }
 
 Result<CollectionReference> Database::collection(const QString &id) const
@@ -44,7 +45,7 @@ Result<CollectionReference> Database::collection(const QString &id) const
     std::optional<model::ResourcePath> path = model::ResourcePath().child(id, &error);
     if (!path)
         return error;
-    return CollectionReference(m_datastore, std::move(*path));
+    return CollectionReference(m_engine, std::move(*path));
 }
 
 Result<DocumentReference> Database::document(const QString &path) const
@@ -55,7 +56,7 @@ Result<DocumentReference> Database::document(const QString &path) const
         return error;
     if (!parsed->isDocument())
         return Error{Error::InvalidArgument, QStringLiteral("The path does not name a document.")};
-    Result<CollectionReference> collection = CollectionReference(m_datastore, parsed->parent());
+    Result<CollectionReference> collection = CollectionReference(m_engine, parsed->parent());
     return collection.value().document(parsed->lastSegment());
 }
 

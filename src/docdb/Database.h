@@ -30,7 +30,7 @@ public:
     QString projectId() const;
 
 private:
-    std::shared_ptr<remote::Datastore> m_datastore;
+    std::shared_ptr<core::SyncEngine> m_engine;
 };
 
 } // namespace docdb

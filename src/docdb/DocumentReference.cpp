@@ -3,27 +3,32 @@
 #include "CollectionReference.h"
 #include "model/WriteBuilder.h"
 #include "remote/CallbackAwaiter.h"
+#include "core/SyncEngine.h"
 #include "remote/Datastore.h"
 
 namespace docdb {
 
 namespace {
-QCoro::Task<Status> commitOne(std::shared_ptr<remote::Datastore> datastore, Result<model::v1::Write> write)
+// Hands the write to the engine, which shows it to the listeners at once and
+// commits it in order; the task ends with the commit.
+QCoro::Task<Status> commitOne(std::shared_ptr<core::SyncEngine> engine, model::Mutation mutation,
+                              Result<model::v1::Write> write)
 {
     if (!write.ok())
         co_return write.error();
-    auto writes = std::make_shared<std::vector<model::v1::Write>>();
-    writes->push_back(std::move(write.value()));
+    auto shared = std::make_shared<model::v1::Write>(std::move(write.value()));
+    auto pending = std::make_shared<model::Mutation>(std::move(mutation));
     // Named awaiters: GCC 12 mishandles temporaries inside co_await expressions.
-    remote::CallbackAwaiter<Status> committed(
-        [datastore, writes](std::function<void(Status)> done) { datastore->commit(std::move(*writes), std::move(done)); });
+    remote::CallbackAwaiter<Status> committed([engine, shared, pending](std::function<void(Status)> done) {
+        engine->write(std::move(*pending), std::move(*shared), std::move(done));
+    });
     Status status = co_await committed;
     co_return status;
 }
 }
 
-DocumentReference::DocumentReference(std::shared_ptr<remote::Datastore> datastore, model::ResourcePath path)
-    : m_datastore(std::move(datastore)), m_path(std::move(path))
+DocumentReference::DocumentReference(std::shared_ptr<core::SyncEngine> engine, model::ResourcePath path)
+    : m_engine(std::move(engine)), m_path(std::move(path))
 {
 }
 
@@ -43,12 +48,12 @@ Result<CollectionReference> DocumentReference::collection(const QString &id) con
     std::optional<model::ResourcePath> path = m_path.child(id, &error);
     if (!path)
         return error;
-    return CollectionReference(m_datastore, std::move(*path));
+    return CollectionReference(m_engine, std::move(*path));
 }
 
 QCoro::Task<Result<DocumentSnapshot>> DocumentReference::get() const
 {
-    std::shared_ptr<remote::Datastore> datastore = m_datastore;
+    std::shared_ptr<remote::Datastore> datastore = m_engine->datastore();
     const QString path = m_path.toString();
     remote::CallbackAwaiter<Result<DocumentSnapshot>> read(
         [datastore, path](std::function<void(Result<DocumentSnapshot>)> done) { datastore->getDocument(path, std::move(done)); });
@@ -58,22 +63,23 @@ QCoro::Task<Result<DocumentSnapshot>> DocumentReference::get() const
 
 QCoro::Task<Status> DocumentReference::set(const Map &data, SetOptions options) const
 {
-    return commitOne(m_datastore, model::WriteBuilder(m_datastore->values()).set(path(), data, options));
+    return commitOne(m_engine, {path(), options.merge ? model::Mutation::Kind::Merge : model::Mutation::Kind::Set, data},
+                     model::WriteBuilder(m_engine->datastore()->values()).set(path(), data, options));
 }
 
 QCoro::Task<Status> DocumentReference::update(const Map &fields) const
 {
-    return commitOne(m_datastore, model::WriteBuilder(m_datastore->values()).update(path(), fields));
+    return commitOne(m_engine, {path(), model::Mutation::Kind::Update, fields}, model::WriteBuilder(m_engine->datastore()->values()).update(path(), fields));
 }
 
 QCoro::Task<Status> DocumentReference::remove() const
 {
-    return commitOne(m_datastore, model::WriteBuilder(m_datastore->values()).remove(path()));
+    return commitOne(m_engine, {path(), model::Mutation::Kind::Delete, {}}, model::WriteBuilder(m_engine->datastore()->values()).remove(path()));
 }
 
 QCoro::Task<Status> DocumentReference::create(const Map &data) const
 {
-    return commitOne(m_datastore, model::WriteBuilder(m_datastore->values()).create(path(), data));
+    return commitOne(m_engine, {path(), model::Mutation::Kind::Set, data}, model::WriteBuilder(m_engine->datastore()->values()).create(path(), data));
 }
 
 } // namespace docdb

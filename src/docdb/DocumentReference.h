@@ -12,7 +12,7 @@
 namespace docdb {
 
 class CollectionReference;
-namespace remote { class Datastore; }
+namespace core { class SyncEngine; }
 
 class DocumentReference
 {
@@ -38,9 +38,9 @@ public:
 
 private:
     friend class CollectionReference;
-    DocumentReference(std::shared_ptr<remote::Datastore> datastore, model::ResourcePath path);
+    DocumentReference(std::shared_ptr<core::SyncEngine> datastore, model::ResourcePath path);
 
-    std::shared_ptr<remote::Datastore> m_datastore;
+    std::shared_ptr<core::SyncEngine> m_engine;
     model::ResourcePath m_path;
 };
 

@@ -1,14 +1,15 @@
 #include "Query.h"
 
 #include "core/Listener.h"
+#include "core/SyncEngine.h"
 #include "remote/CallbackAwaiter.h"
 #include "remote/Datastore.h"
 #include "remote/MainThread.h"
 
 namespace docdb {
 
-Query::Query(std::shared_ptr<remote::Datastore> datastore, model::QueryShape shape)
-    : m_datastore(std::move(datastore)), m_shape(std::move(shape))
+Query::Query(std::shared_ptr<core::SyncEngine> engine, model::QueryShape shape)
+    : m_engine(std::move(engine)), m_shape(std::move(shape))
 {
 }
 
@@ -35,7 +36,7 @@ Query Query::orderBy(const QString &field, bool descending) const
 
 QCoro::Task<Result<QuerySnapshot>> Query::get() const
 {
-    std::shared_ptr<remote::Datastore> datastore = m_datastore;
+    std::shared_ptr<remote::Datastore> datastore = m_engine->datastore();
     const model::QueryShape shape = m_shape;
     remote::CallbackAwaiter<Result<QList<DocumentSnapshot>>> run(
         [datastore, shape](std::function<void(Result<QList<DocumentSnapshot>>)> done) {
@@ -54,12 +55,7 @@ QCoro::Task<Result<QuerySnapshot>> Query::get() const
 ListenerRegistration Query::addSnapshotListener(QObject *context,
                                                 std::function<void(const Result<QuerySnapshot> &)> callback) const
 {
-    auto listener = std::make_shared<core::Listener>(context, std::move(callback));
-    std::weak_ptr<core::Listener> weak = listener;
-    remote::postToMain([listener] {
-        listener->deliver(Error{Error::Unimplemented, QStringLiteral("Listening is not available yet.")});
-    });
-    return ListenerRegistration(listener);
+    return ListenerRegistration(m_engine->listen(m_shape, context, std::move(callback)));
 }
 
 } // namespace docdb

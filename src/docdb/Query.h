@@ -15,7 +15,7 @@
 
 namespace docdb {
 
-namespace remote { class Datastore; }
+namespace core { class SyncEngine; }
 
 // The documents of one collection that pass all filters (AND), in the given
 // order (then by document name). Queries are values: each call gives a new one.
@@ -37,9 +37,9 @@ public:
     const model::QueryShape &shape() const { return m_shape; }
 
 protected:
-    Query(std::shared_ptr<remote::Datastore> datastore, model::QueryShape shape);
+    Query(std::shared_ptr<core::SyncEngine> datastore, model::QueryShape shape);
 
-    std::shared_ptr<remote::Datastore> m_datastore;
+    std::shared_ptr<core::SyncEngine> m_engine;
     model::QueryShape m_shape;
 };
 

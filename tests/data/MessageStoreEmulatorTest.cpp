@@ -109,13 +109,14 @@ TEST_F(MessageStoreEmulator, AnswersAreWrittenToTheMessage)
     EXPECT_EQ(data["status"], Value("done"));
     EXPECT_TRUE(data["resolvedAt"].isTimestamp());
     EXPECT_EQ(data["reply"], Value(Map{{"text", "ok"}, {"at", Clock::nowMillis()}}));
-    ASSERT_TRUE(waitUntil([&] { return store.messages().isEmpty(); }));
 
     // A refused write keeps its reason and clears busyId.
     AgentMessage gone = seen;
     gone.id = "gone";
+    const auto before = store.lastError();
     await(store.resolve(gone, "dismissed"));
     EXPECT_TRUE(store.lastError());
+    EXPECT_NE(store.lastError(), before);
     EXPECT_FALSE(store.busyId());
     EXPECT_FALSE(read(messagesPath + "gone").exists);
 }

@@ -18,6 +18,45 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
+
+// Readable texts and values in failure messages.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace docdb {
+inline void PrintTo(const Value &value, std::ostream *out)
+{
+    switch (value.kind()) {
+    case Value::Kind::Null: *out << "null"; break;
+    case Value::Kind::Bool: *out << (value.toBool() ? "true" : "false"); break;
+    case Value::Kind::Integer: *out << value.toInteger(); break;
+    case Value::Kind::Double: *out << value.toDouble() << "d"; break;
+    case Value::Kind::Timestamp: *out << "ts(" << value.toTimestamp().seconds << "," << value.toTimestamp().nanos << ")"; break;
+    case Value::Kind::String: *out << '"' << value.toString().toStdString() << '"'; break;
+    case Value::Kind::Array:
+        *out << "[";
+        for (const Value &element : *value.arrayIf()) {
+            PrintTo(element, out);
+            *out << ",";
+        }
+        *out << "]";
+        break;
+    case Value::Kind::Map:
+        *out << "{";
+        for (auto it = value.mapIf()->cbegin(); it != value.mapIf()->cend(); ++it) {
+            *out << it.key().toStdString() << ":";
+            PrintTo(it.value(), out);
+            *out << ",";
+        }
+        *out << "}";
+        break;
+    default: *out << "value of kind " << int(value.kind()); break;
+    }
+}
+} // namespace docdb
 
 // Answers a fixed token, or fails every call while `failing` is set.
 class TestTokenProvider : public docdb::TokenProvider
@@ -38,7 +77,7 @@ public:
 // Wednesday in the first quarter of 2026, and its own user-defaults file.
 class StoreEmulator : public ::testing::Test
 {
-protected:
+public:
     void SetUp() override
     {
         const QString emulator = Peers::address(QStringLiteral("firestore"));
@@ -55,6 +94,12 @@ protected:
     }
     void TearDown() override
     {
+        // Let answers still queued for the main thread run before the
+        // database goes.
+        for (int i = 0; i < 10; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
         Clock::reset();
         docdb::registerTokenProvider({}, nullptr);
         docdb::Database::resetInstance();

@@ -6,6 +6,8 @@
 
 #include <AppConfig.h>
 
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 
 #include <chrono>
@@ -21,6 +23,22 @@ std::string utf8(const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
     return std::string(bytes.constData(), size_t(bytes.size()));
+}
+
+// One channel per host for the whole process, never released: gRPC 1.51
+// tears down its shared callback queue racily when the last channel goes, and
+// the app needs the channel until it exits anyway.
+std::shared_ptr<grpc::Channel> sharedChannel(const QString &host, bool tls)
+{
+    static QMutex mutex;
+    static auto *channels = new QHash<QString, std::shared_ptr<grpc::Channel>>();
+    QMutexLocker lock(&mutex);
+    const QString key = (tls ? QStringLiteral("tls:") : QStringLiteral("plain:")) + host;
+    std::shared_ptr<grpc::Channel> &channel = (*channels)[key];
+    if (!channel)
+        channel = grpc::CreateChannel(utf8(host), tls ? grpc::SslCredentials(grpc::SslCredentialsOptions())
+                                                      : grpc::InsecureChannelCredentials());
+    return channel;
 }
 }
 
@@ -41,9 +59,9 @@ Datastore::Datastore(const AppConfig &config)
     // Plaintext only towards an emulator on a loopback address; everything
     // else goes over TLS with the system's verified roots.
     if (config.usesFirestoreEmulator()) {
-        m_channel = grpc::CreateChannel(utf8(config.firestoreEmulatorHost), grpc::InsecureChannelCredentials());
+        m_channel = sharedChannel(config.firestoreEmulatorHost, false);
     } else if (!config.firestoreHost.isEmpty()) {
-        m_channel = grpc::CreateChannel(utf8(config.firestoreHost), grpc::SslCredentials(grpc::SslCredentialsOptions()));
+        m_channel = sharedChannel(config.firestoreHost, true);
     } else {
         m_unusable = Error{Error::FailedPrecondition, QStringLiteral("No database host is configured.")};
         return;
@@ -106,8 +124,11 @@ void Datastore::unary(std::function<void(grpc::ClientContext *, std::function<vo
             return;
         }
         context->set_deadline(std::chrono::system_clock::now() + callTimeout);
-        call(context.get(), [this, self, context, call, done, retried](grpc::Status status) {
-            postToMain([this, self, context, call, done, retried, status] {
+        // The context goes with the answer to the main thread, so it is never
+        // released on a gRPC thread after the call's own cleanup.
+        grpc::ClientContext *raw = context.get();
+        call(raw, [this, self, context, call, done, retried](grpc::Status status) mutable {
+            postToMain([this, self, context = std::move(context), call, done, retried, status] {
                 if (status.error_code() == grpc::StatusCode::UNAUTHENTICATED && !retried) {
                     unary(call, done, true);
                     return;
@@ -254,7 +275,7 @@ void Datastore::runQuery(const model::QueryShape &shape, std::function<void(Resu
         });
 }
 
-void Datastore::commit(std::vector<v1::Write> writes, std::function<void(Status)> done)
+void Datastore::commit(std::vector<v1::Write> writes, std::function<void(Result<Timestamp>)> done)
 {
     auto request = std::make_shared<v1::CommitRequest>();
     request->set_database(m_databaseName);
@@ -265,11 +286,11 @@ void Datastore::commit(std::vector<v1::Write> writes, std::function<void(Status)
         [this, request, response](grpc::ClientContext *context, std::function<void(grpc::Status)> finished) {
             m_stub->async()->Commit(context, request.get(), response.get(), std::move(finished));
         },
-        [done](grpc::Status status) {
+        [done, response](grpc::Status status) {
             if (!status.ok())
                 done(errorFrom(status, "A write failed"));
             else
-                done(std::nullopt);
+                done(Timestamp{response->commit_time().seconds(), response->commit_time().nanos()});
         });
 }
 

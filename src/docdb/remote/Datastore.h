@@ -35,7 +35,8 @@ public:
 
     void getDocument(const QString &path, std::function<void(Result<DocumentSnapshot>)> done);
     void runQuery(const model::QueryShape &shape, std::function<void(Result<QList<DocumentSnapshot>>)> done);
-    void commit(std::vector<google::firestore::v1::Write> writes, std::function<void(Status)> done);
+    // Gives the commit time.
+    void commit(std::vector<google::firestore::v1::Write> writes, std::function<void(Result<Timestamp>)> done);
 
     // A client context carrying the current token and the routing headers,
     // answered on the main thread. Without a provider, or while nobody is
