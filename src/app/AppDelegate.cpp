@@ -2,7 +2,8 @@
 
 #include "AppConfig.h"
 #include "DockPolicy.h"
-#include "InterimParts.h"
+#include "FirestoreAuthBridge.h"
+#include "SessionAdapters.h"
 #include "DesktopNotifier.h"
 #include "Session.h"
 #include "Updater.h"
@@ -16,10 +17,10 @@ namespace {
 AppDelegate *g_shared = nullptr;
 }
 
-std::function<void()> AppDelegate::registerTokenProvider;
+std::function<void()> AppDelegate::registerTokenProvider = [] { FirestoreAuthBridge::registerProvider(); };
 
 std::function<Session *()> AppDelegate::sessionFactory = [] {
-    return new Session(InterimParts::make(), &DesktopNotifier::instance());
+    return new Session(SessionAdapters::make(), &DesktopNotifier::instance());
 };
 
 AppDelegate::AppDelegate()

@@ -1,10 +1,32 @@
 #include "SessionAdapters.h"
 
+#include "AuthService.h"
 #include "DraftStore.h"
 #include "MessageStore.h"
 #include "OKRStore.h"
 #include "OrgStore.h"
 #include "TaskStore.h"
+
+AuthServicePort::AuthServicePort() : m_service(new AuthService(this))
+{
+    connect(m_service, &AuthService::userChanged, this, &AuthPort::userChanged);
+    connect(m_service, &AuthService::resolvedChanged, this, &AuthPort::resolvedChanged);
+    connect(m_service, &AuthService::mockChanged, this, &AuthPort::mockChanged);
+}
+AuthServicePort::~AuthServicePort() = default;
+std::optional<SessionUser> AuthServicePort::user() const
+{
+    const auto u = m_service->user();
+    if (!u)
+        return std::nullopt;
+    return SessionUser{u->uid, u->email, u->displayName};
+}
+bool AuthServicePort::resolved() const { return m_service->resolved(); }
+void AuthServicePort::setResolved(bool resolved) { m_service->setResolved(resolved); }
+bool AuthServicePort::mock() const { return m_service->mock(); }
+void AuthServicePort::setMock(bool mock) { m_service->setMock(mock); }
+void AuthServicePort::signOut() { m_service->signOut(); }
+std::optional<QString> AuthServicePort::displayName() const { return m_service->displayName(); }
 
 TaskStorePort::TaskStorePort() : m_store(new TaskStore(this))
 {
@@ -78,3 +100,19 @@ std::optional<DesktopNotifier::Draft> DraftStorePort::standup() const
 void DraftStorePort::clear() { m_store->clear(); }
 void DraftStorePort::loadMock() { m_store->loadMock(); }
 QCoro::Task<void> DraftStorePort::load(QString orgId, QString uid) { co_await m_store->load(orgId, uid); }
+
+namespace SessionAdapters {
+
+Session::Parts make()
+{
+    Session::Parts parts;
+    parts.auth = std::make_unique<AuthServicePort>();
+    parts.orgs = std::make_unique<OrgStorePort>();
+    parts.tasks = std::make_unique<TaskStorePort>();
+    parts.drafts = std::make_unique<DraftStorePort>();
+    parts.inbox = std::make_unique<MessageStorePort>();
+    parts.okrs = std::make_unique<OKRStorePort>();
+    return parts;
+}
+
+} // namespace SessionAdapters

@@ -1,15 +1,35 @@
 #pragma once
 
+#include "Session.h"
 #include "SessionPorts.h"
 
+class AuthService;
 class DraftStore;
 class MessageStore;
 class OKRStore;
 class OrgStore;
 class TaskStore;
 
-// The session's ports on the real stores. Each adapter owns its store; views
-// reach the store itself through store().
+// The session's ports on the real sign-in service and stores. Each adapter
+// owns its object; views reach the object itself through store().
+class AuthServicePort : public AuthPort
+{
+public:
+    AuthServicePort();
+    ~AuthServicePort() override;
+    AuthService *store() const { return m_service; }
+    std::optional<SessionUser> user() const override;
+    bool resolved() const override;
+    void setResolved(bool resolved) override;
+    bool mock() const override;
+    void setMock(bool mock) override;
+    void signOut() override;
+    std::optional<QString> displayName() const override;
+
+private:
+    AuthService *m_service;
+};
+
 class TaskStorePort : public TaskPort
 {
 public:
@@ -90,3 +110,8 @@ public:
 private:
     DraftStore *m_store;
 };
+
+namespace SessionAdapters {
+// Every part on its real object.
+Session::Parts make();
+} // namespace SessionAdapters
