@@ -4,6 +4,7 @@
 #include "DockPolicy.h"
 #include "FirestoreAuthBridge.h"
 #include "SessionAdapters.h"
+#include "Theme.h"
 #include "DesktopNotifier.h"
 #include "Session.h"
 #include "Updater.h"
@@ -54,6 +55,8 @@ void AppDelegate::applicationDidFinishLaunching()
     // The light appearance, whatever the desktop's colour scheme.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(QApplication::style()->standardPalette());
+    Theme::registerFonts();
+    Theme::applyToApplication();
     DockPolicy::shared().update();
     DockPolicy::shared().watchApplication();
     Session *s = session();

@@ -1,6 +1,7 @@
 #include "SessionEnvironment.h"
 
 #include "Session.h"
+#include "Theme.h"
 
 #include <QPalette>
 #include <QWidget>
@@ -13,16 +14,12 @@ constexpr const char *kSessionProperty = "mirvonSession";
 
 QFont bodyFont()
 {
-    QFont font(QStringLiteral("Inter Variable"));
-    font.setFamilies({QStringLiteral("Inter Variable"), QStringLiteral("Inter")});
-    font.setPixelSize(13);
-    font.setWeight(QFont::Normal);
-    return font;
+    return Theme::bodyFont();
 }
 
 QColor accent()
 {
-    return QColor::fromHslF(248.0 / 360.0, 0.76, 0.62);
+    return Theme::accent();
 }
 
 QWidget *apply(QWidget *root, Session *session)

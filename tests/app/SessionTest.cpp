@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DesktopNotifications.h"
 #include "DesktopPeer.h"
+#include <QDBusConnection>
 #include "DesktopNotifier.h"
 #include "Session.h"
 #include "SessionFakes.h"
@@ -29,7 +30,9 @@ protected:
         UserDefaults::useFile(dir.filePath("defaults.json"));
         qunsetenv("MIRVON_MOCK");
         Clock::set(at(2026, 12, 16, 10));
-        bus = std::make_unique<QDBusConnection>(DesktopPeer::bus());
+        // What reaches the notification server is the notifier's tests' business;
+        // here the posts are counted and go nowhere.
+        bus = std::make_unique<QDBusConnection>(QString());
         center = std::make_unique<DesktopNotifications>(*bus);
         notifier = std::make_unique<DesktopNotifier>(center.get());
         QObject::connect(notifier.get(), &DesktopNotifier::posted, [this](const DesktopNotifier::Content &c) { posted.append(c.identifier); });

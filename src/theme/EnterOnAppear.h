@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+
+class QWidget;
+
+// Lets a widget fade in and rise into place (by `rise` pixels) the first time
+// it is shown, after `delay` ms, with the entry spring (0.45 s, damping 0.9).
+// Later shows do nothing; under Reduce Motion the widget is in place at once.
+class EnterOnAppear : public QObject
+{
+    Q_OBJECT
+
+public:
+    static EnterOnAppear *attach(QWidget *widget, int delayMs, qreal rise);
+
+    bool shown() const { return shown_; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    EnterOnAppear(QWidget *widget, int delayMs, qreal rise);
+    void start();
+
+    QWidget *widget_;
+    int delayMs_;
+    qreal rise_;
+    bool shown_ = false;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+// One item of a meta line: a small symbol (at 70 % opacity) and a short text
+// in a tint, kept to one line and cut with an ellipsis when space runs out.
+// With an empty text it is the symbol alone (the notes and repeat marks).
+class MetaBit : public QWidget
+{
+    Q_OBJECT
+
+public:
+    MetaBit(const QString &icon, const QString &text, const QColor &tint, QWidget *parent = nullptr);
+
+    QString icon() const { return icon_; }
+    QString text() const { return text_; }
+    QColor tint() const { return tint_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString icon_;
+    QString text_;
+    QColor tint_;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QWidget>
+
+class QVBoxLayout;
+
+// The body of a list section below its tab: a full-width surface card with a
+// square top-left corner, a 1-pixel border and the faint card shadow. Rows are
+// stacked without spacing.
+class SectionCard : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SectionCard(QWidget *parent = nullptr);
+
+    QVBoxLayout *rows() const { return rows_; }
+    void addRow(QWidget *row);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QVBoxLayout *rows_;
+};

@@ -1,0 +1,171 @@
+#include "SectionTab.h"
+
+#include "Icons.h"
+#include "Motion.h"
+#include "Painting.h"
+#include "Theme.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+
+namespace {
+constexpr int padX = 12, padY = 7, gap = 6, symbolSize = 12, chevronSize = 9;
+constexpr int capsulePadX = 6, capsulePadY = 1;
+QFont labelFont() { return Theme::interFont(13, QFont::Medium); }
+QFont countFont() { return Theme::interFont(10, QFont::Medium); }
+} // namespace
+
+SectionTab::SectionTab(QWidget *parent) : HandButton(parent)
+{
+    setEnabled(false);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (onToggle_)
+            onToggle_();
+    });
+}
+
+SectionTab::SectionTab(const SectionStyle &style, const QString &label, int count, bool collapsed,
+                       std::function<void()> onToggle, QWidget *parent)
+    : SectionTab(parent)
+{
+    style_ = style;
+    label_ = label;
+    count_ = previousCount_ = count;
+    collapsed_ = collapsed;
+    chevronAngle_ = collapsed ? -90 : 0;
+    setOnToggle(std::move(onToggle));
+}
+
+void SectionTab::setSectionStyle(const SectionStyle &style)
+{
+    style_ = style;
+    updateGeometry();
+    update();
+}
+
+void SectionTab::setLabel(const QString &label)
+{
+    label_ = label;
+    updateGeometry();
+    update();
+}
+
+void SectionTab::setCount(int count)
+{
+    if (count == count_)
+        return;
+    previousCount_ = count_;
+    count_ = count;
+    updateGeometry();
+    countRoll_ = 0;
+    Motion::animate(this, "countRoll", 1.0, Motion::listSpring());
+    update();
+}
+
+void SectionTab::setCollapsed(bool collapsed)
+{
+    if (collapsed == collapsed_)
+        return;
+    collapsed_ = collapsed;
+    Motion::animate(this, "chevronAngle", collapsed ? -90.0 : 0.0, Motion::listSpring());
+}
+
+void SectionTab::setOnToggle(std::function<void()> onToggle)
+{
+    onToggle_ = std::move(onToggle);
+    setEnabled(bool(onToggle_));
+    updateGeometry();
+    update();
+}
+
+QColor SectionTab::labelColor() const { return style_.labelTint.value_or(Theme::ink()); }
+
+void SectionTab::setChevronAngle(qreal angle)
+{
+    chevronAngle_ = angle;
+    update();
+}
+
+void SectionTab::setCountRoll(qreal roll)
+{
+    countRoll_ = roll;
+    update();
+}
+
+QSize SectionTab::sizeHint() const
+{
+    const QFontMetrics label(labelFont());
+    const QFontMetrics count(countFont());
+    const int capsuleW = count.horizontalAdvance(QString::number(count_)) + 2 * capsulePadX;
+    const int capsuleH = count.height() + 2 * capsulePadY;
+    int width = symbolSize + gap + label.horizontalAdvance(label_) + gap + capsuleW;
+    if (onToggle_)
+        width += gap + chevronSize;
+    const int height = qMax(qMax(label.height(), capsuleH), symbolSize);
+    return {width + 2 * padX, height + 2 * padY};
+}
+
+void SectionTab::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(contentOpacity());
+    const QRectF r = rect();
+    const QPainterPath shape = Painting::roundedRect(r, Theme::radius, Painting::topLeft | Painting::topRight);
+    p.fillPath(shape, Theme::surface());
+    QLinearGradient gradient(r.topLeft(), r.bottomLeft());
+    QColor top = style_.hue, bottom = style_.hue;
+    top.setAlphaF(0.2f);
+    bottom.setAlphaF(0.1f);
+    gradient.setColorAt(0, top);
+    gradient.setColorAt(1, bottom);
+    p.fillPath(shape, gradient);
+    p.setPen(QPen(Theme::border(), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(Painting::roundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), Theme::radius - 0.5,
+                                     Painting::topLeft | Painting::topRight));
+
+    const qreal midY = r.height() / 2;
+    qreal x = padX;
+    Icons::paint(p, style_.icon, style_.hue, QRectF(x, midY - symbolSize / 2.0, symbolSize, symbolSize));
+    x += symbolSize + gap;
+
+    p.setFont(labelFont());
+    p.setPen(labelColor());
+    const QFontMetrics lm(labelFont());
+    const int labelW = lm.horizontalAdvance(label_);
+    p.drawText(QRectF(x, 0, labelW + 1, r.height()), Qt::AlignVCenter | Qt::AlignLeft, label_);
+    x += labelW + gap;
+
+    const QFontMetrics cm(countFont());
+    const QString now = QString::number(count_);
+    const QRectF capsule(x, midY - (cm.height() + 2 * capsulePadY) / 2.0, cm.horizontalAdvance(now) + 2 * capsulePadX,
+                         cm.height() + 2 * capsulePadY);
+    QColor fill = Theme::surface();
+    fill.setAlphaF(0.9f);
+    Painting::capsuleFillAndStroke(p, capsule, fill, Theme::border());
+    p.save();
+    p.setClipRect(capsule);
+    p.setFont(countFont());
+    p.setPen(Theme::muted());
+    // Counting up rolls the old digits out at the top and the new in from below.
+    const qreal shift = capsule.height() * (1 - countRoll_);
+    const int direction = count_ >= previousCount_ ? 1 : -1;
+    if (countRoll_ < 1)
+        p.drawText(capsule.translated(0, -direction * (capsule.height() - shift)), Qt::AlignCenter,
+                   QString::number(previousCount_));
+    p.drawText(capsule.translated(0, direction * shift), Qt::AlignCenter, now);
+    p.restore();
+    x += capsule.width();
+
+    if (onToggle_) {
+        x += gap;
+        p.save();
+        p.translate(x + chevronSize / 2.0, midY);
+        p.rotate(chevronAngle_);
+        Icons::paint(p, QStringLiteral("chevron.down"), Theme::muted(),
+                     QRectF(-chevronSize / 2.0, -chevronSize / 2.0, chevronSize, chevronSize));
+        p.restore();
+    }
+}

@@ -1,0 +1,106 @@
+#include "TaskCheck.h"
+
+#include "Icons.h"
+#include "Motion.h"
+#include "PopOnTrue.h"
+#include "Theme.h"
+
+#include <QEvent>
+#include <QPainter>
+
+namespace {
+QColor mix(const QColor &a, const QColor &b, qreal t)
+{
+    t = qBound<qreal>(0, t, 1);
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * t),
+                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+}
+QColor faded(QColor c, qreal opacity)
+{
+    c.setAlphaF(float(c.alphaF() * opacity));
+    return c;
+}
+} // namespace
+
+TaskCheck::TaskCheck(QWidget *parent) : HandButton(parent), pop_(new PopOnTrue(1.3, this))
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(pop_, &PopOnTrue::scaleChanged, this, [this] { update(); });
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (action_)
+            action_();
+    });
+}
+
+void TaskCheck::setDone(bool done)
+{
+    if (initialised_ && done == done_)
+        return;
+    const bool first = !initialised_;
+    initialised_ = true;
+    done_ = done;
+    pop_->setFlag(done);
+    if (first)
+        setDoneness(done ? 1 : 0);
+    else
+        Motion::animate(this, "doneness", done ? 1.0 : 0.0, Motion::checkSpring());
+}
+
+void TaskCheck::setDoneness(qreal value)
+{
+    doneness_ = value;
+    update();
+}
+
+qreal TaskCheck::popScale() const { return pop_->scale(); }
+
+QColor TaskCheck::outlineColor() const
+{
+    const QColor open = hovering_ ? faded(Theme::accent(), 0.7) : faded(Theme::muted(), 0.5);
+    return mix(open, Theme::accent(), doneness_);
+}
+
+QColor TaskCheck::fillColor() const { return faded(Theme::accent(), qBound<qreal>(0, doneness_, 1)); }
+
+bool TaskCheck::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Enter:
+    case QEvent::HoverEnter:
+        hovering_ = true;
+        update();
+        break;
+    case QEvent::Leave:
+    case QEvent::HoverLeave:
+        hovering_ = false;
+        update();
+        break;
+    default:
+        break;
+    }
+    return HandButton::event(event);
+}
+
+void TaskCheck::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(contentOpacity());
+    const QPointF centre = QRectF(rect()).center();
+    p.translate(centre);
+    p.scale(popScale(), popScale());
+    const QRectF box(-boxSize / 2.0, -boxSize / 2.0, boxSize, boxSize);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fillColor());
+    p.drawEllipse(box);
+    const qreal line = 1.5;
+    p.setPen(QPen(outlineColor(), line));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(box.adjusted(line / 2, line / 2, -line / 2, -line / 2));
+    if (markOpacity() > 0) {
+        p.setOpacity(p.opacity() * qBound<qreal>(0, markOpacity(), 1));
+        p.scale(markScale(), markScale());
+        Icons::paint(p, QStringLiteral("checkmark"), Qt::white, QRectF(-5, -5, 10, 10));
+    }
+}

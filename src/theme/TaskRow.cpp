@@ -1,0 +1,389 @@
+#include "TaskRow.h"
+
+#include "DateISO.h"
+#include "DueChip.h"
+#include "FlowLayout.h"
+#include "MetaBit.h"
+#include "Motion.h"
+#include "Painting.h"
+#include "PlainText.h"
+#include "SymbolButton.h"
+#include "SystemColor.h"
+#include "TagChip.h"
+#include "TaskActions.h"
+#include "TaskCheck.h"
+#include "TaskTitle.h"
+#include "Theme.h"
+
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QSet>
+#include <QVBoxLayout>
+
+namespace {
+
+// Completions of repeating tasks in flight, by task id: a second click while
+// one has not finished is ignored, so a double click on a repeating task's box
+// does not add its next occurrence twice.
+QSet<QString> &completing()
+{
+    static QSet<QString> ids;
+    return ids;
+}
+
+// One store call per click; the outcome lands in the store's lastError.
+void fire(QCoro::Task<void> &&task) { QCoro::connect(std::move(task), qApp, [] {}); }
+
+QString text(const char *source) { return QCoreApplication::translate("TaskRow", source); }
+
+} // namespace
+
+TaskRow::TaskRow(TaskActions *actions, QWidget *parent)
+    : QWidget(parent)
+    , actions_(actions)
+    , row_(new QHBoxLayout(this))
+    , check_(new TaskCheck(this))
+    , title_(new TaskTitle(this))
+    , meta_(new QWidget(this))
+    , hoverButtons_(new QWidget(this))
+    , sun_(new SymbolButton(QStringLiteral("sun.max"), 12, {26, 26}, hoverButtons_))
+    , trash_(new SymbolButton(QStringLiteral("trash"), 11, {26, 26}, hoverButtons_))
+{
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    row_->setSpacing(10);
+
+    // The box keeps 3 pixels around it for its pop: that is its top padding.
+    row_->addWidget(check_, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(5);
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->addWidget(title_);
+    texts->addWidget(meta_);
+    new FlowLayout(8, 4, meta_);
+    row_->addLayout(texts, 1);
+
+    auto *buttons = new QHBoxLayout(hoverButtons_);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(2);
+    buttons->addWidget(sun_, 0, Qt::AlignVCenter);
+    buttons->addWidget(trash_, 0, Qt::AlignVCenter);
+    row_->addWidget(hoverButtons_, 0, Qt::AlignTop);
+
+    check_->setAction([this] { onCheck(); });
+    connect(title_, &QAbstractButton::clicked, this, [this] {
+        if (onOpen_)
+            onOpen_(task_);
+    });
+    connect(sun_, &QAbstractButton::clicked, this, [this] { doToggleToday(); });
+    connect(trash_, &QAbstractButton::clicked, this, [this] { doDelete(); });
+    trash_->setToolTip(text("Delete"));
+    title_->setEnabled(false);
+    rebuild();
+}
+
+const QList<std::pair<QString, QString>> &TaskRow::effortTable()
+{
+    static const QList<std::pair<QString, QString>> table = {
+        {QStringLiteral("quick"), QStringLiteral("Quick")},
+        {QStringLiteral("short"), QStringLiteral("An hour")},
+        {QStringLiteral("half"), QStringLiteral("Half a day")},
+        {QStringLiteral("deep"), QStringLiteral("A day or more")},
+    };
+    return table;
+}
+
+QString TaskRow::capitalizedWords(const QString &text)
+{
+    QString result = text.toLower();
+    bool start = true;
+    for (QChar &c : result) {
+        if (c.isSpace()) {
+            start = true;
+        } else if (start) {
+            c = c.toUpper();
+            start = false;
+        }
+    }
+    return result;
+}
+
+void TaskRow::setTask(const MTask &task)
+{
+    task_ = task;
+    rebuild();
+}
+
+void TaskRow::setCompact(bool compact)
+{
+    if (compact_ == compact)
+        return;
+    compact_ = compact;
+    rebuild();
+}
+
+void TaskRow::setHideTag(const std::optional<QString> &tag)
+{
+    if (hideTag_ == tag)
+        return;
+    hideTag_ = tag;
+    rebuildMeta();
+}
+
+void TaskRow::setSelected(bool selected)
+{
+    if (selected_ == selected)
+        return;
+    selected_ = selected;
+    Motion::animate(this, "selectionOpacity", selected ? 1.0 : 0.0, Motion::hoverEase());
+}
+
+void TaskRow::setSelectionOpacity(qreal value)
+{
+    selectionOpacity_ = value;
+    update();
+}
+
+void TaskRow::setOnOpen(std::function<void(const MTask &)> onOpen)
+{
+    onOpen_ = std::move(onOpen);
+    title_->setEnabled(bool(onOpen_));
+}
+
+void TaskRow::setHovering(bool hovering)
+{
+    if (hovering_ == hovering)
+        return;
+    hovering_ = hovering;
+    updateHoverButtons();
+}
+
+bool TaskRow::markedForToday() const { return task_.todayDate && *task_.todayDate == DateISO::today(); }
+
+QStringList TaskRow::visibleTags() const
+{
+    QStringList tags;
+    for (const QString &tag : task_.tags)
+        if (!hideTag_ || tag != *hideTag_)
+            tags.append(tag);
+    return tags;
+}
+
+bool TaskRow::hasMeta() const
+{
+    return task_.dueDate || task_.priority || task_.effort || !task_.subtasks.isEmpty() || !task_.description.isEmpty()
+        || (task_.repeatRule != QLatin1String("none") && MTask::repeatOptions().contains(task_.repeatRule))
+        || (task_.link && task_.link->label) || !visibleTags().isEmpty();
+}
+
+void TaskRow::rebuild()
+{
+    const int padY = compact_ ? 7 : 10;
+    row_->setContentsMargins(12, padY, 12, padY);
+    check_->setDone(task_.done);
+    title_->setTitle(task_.text, compact_, task_.done);
+    hoverButtons_->setVisible(!task_.done);
+    trash_->setVisible(!compact_);
+    rebuildMeta();
+    updateHoverButtons();
+}
+
+void TaskRow::rebuildMeta()
+{
+    QLayout *flow = meta_->layout();
+    while (QLayoutItem *item = flow->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    meta_->setVisible(hasMeta());
+    const QString today = DateISO::today();
+    auto add = [&](QWidget *w) { flow->addWidget(w); };
+
+    if (task_.dueDate)
+        add(new DueChip(*task_.dueDate, *task_.dueDate < today, meta_));
+    if (task_.priority) {
+        const QString &word = *task_.priority;
+        const QColor tint = word == QLatin1String("high")     ? SystemColor::red()
+                          : word == QLatin1String("medium") ? SystemColor::orange()
+                                                              : Theme::muted();
+        add(new MetaBit(QStringLiteral("flag"), capitalizedWords(word), tint, meta_));
+    }
+    if (task_.effort) {
+        for (const auto &[key, label] : effortTable())
+            if (key == *task_.effort)
+                add(new MetaBit(QStringLiteral("gauge.with.needle"), label, Theme::muted(), meta_));
+    }
+    if (!task_.subtasks.isEmpty()) {
+        const auto done = std::count_if(task_.subtasks.cbegin(), task_.subtasks.cend(),
+                                        [](const MTask::Subtask &s) { return s.done; });
+        add(new MetaBit(QStringLiteral("checklist"),
+                        QString::number(done) + QLatin1Char('/') + QString::number(task_.subtasks.size()),
+                        Theme::muted(), meta_));
+    }
+    if (!task_.description.isEmpty()) {
+        auto *notes = new MetaBit(QStringLiteral("text.alignleft"), QString(), Theme::muted(), meta_);
+        notes->setToolTip(PlainText::toolTip(task_.description));
+        add(notes);
+    }
+    if (task_.repeatRule != QLatin1String("none") && MTask::repeatOptions().contains(task_.repeatRule)) {
+        auto *repeat = new MetaBit(QStringLiteral("repeat"), QString(), Theme::muted(), meta_);
+        for (const auto &[key, label] : MTask::repeatTable())
+            if (key == task_.repeatRule)
+                repeat->setToolTip(PlainText::toolTip(label));
+        add(repeat);
+    }
+    if (task_.link && task_.link->label)
+        add(new MetaBit(QStringLiteral("target"), *task_.link->label, Theme::muted(), meta_));
+    for (const QString &tag : visibleTags())
+        add(new TagChip(tag, {}, meta_));
+    flow->invalidate();
+    updateGeometry();
+}
+
+QList<QWidget *> TaskRow::metaItems() const
+{
+    QList<QWidget *> items;
+    QLayout *flow = meta_->layout();
+    for (int i = 0; i < flow->count(); ++i)
+        if (QWidget *w = flow->itemAt(i)->widget())
+            items.append(w);
+    return items;
+}
+
+void TaskRow::updateHoverButtons()
+{
+    const bool today = markedForToday();
+    auto *sun = static_cast<SymbolButton *>(sun_);
+    sun->setSymbol(today ? QStringLiteral("sun.max.fill") : QStringLiteral("sun.max"),
+                   today ? SystemColor::orange() : Theme::muted());
+    sun->setToolTip(today ? text("Remove from Today") : text("Do today"));
+    sun->setVisibleOpacity(hovering_ || today ? 1 : 0);
+    auto *trash = static_cast<SymbolButton *>(trash_);
+    trash->setSymbol(QStringLiteral("trash"), Theme::muted());
+    trash->setVisibleOpacity(hovering_ ? 1 : 0);
+}
+
+qreal TaskRow::sunOpacity() const
+{
+    return task_.done ? 0 : static_cast<SymbolButton *>(sun_)->visibleOpacity();
+}
+
+qreal TaskRow::trashOpacity() const
+{
+    return task_.done || compact_ ? 0 : static_cast<SymbolButton *>(trash_)->visibleOpacity();
+}
+
+QMenu *TaskRow::buildContextMenu(QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    if (task_.done) {
+        menu->addAction(text("Reopen"), this, [this] { doReopen(); });
+    } else {
+        menu->addAction(markedForToday() ? text("Remove from Today") : text("Do today"), this,
+                        [this] { doToggleToday(); });
+        QMenu *push = menu->addMenu(text("Push to"));
+        push->addAction(text("Tomorrow"), this, [this] { doPushTomorrow(); });
+        push->addAction(text("Next week"), this, [this] { doPushNextWeek(); });
+        push->addAction(text("Clear date"), this, [this] { doClearDate(); });
+        menu->addAction(text("Mark done"), this, [this] { doComplete(); });
+    }
+    menu->addSeparator();
+    QAction *remove = menu->addAction(text("Delete"), this, [this] { doDelete(); });
+    remove->setProperty("destructive", true);
+    return menu;
+}
+
+void TaskRow::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = buildContextMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void TaskRow::enterEvent(QEnterEvent *event)
+{
+    setHovering(true);
+    QWidget::enterEvent(event);
+}
+
+void TaskRow::leaveEvent(QEvent *event)
+{
+    setHovering(false);
+    QWidget::leaveEvent(event);
+}
+
+void TaskRow::paintEvent(QPaintEvent *)
+{
+    if (selectionOpacity_ <= 0)
+        return;
+    QPainter p(this);
+    QColor fill = Theme::accent();
+    fill.setAlphaF(float(0.07 * qBound<qreal>(0, selectionOpacity_, 1)));
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawPath(Painting::roundedRect(rect(), 6));
+}
+
+void TaskRow::onCheck()
+{
+    if (task_.done)
+        doReopen();
+    else
+        doComplete();
+}
+
+void TaskRow::doReopen()
+{
+    if (actions_)
+        fire(actions_->update(task_, docdb::Map{{QStringLiteral("done"), docdb::Value(false)}}));
+}
+
+void TaskRow::doComplete()
+{
+    if (!actions_)
+        return;
+    if (!task_.repeats()) {
+        fire(actions_->complete(task_));
+        return;
+    }
+    if (completing().contains(task_.id))
+        return;
+    const QString id = task_.id;
+    completing().insert(id);
+    QCoro::connect(actions_->complete(task_), qApp, [id] { completing().remove(id); });
+}
+
+void TaskRow::doToggleToday()
+{
+    if (actions_)
+        fire(actions_->toggleToday(task_));
+}
+
+void TaskRow::doDelete()
+{
+    if (actions_)
+        fire(actions_->remove(task_));
+}
+
+void TaskRow::doPushTomorrow()
+{
+    if (actions_)
+        fire(actions_->reschedule(task_, DateISO::addingDays(1)));
+}
+
+void TaskRow::doPushNextWeek()
+{
+    if (actions_)
+        fire(actions_->reschedule(task_, DateISO::nextMonday()));
+}
+
+void TaskRow::doClearDate()
+{
+    if (actions_)
+        fire(actions_->update(task_, docdb::Map{{QStringLiteral("dueDate"), docdb::Value()},
+                                                {QStringLiteral("todayDate"), docdb::Value()}}));
+}

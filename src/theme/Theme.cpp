@@ -1,0 +1,151 @@
+#include "Theme.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QPalette>
+#include <QDir>
+
+#include <cmath>
+
+namespace Theme {
+
+namespace {
+
+double channel(double p, double q, double t)
+{
+    if (t < 0)
+        t += 1;
+    if (t > 1)
+        t -= 1;
+    if (t < 1.0 / 6)
+        return p + (q - p) * 6 * t;
+    if (t < 1.0 / 2)
+        return q;
+    if (t < 2.0 / 3)
+        return p + (q - p) * (2.0 / 3 - t) * 6;
+    return p;
+}
+
+struct RoleDef
+{
+    Hsl dark;
+    Hsl light;
+};
+
+RoleDef definition(Role role)
+{
+    switch (role) {
+    case Role::accent: return {{248, 82, 70}, {248, 76, 62}};
+    case Role::background: return {{222, 47, 7}, {210, 40, 98}};
+    case Role::bar: return {{222, 47, 11}, {222, 47, 11}};
+    case Role::barInk: return {{210, 40, 98}, {210, 40, 98}};
+    case Role::surface: return {{222, 47, 9}, {0, 0, 100}};
+    case Role::ink: return {{210, 40, 98}, {222.2, 84, 4.9}};
+    case Role::muted: return {{215, 20, 65}, {215.4, 16.3, 46.9}};
+    case Role::border: return {{217, 33, 17}, {214.3, 31.8, 91.4}};
+    case Role::mutedBackground: return {{217, 33, 17}, {210, 40, 96.1}};
+    case Role::brandShade: return {{248, 45, 14}, {248, 45, 14}};
+    }
+    return {};
+}
+
+} // namespace
+
+QColor hslColor(double hue, double saturation, double lightness)
+{
+    const double h = hue / 360, s = saturation / 100, l = lightness / 100;
+    const double q = l < 0.5 ? l * (1 + s) : l + s - l * s;
+    const double p = 2 * l - q;
+    return QColor::fromRgbF(float(channel(p, q, h + 1.0 / 3)), float(channel(p, q, h)),
+                            float(channel(p, q, h - 1.0 / 3)), 1.0f);
+}
+
+QColor fixedColor(Hsl hsl) { return hslColor(hsl.h, hsl.s, hsl.l); }
+
+QColor dynamicColor(bool dark, Hsl darkHsl, Hsl lightHsl) { return fixedColor(dark ? darkHsl : lightHsl); }
+
+QColor role(Role which, bool dark)
+{
+    const RoleDef d = definition(which);
+    return dynamicColor(dark, d.dark, d.light);
+}
+
+// Function-local statics: built once on first use, thread-safe.
+const QColor &accent() { static const QColor c = role(Role::accent, false); return c; }
+const QColor &background() { static const QColor c = role(Role::background, false); return c; }
+const QColor &bar() { static const QColor c = role(Role::bar, false); return c; }
+const QColor &barInk() { static const QColor c = role(Role::barInk, false); return c; }
+const QColor &surface() { static const QColor c = role(Role::surface, false); return c; }
+const QColor &ink() { static const QColor c = role(Role::ink, false); return c; }
+const QColor &muted() { static const QColor c = role(Role::muted, false); return c; }
+const QColor &border() { static const QColor c = role(Role::border, false); return c; }
+const QColor &mutedBackground() { static const QColor c = role(Role::mutedBackground, false); return c; }
+const QColor &brandShade() { static const QColor c = role(Role::brandShade, false); return c; }
+
+bool registerFonts()
+{
+    static const bool loaded = [] {
+        bool ok = true;
+        QStringList inter;
+        QStringList display;
+        const QDir dir(QStringLiteral(":/theme/fonts"));
+        for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
+            const int id = QFontDatabase::addApplicationFont(dir.filePath(name));
+            if (id < 0) {
+                ok = false;
+                continue;
+            }
+            const QStringList families = QFontDatabase::applicationFontFamilies(id);
+            (name.startsWith(QLatin1String("inter")) ? inter : display) += families;
+        }
+        if (inter.isEmpty() || display.isEmpty())
+            ok = false;
+        // Code names the family "Inter Variable"; the static files call it "Inter".
+        if (!inter.isEmpty())
+            QFont::insertSubstitution(QString::fromLatin1(interFamily), inter.first());
+        if (!display.isEmpty() && display.first() != QLatin1String(displayFamily))
+            QFont::insertSubstitution(QString::fromLatin1(displayFamily), display.first());
+        return ok;
+    }();
+    return loaded;
+}
+
+QFont interFont(int size, QFont::Weight weight)
+{
+    registerFonts();
+    QFont font(QString::fromLatin1(interFamily));
+    font.setPixelSize(size);
+    font.setWeight(weight);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
+}
+
+QFont displayFont(int size)
+{
+    registerFonts();
+    QFont font(QString::fromLatin1(displayFamily));
+    font.setPixelSize(size);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+const QFont &bodyFont() { static const QFont f = interFont(13); return f; }
+const QFont &smallFont() { static const QFont f = interFont(11); return f; }
+
+void applyToApplication()
+{
+    registerFonts();
+    QApplication::setFont(bodyFont());
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::Window, background());
+    palette.setColor(QPalette::Base, surface());
+    palette.setColor(QPalette::WindowText, ink());
+    palette.setColor(QPalette::Text, ink());
+    palette.setColor(QPalette::ButtonText, ink());
+    palette.setColor(QPalette::Highlight, accent());
+    palette.setColor(QPalette::HighlightedText, surface());
+    palette.setColor(QPalette::PlaceholderText, muted());
+    QApplication::setPalette(palette);
+}
+
+} // namespace Theme

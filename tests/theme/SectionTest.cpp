@@ -1,0 +1,82 @@
+#include "Card.h"
+#include "SectionCard.h"
+#include "SectionStyle.h"
+#include "SectionTab.h"
+#include "SystemColor.h"
+#include "Theme.h"
+
+#include <QLabel>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SectionTab, WithoutToggleIsAHeaderThatCannotBePressed)
+{
+    SectionTab tab(SectionStyle::search(), QStringLiteral("Results"), 0, false, {});
+    tab.resize(tab.sizeHint());
+    tab.show();
+    EXPECT_FALSE(tab.isEnabled());
+    EXPECT_EQ(tab.cursor().shape(), Qt::ArrowCursor);
+    SectionTab toggling(SectionStyle::search(), QStringLiteral("Results"), 0, false, [] {});
+    // The chevron only shows on a tab that can collapse.
+    EXPECT_GT(toggling.sizeHint().width(), tab.sizeHint().width());
+}
+
+TEST(SectionTab, ToggleRunsOncePerPressAndTheChevronFollowsCollapsed)
+{
+    int toggles = 0;
+    SectionTab tab(SectionStyle::completed(), QStringLiteral("Mon 9"), 3, false, [&] { ++toggles; });
+    tab.resize(tab.sizeHint());
+    tab.show();
+    EXPECT_EQ(tab.cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseClick(&tab, Qt::LeftButton);
+    EXPECT_EQ(toggles, 1);
+    EXPECT_EQ(tab.chevronAngle(), 0);
+    tab.setCollapsed(true);
+    EXPECT_EQ(tab.chevronAngle(), -90); // Reduce Motion is on: at once
+    tab.setCount(4);
+    EXPECT_EQ(tab.count(), 4);
+    EXPECT_EQ(tab.countRoll(), 1);
+}
+
+TEST(SectionStyle, SharedStylesAndLabelTint)
+{
+    EXPECT_EQ(SectionStyle::completed().icon, "party.popper");
+    EXPECT_EQ(SectionStyle::completed().hue, SystemColor::green());
+    EXPECT_EQ(SectionStyle::search().icon, "magnifyingglass");
+    EXPECT_EQ(SectionStyle::search().hue, SystemColor::gray());
+    SectionTab plain(SectionStyle::search(), QStringLiteral("x"), 0, false, {});
+    EXPECT_EQ(plain.labelColor(), Theme::ink());
+    SectionTab red(SectionStyle{QStringLiteral("alarm"), SystemColor::red(), SystemColor::red()}, QStringLiteral("Overdue"),
+                   2, false, {});
+    EXPECT_EQ(red.labelColor(), SystemColor::red());
+}
+
+TEST(SectionCard, SpansTheWidthOfferedAndCardInsetsByPadding)
+{
+    QWidget host;
+    auto *column = new QVBoxLayout(&host);
+    auto *section = new SectionCard;
+    section->addRow(new QLabel(QStringLiteral("x")));
+    column->addWidget(section);
+    host.resize(300, 100);
+    host.show();
+    EXPECT_EQ(section->width(), 300 - column->contentsMargins().left() - column->contentsMargins().right());
+
+    Card card(12);
+    auto *content = new QLabel(QStringLiteral("content"));
+    card.setContent(content);
+    card.resize(card.sizeHint());
+    card.show();
+    EXPECT_EQ(content->geometry().topLeft(), QPoint(12, 12));
+    Card flush(0);
+    auto *inner = new QLabel(QStringLiteral("inner"));
+    flush.setContent(inner);
+    flush.show();
+    EXPECT_EQ(inner->geometry().topLeft(), QPoint(0, 0));
+}
+
+} // namespace
