@@ -1,36 +1,62 @@
-#include "AppConfig.h"
-#include "DateISO.h"
+#include "AppDelegate.h"
+#include "MenuBarLabel.h"
+#include "MirvonApp.h"
+#include "Session.h"
+#include "WindowRouter.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QVBoxLayout>
-#include <QWidget>
+#include <QTimer>
+
+#include <cstdio>
+
+#if __has_include("SingleInstance.h")
+#include "AppConfig.h"
+#include "SingleInstance.h"
+#define MIRVON_SINGLE_INSTANCE 1
+#endif
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Mirvon"));
     QApplication::setOrganizationName(QStringLiteral("Mirvon"));
+    QApplication::setApplicationVersion(QStringLiteral(MIRVON_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("mirvon"));
+    // A tray app: closing its last window leaves it running.
+    QApplication::setQuitOnLastWindowClosed(false);
 
-    const bool mock = qEnvironmentVariable("MIRVON_MOCK") == QLatin1String("1");
-    const auto quarter = DateISO::currentQuarter();
+#ifdef MIRVON_SINGLE_INSTANCE
+    // A second start brings the running one forward (or hands it a sign-in
+    // redirect) and leaves.
+    auto *instance = new SingleInstance(AppConfig::current().bundleId, &app);
+    if (!instance->claim()) {
+        instance->handOver(QApplication::arguments().mid(1));
+        return 0;
+    }
+#endif
 
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Mirvon"));
-    auto *layout = new QVBoxLayout(&window);
-    auto *title = new QLabel(QStringLiteral("Mirvon"));
-    title->setTextFormat(Qt::PlainText);
-    auto *line = new QLabel(QStringLiteral("%1 · Q%2 %3 · %4")
-                                .arg(DateISO::today())
-                                .arg(quarter.quarter)
-                                .arg(quarter.year)
-                                .arg(mock ? QStringLiteral("sample data")
-                                          : AppConfig::current().isServiceConfigured() ? QStringLiteral("connected")
-                                                                                       : QStringLiteral("no service configured")));
-    line->setTextFormat(Qt::PlainText);
-    layout->addWidget(title);
-    layout->addWidget(line);
-    window.resize(360, 120);
-    window.show();
+    AppDelegate delegate;
+    MenuBarLabel *label = MirvonApp::buildScenes(delegate.session(), &delegate);
+#ifdef MIRVON_SINGLE_INSTANCE
+    QObject::connect(instance, &SingleInstance::activationRequested, label, &MenuBarLabel::openMainWindow);
+#endif
+
+    // Start-up's tooling hook: a line on stdout whenever the shown icon changes
+    // and once the event loop runs with the icon up (tests and benchmarks).
+    if (qEnvironmentVariable("MIRVON_REPORT_READY") == QLatin1String("1")) {
+        auto report = [label] {
+            if (!label->trayIcon()->isVisible())
+                return;
+            const auto count = label->count();
+            std::printf("tray-ready count=%s symbol=%d\n", count ? QByteArray::number(*count).constData() : "none",
+                        int(label->symbol()));
+            std::fflush(stdout);
+        };
+        QObject::connect(label, &MenuBarLabel::iconChanged, label, report, Qt::QueuedConnection);
+        QTimer::singleShot(0, label, report);
+    }
+    label->appear();
+    // Launching is done once the scenes stand; the session starts last.
+    delegate.applicationDidFinishLaunching();
     return app.exec();
 }

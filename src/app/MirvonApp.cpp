@@ -1,0 +1,97 @@
+#include "MirvonApp.h"
+
+#include "MenuBarLabel.h"
+#include "DesktopNotifier.h"
+#include "PlaceholderWindows.h"
+#include "Session.h"
+#include "Updater.h"
+#include "WindowRouter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QWidgetAction>
+#include <QLabel>
+#include <QPushButton>
+
+namespace MirvonApp {
+
+MenuBarLabel *buildScenes(Session *session, QObject *owner)
+{
+    WindowRouter &router = WindowRouter::shared();
+    router.registerWindow(QStringLiteral("signin"), [session] { return PlaceholderWindows::makeSignIn(session); });
+    router.registerWindow(QStringLiteral("main"), [session] { return PlaceholderWindows::makeMain(session); });
+    router.registerWindow(QStringLiteral("settings"), [session] { return PlaceholderWindows::makeSettings(session); });
+    auto *label = new MenuBarLabel(session, &router, session->notifier(), owner);
+    QObject::connect(label, &MenuBarLabel::checkForUpdatesRequested, [] { checkForUpdates(); });
+    return label;
+}
+
+void requestFocus(UIState *ui, UIState::Target target)
+{
+    ui->requestFocus(target);
+}
+
+void addCommands(QMenuBar *bar, Session *session)
+{
+    QMenu *app = bar->addMenu(QStringLiteral("Mirvon"));
+    app->addAction(QStringLiteral("About Mirvon"), [] {
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Mirvon"),
+                        QStringLiteral("Mirvon ") + Updater::versionString());
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    });
+    app->addAction(QStringLiteral("Check for Updates…"), [] { checkForUpdates(); });
+    app->addSeparator();
+    app->addAction(QStringLiteral("Settings…"), QKeySequence(QStringLiteral("Ctrl+,")),
+                   [] { WindowRouter::shared().open(QStringLiteral("settings"), true); });
+    app->addSeparator();
+    app->addAction(QStringLiteral("Quit Mirvon"), QKeySequence::Quit, qApp, &QApplication::quit);
+
+    QMenu *tasks = bar->addMenu(QStringLiteral("Tasks"));
+    UIState *ui = session->ui();
+    QAction *newTask = tasks->addAction(QStringLiteral("New Task"), [ui] { requestFocus(ui, UIState::Target::composer); });
+    newTask->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+    newTask->setShortcutContext(Qt::ApplicationShortcut);
+    QAction *search = tasks->addAction(QStringLiteral("Search"), [ui] { requestFocus(ui, UIState::Target::search); });
+    search->setShortcut(QKeySequence(QStringLiteral("Ctrl+K")));
+    search->setShortcutContext(Qt::ApplicationShortcut);
+    tasks->addSeparator();
+    QAction *hint = tasks->addAction(QString::fromUtf8(tasksMenuHint));
+    hint->setEnabled(false);
+}
+
+QCoro::Task<void> checkForUpdates()
+{
+    const Updater::Result result = co_await Updater::shared().check();
+    QMessageBox box;
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowTitle(QStringLiteral("Check for Updates"));
+    switch (result.status) {
+    case Updater::Result::Status::Available:
+        box.setText(QStringLiteral("Mirvon ") + result.version + QStringLiteral(" is available. You have ")
+                    + Updater::versionString() + QStringLiteral("."));
+        if (result.page.isValid()) {
+            QPushButton *open = box.addButton(QStringLiteral("Open Release Page"), QMessageBox::AcceptRole);
+            box.addButton(QMessageBox::Close);
+            box.exec();
+            if (box.clickedButton() == open)
+                QDesktopServices::openUrl(result.page);
+            co_return;
+        }
+        break;
+    case Updater::Result::Status::UpToDate:
+        box.setText(QStringLiteral("You're up to date. Mirvon ") + Updater::versionString()
+                    + QStringLiteral(" is the newest version."));
+        break;
+    case Updater::Result::Status::Failed:
+        box.setText(QStringLiteral("Mirvon couldn't check for updates. Try again later."));
+        break;
+    }
+    box.exec();
+}
+
+} // namespace MirvonApp

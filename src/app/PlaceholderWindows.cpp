@@ -1,0 +1,75 @@
+#include "PlaceholderWindows.h"
+
+#include "MirvonApp.h"
+#include "Session.h"
+#include "SessionEnvironment.h"
+#include "UserDefaults.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+namespace PlaceholderWindows {
+
+namespace {
+QLabel *plain(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+} // namespace
+
+QWidget *makeSignIn(Session *session)
+{
+    auto *w = new QWidget;
+    w->setObjectName(QStringLiteral("signin"));
+    w->setWindowTitle(QStringLiteral("Sign in to Mirvon"));
+    auto *layout = new QVBoxLayout(w);
+    layout->addWidget(plain(QStringLiteral("Sign in to Mirvon")));
+    layout->addWidget(plain(QStringLiteral("Sign-in opens here.")));
+    w->adjustSize();
+    return withSessionEnvironment(w, session);
+}
+
+QWidget *makeMain(Session *session)
+{
+    auto *w = new QMainWindow;
+    w->setObjectName(QStringLiteral("main"));
+    w->setWindowTitle(QStringLiteral("Mirvon"));
+    w->setMinimumSize(760, 480);
+    w->resize(960, 820);
+    MirvonApp::addCommands(w->menuBar(), session);
+    auto *central = new QWidget;
+    auto *layout = new QVBoxLayout(central);
+    layout->addWidget(plain(QStringLiteral("Your tasks show here.")));
+    layout->addStretch();
+    w->setCentralWidget(central);
+    return withSessionEnvironment(w, session);
+}
+
+QWidget *makeSettings(Session *session)
+{
+    auto *w = new QWidget;
+    w->setObjectName(QStringLiteral("settings"));
+    w->setWindowTitle(QStringLiteral("Mirvon Settings"));
+    w->setFixedWidth(420);
+    auto *layout = new QVBoxLayout(w);
+    auto *login = new QCheckBox(QStringLiteral("Open at login"));
+    login->setChecked(UserDefaults::shared().boolValue(QStringLiteral("mirvon.launchAtLogin")).value_or(false));
+    QObject::connect(login, &QCheckBox::toggled,
+                     [](bool on) { UserDefaults::shared().setBool(QStringLiteral("mirvon.launchAtLogin"), on); });
+    auto *notify = new QCheckBox(QStringLiteral("Notify me"));
+    notify->setChecked(UserDefaults::shared().boolValue(QStringLiteral("mirvon.notify")).value_or(true));
+    QObject::connect(notify, &QCheckBox::toggled,
+                     [](bool on) { UserDefaults::shared().setBool(QStringLiteral("mirvon.notify"), on); });
+    layout->addWidget(login);
+    layout->addWidget(notify);
+    w->adjustSize();
+    return withSessionEnvironment(w, session);
+}
+
+} // namespace PlaceholderWindows

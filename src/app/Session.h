@@ -1,0 +1,114 @@
+#pragma once
+
+#include "DateISO.h"
+#include "SessionPorts.h"
+#include "UIState.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
+
+class DesktopNotifier;
+
+// The composition root of a run: owns the sign-in service, the five stores
+// and the UI state, attaches the stores to the signed-in member and selected
+// org, reloads the day's draft every 15 minutes and looks for the daily-line
+// and overdue notifications. MIRVON_MOCK=1 fills the stores with samples and
+// starts nothing live.
+class Session : public QObject
+{
+    Q_OBJECT
+public:
+    struct Parts
+    {
+        std::unique_ptr<AuthPort> auth;
+        std::unique_ptr<OrgPort> orgs;
+        std::unique_ptr<TaskPort> tasks;
+        std::unique_ptr<DraftPort> drafts;
+        std::unique_ptr<MessagePort> inbox;
+        std::unique_ptr<OKRPort> okrs;
+    };
+
+    static constexpr std::chrono::seconds dayTimerInterval{900};
+    static constexpr std::chrono::seconds tickDelayAfterDraft{3};
+    static constexpr int lineHour = 8;
+    static constexpr int overdueAfterHour = 8; // hour > 8
+
+    // Takes the parts; posts through `notifier` (not owned).
+    Session(Parts parts, DesktopNotifier *notifier, QObject *parent = nullptr);
+    ~Session() override;
+
+    AuthPort *auth() const { return m_auth.get(); }
+    OrgPort *orgs() const { return m_orgs.get(); }
+    TaskPort *tasks() const { return m_tasks.get(); }
+    DraftPort *drafts() const { return m_drafts.get(); }
+    MessagePort *inbox() const { return m_inbox.get(); }
+    OKRPort *okrs() const { return m_okrs.get(); }
+    UIState *ui() const { return m_ui.get(); }
+    DesktopNotifier *notifier() const { return m_notifier; }
+
+    // Exactly "1", nothing else.
+    static bool mockRequested();
+    static QList<SessionOrg> mockOrgs();
+
+    // Mock or live; once per run.
+    void start();
+    bool isMock() const { return m_mock; }
+    bool isStarted() const { return m_started; }
+    // The repeating day timer; none before start and in mock mode.
+    QTimer *dayTimer() const { return m_dayTimer; }
+
+    void onUserChanged(const std::optional<SessionUser> &user);
+    // Attaches the stores to (selected org, uid) unless they already are;
+    // `force` attaches again to the same pair (a new quarter, week or day).
+    void attach(bool force = false);
+    void refreshOnTimer();
+    void tick();
+
+    // The wait between an attach's draft load and its tick (tests shorten it).
+    void setTickDelay(std::chrono::milliseconds delay) { m_tickDelay = delay; }
+
+Q_SIGNALS:
+    // The stores were started for a pair (tests, diagnostics).
+    void attached(const QString &orgId, const QString &uid);
+    // A tick finished looking for notifications.
+    void ticked();
+
+private:
+    // The calendar periods the store queries were built for.
+    struct Period
+    {
+        DateISO::Quarter quarter;
+        std::optional<QString> weekId;
+        QString day; // the 42-day window of finished tasks moves with the day
+        bool operator==(const Period &) const = default;
+    };
+    static Period currentPeriod();
+    void startMock();
+    void startLive();
+    QCoro::Task<void> loadOrgsThenAttach(SessionUser user);
+    QCoro::Task<void> loadDraftThenTick(QString orgId, QString uid);
+    QCoro::Task<void> refreshTask();
+    // Attaches again when the period moved on since the last attach.
+    bool reattachIfPeriodChanged();
+    void lookForNotifications();
+
+    std::unique_ptr<AuthPort> m_auth;
+    std::unique_ptr<OrgPort> m_orgs;
+    std::unique_ptr<TaskPort> m_tasks;
+    std::unique_ptr<DraftPort> m_drafts;
+    std::unique_ptr<MessagePort> m_inbox;
+    std::unique_ptr<OKRPort> m_okrs;
+    std::unique_ptr<UIState> m_ui;
+    DesktopNotifier *m_notifier;
+    QTimer *m_dayTimer = nullptr;
+    QList<QMetaObject::Connection> m_bag;
+    std::optional<std::optional<QString>> m_lastSelection; // what the org subscription saw last
+    std::optional<Period> m_attachedPeriod;
+    std::chrono::milliseconds m_tickDelay = tickDelayAfterDraft;
+    bool m_started = false;
+    bool m_mock = false;
+};

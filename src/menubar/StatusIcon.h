@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QPixmap>
+
+#include <optional>
+
+// The tray icon's picture: a symbol saying whether agent messages wait, tasks
+// are overdue or all is well, and the count of tasks left for today.
+namespace StatusIcon {
+
+enum class Symbol { message, overdue, clear };
+
+// Messages first, then overdue tasks.
+Symbol symbolFor(int messageCount, int overdueCount);
+// Shown only while signed in and after the first task snapshot.
+std::optional<int> countFor(bool signedIn, bool loaded, int overdueCount, int todayCount);
+// The symbol with the count drawn into its lower right corner.
+QPixmap render(Symbol symbol, std::optional<int> count, int size = 64);
+// "Mirvon", then the count and what the symbol means, for the tooltip.
+QString describe(Symbol symbol, std::optional<int> count);
+
+} // namespace StatusIcon

@@ -1,0 +1,114 @@
+// Focus requests, the window policy, the window router and the shared
+// environment.
+#include "DockPolicy.h"
+#include "DesktopNotifier.h"
+#include "Session.h"
+#include "SessionEnvironment.h"
+#include "SessionFakes.h"
+#include "UIState.h"
+#include "WindowRouter.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(FocusRequest, EveryRequestPublishesANewValueEvenForTheSameTarget)
+{
+    UIState ui;
+    EXPECT_EQ(ui.focusRequest(), (UIState::FocusRequest{UIState::Target::composer, 0}));
+    QList<UIState::FocusRequest> seen;
+    QObject::connect(&ui, &UIState::focusRequestChanged, [&](const UIState::FocusRequest &r) { seen.append(r); });
+    ui.requestFocus(UIState::Target::search);
+    ui.requestFocus(UIState::Target::search);
+    ui.requestFocus(UIState::Target::composer);
+    EXPECT_EQ(seen, (QList<UIState::FocusRequest>{{UIState::Target::search, 1},
+                                                  {UIState::Target::search, 2},
+                                                  {UIState::Target::composer, 3}}));
+}
+
+TEST(DockPolicyDecision, OnlyAVisibleTitledNonPanelWindowOfAtLeast400Counts)
+{
+    using W = DockPolicy::WindowFacts;
+    const QList<std::pair<QList<W>, bool>> cases = {
+        {{}, false},
+        {{{true, false, true, 400}}, true},
+        {{{true, false, true, 399}}, false},
+        {{{false, false, true, 960}}, false},
+        {{{true, true, true, 960}}, false},  // the quick-add panel
+        {{{true, false, false, 960}}, false}, // frameless
+        {{{true, true, true, 960}, {true, false, true, 760}}, true},
+    };
+    for (const auto &[windows, regular] : cases)
+        EXPECT_EQ(DockPolicy::wantsRegular(windows), regular) << "windows: " << windows.size();
+}
+
+TEST(DockPolicyDecision, FollowsRealWindowsAndActsOnlyOnChanges)
+{
+    DockPolicy &policy = DockPolicy::shared();
+    policy.update();
+    EXPECT_FALSE(policy.lastRegular());
+    QSignalSpy changes(&policy, &DockPolicy::regularChanged);
+
+    QWidget panel(nullptr, Qt::Tool);
+    panel.resize(600, 80);
+    panel.show();
+    policy.update();
+    EXPECT_TRUE(changes.isEmpty()) << "a panel never brings the app forward";
+
+    QWidget main;
+    main.resize(960, 600);
+    main.show();
+    policy.update();
+    policy.update();
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_TRUE(changes[0][0].toBool());
+
+    main.hide();
+    policy.update();
+    ASSERT_EQ(changes.size(), 2);
+    EXPECT_FALSE(changes[1][0].toBool());
+}
+
+TEST(WindowRouterTest, OpensByIdBuildsOnceAndDismisses)
+{
+    WindowRouter router;
+    int built = 0;
+    router.registerWindow("main", [&] { ++built; auto *w = new QWidget; w->setWindowTitle("Mirvon"); return w; });
+    EXPECT_EQ(router.open("nothing"), nullptr);
+    QWidget *first = router.open("main");
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(router.isOpen("main"));
+    first->close(); // the member closes it: kept, hidden
+    EXPECT_FALSE(router.isOpen("main"));
+    EXPECT_EQ(router.open("main"), first);
+    router.dismiss("main");
+    EXPECT_FALSE(router.isOpen("main"));
+    EXPECT_EQ(built, 1);
+    delete first;
+}
+
+TEST(SessionEnvironmentTest, RootViewsCarryTheFontTintAndSessionForEveryViewBelow)
+{
+    DesktopNotifier notifier(new DesktopNotifications(QDBusConnection(QString()), qApp));
+    Session::Parts parts{std::make_unique<FakeAuth>(), std::make_unique<FakeOrgs>(), std::make_unique<FakeTasks>(),
+                         std::make_unique<FakeDrafts>(), std::make_unique<FakeInbox>(), std::make_unique<FakeOKRs>()};
+    Session session(std::move(parts), &notifier);
+    QWidget root;
+    auto *inner = new QLabel("x");
+    auto *layout = new QVBoxLayout(&root);
+    layout->addWidget(inner);
+    withSessionEnvironment(&root, &session);
+    EXPECT_EQ(SessionEnvironment::sessionOf(inner), &session);
+    EXPECT_EQ(inner->font().pixelSize(), 13);
+    EXPECT_EQ(root.palette().color(QPalette::Highlight), SessionEnvironment::accent());
+    EXPECT_EQ(SessionEnvironment::accent().hslHue(), 248);
+    QWidget stranger;
+    EXPECT_EQ(SessionEnvironment::sessionOf(&stranger), nullptr);
+}
+
+} // namespace
