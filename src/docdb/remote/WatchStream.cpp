@@ -259,8 +259,10 @@ void WatchStream::handle(quint64 generation, const v1::ListenResponse &response)
         else if (change.target_change_type() == v1::TargetChange::NO_CHANGE && change.target_ids().empty()
                  && change.has_read_time()) {
             for (Target &target : m_targets)
-                if (target.current)
+                if (target.current) {
                     target.consistent = true;
+                    target.consistentDocuments = target.documents;
+                }
             if (onConsistent)
                 onConsistent(Timestamp{change.read_time().seconds(), change.read_time().nanos()});
         }
