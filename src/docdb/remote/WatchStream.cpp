@@ -192,6 +192,11 @@ void WatchStream::sendAdd(int targetId)
 {
     Target &target = m_targets[targetId];
     target.current = false;
+    // Without a resume token the server sends the whole result again; what
+    // is kept would hide documents that left meanwhile. The last consistent
+    // view stays, so listeners see only the difference.
+    if (target.resumeToken.empty())
+        target.documents.clear();
     v1::ListenRequest request;
     request.set_database(m_datastore->databaseName());
     v1::Target *proto = request.mutable_add_target();
