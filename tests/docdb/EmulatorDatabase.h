@@ -6,6 +6,9 @@
 #include <DocDb.h>
 
 #include <QCoro/QCoroTask>
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -123,6 +126,30 @@ protected:
     {
         docdb::Status status = await(document(path).set(data));
         ASSERT_FALSE(status) << status->description.toStdString();
+    }
+
+    // Runs node/interop.mjs with the official Node client against this
+    // test's project; fails the test with the script's output.
+    void runNode(const QStringList &arguments)
+    {
+        const QString scripts = qEnvironmentVariable("MIRVON_DOCDB_NODE_SCRIPTS");
+        ASSERT_FALSE(scripts.isEmpty()) << "MIRVON_DOCDB_NODE_SCRIPTS is not set";
+        QProcess node;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("NODE_PATH", Peers::thirdPartyModules());
+        env.insert("FIRESTORE_EMULATOR_HOST", emulator);
+        env.insert("METADATA_SERVER_DETECTION", "none");
+        env.insert("CI", "true");
+        node.setProcessEnvironment(env);
+        node.setProcessChannelMode(QProcess::MergedChannels);
+        QStringList all{scripts + "/interop.mjs", arguments.value(0), project};
+        all += arguments.mid(1);
+        node.start("node", all);
+        ASSERT_TRUE(node.waitForStarted(10000)) << "node did not start";
+        // Keep our own event loop turning while node runs: listeners must see its writes.
+        while (!node.waitForFinished(20))
+            QCoreApplication::processEvents();
+        EXPECT_EQ(node.exitCode(), 0) << node.readAll().toStdString();
     }
 
     QString emulator;

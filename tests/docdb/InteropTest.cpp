@@ -1,8 +1,6 @@
 // Our documents as the official Node client reads them, and the other way round.
 #include "EmulatorDatabase.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
 
 using namespace docdb;
 
@@ -26,28 +24,7 @@ Map sample()
     };
 }
 
-class NodeInterop : public EmulatorDatabase
-{
-protected:
-    // Runs node/interop.mjs; fails the test with the script's output.
-    void runNode(const QString &command, const QString &path)
-    {
-        const QString scripts = qEnvironmentVariable("MIRVON_DOCDB_NODE_SCRIPTS");
-        ASSERT_FALSE(scripts.isEmpty()) << "MIRVON_DOCDB_NODE_SCRIPTS is not set";
-        QProcess node;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("NODE_PATH", Peers::thirdPartyModules());
-        env.insert("FIRESTORE_EMULATOR_HOST", emulator);
-        env.insert("METADATA_SERVER_DETECTION", "none");
-        env.insert("CI", "true");
-        node.setProcessEnvironment(env);
-        node.setProcessChannelMode(QProcess::MergedChannels);
-        node.start("node", {scripts + "/interop.mjs", command, project, path});
-        ASSERT_TRUE(node.waitForStarted(10000)) << "node did not start";
-        ASSERT_TRUE(node.waitForFinished(60000)) << "node did not finish";
-        EXPECT_EQ(node.exitCode(), 0) << node.readAll().toStdString();
-    }
-};
+using NodeInterop = EmulatorDatabase;
 
 } // namespace
 
@@ -56,12 +33,12 @@ TEST_F(NodeInterop, NodeClientReadsOurWrite)
     Map data = sample();
     data.insert("stamp", ServerTimestamp{});
     mustSet("interop/ours", data);
-    runNode("check", "interop/ours");
+    runNode({"check", "interop/ours"});
 }
 
 TEST_F(NodeInterop, WeReadTheNodeClientsWrite)
 {
-    runNode("write", "interop/theirs");
+    runNode({"write", "interop/theirs"});
     Result<DocumentSnapshot> read = await(document("interop/theirs").get());
     ASSERT_TRUE(read.ok()) << read.error().description.toStdString();
     ASSERT_TRUE(read.value().exists);

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTest>
 
 using namespace docdb;
 
@@ -46,7 +47,12 @@ protected:
         ASSERT_FALSE(alice.idToken.isEmpty());
         ASSERT_FALSE(bob.idToken.isEmpty());
     }
-    void signInAs(const Member &member) { provider->setToken(member.idToken); }
+    // What the auth bridge does on a sign-in: a new token and the signal.
+    void signInAs(const Member &member)
+    {
+        provider->setToken(member.idToken);
+        Q_EMIT provider->authStateChanged(member.uid);
+    }
 
     Member alice, bob;
 };
@@ -90,4 +96,29 @@ TEST_F(RulesDatabase, WithoutATokenNothingIsAllowed)
     Result<DocumentSnapshot> read = await(document("members/" + alice.uid + "/notes/n1").get());
     ASSERT_FALSE(read.ok());
     EXPECT_EQ(read.error().code, Error::PermissionDenied);
+}
+
+TEST_F(RulesDatabase, ADeniedListenerHearsTheErrorOnce)
+{
+    signInAs(alice);
+    const QString own = "members/" + alice.uid + "/notes";
+    ASSERT_FALSE(await(document(own + "/n1").set({{"text", "mine"}})));
+
+    signInAs(bob);
+    QList<Result<QuerySnapshot>> received;
+    ListenerRegistration denied = collection(own).addSnapshotListener(
+        nullptr, [&](const Result<QuerySnapshot> &result) { received.append(result); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !received.isEmpty(); }, 20000)) << "no answer to a denied listen";
+    ASSERT_FALSE(received[0].ok());
+    EXPECT_EQ(received[0].error().code, Error::PermissionDenied) << received[0].error().description.toStdString();
+    EXPECT_FALSE(received[0].error().description.contains(bob.idToken));
+
+    // Later changes under the same query reach nobody: Alice writes, reads it
+    // back, and the event loop turns a while longer.
+    signInAs(alice);
+    ASSERT_FALSE(await(document(own + "/n2").set({{"text", "more"}})));
+    ASSERT_TRUE(await(document(own + "/n2").get()).value().exists);
+    QTest::qWait(1000);
+    EXPECT_EQ(received.size(), 1);
+    EXPECT_FALSE(denied.isActive());
 }

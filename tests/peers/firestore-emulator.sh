@@ -21,7 +21,8 @@ start)
   fi
   "$0" stop "$state" 2>/dev/null || true
   mkdir -p "$state"
-  port=$("$here/free-port.sh")
+  # MIRVON_PEER_PORT starts it again on a port it had before (restart tests).
+  port=${MIRVON_PEER_PORT:-$("$here/free-port.sh")}
   args=(start --host=127.0.0.1 --port="$port" --project_id=demo-mirvon)
   [[ -n "$rules" ]] && args+=(--rules="$rules")
   # The peer leads its own process group, so stop ends the JVM with its launcher.

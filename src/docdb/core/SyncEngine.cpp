@@ -19,6 +19,7 @@ SyncEngine::SyncEngine(const AppConfig &config)
       m_commits(std::make_unique<remote::CommitQueue>(m_datastore))
 {
     m_watch->onConsistent = [this](Timestamp readTime) {
+        m_lastReadTime = readTime;
         m_commits->dropConfirmed(readTime);
         raise();
     };
@@ -32,6 +33,13 @@ SyncEngine::SyncEngine(const AppConfig &config)
         listener->deliver(error);
     };
     m_commits->onOverlayChanged = [this] { scheduleRaise(); };
+    // A confirmation can come after the stream already showed the write's
+    // result: then the write leaves the overlay now, not at the next change.
+    m_commits->onConfirmed = [this] {
+        if (m_registrations.isEmpty() ? m_commits->dropConfirmed(std::nullopt)
+                                      : (m_lastReadTime && m_commits->dropConfirmed(*m_lastReadTime)))
+            scheduleRaise();
+    };
 }
 
 SyncEngine::~SyncEngine()
@@ -115,7 +123,7 @@ void SyncEngine::raise()
         const remote::WatchStream::Target *target = m_watch->target(targetId);
         if (!target || !target->consistent)
             continue;
-        std::optional<QuerySnapshot> snapshot = it->view.update(target->documents, overlay);
+        std::optional<QuerySnapshot> snapshot = it->view.update(target->consistentDocuments, overlay);
         if (snapshot) {
             std::shared_ptr<Listener> listener = it->listener;
             listener->deliver(*snapshot);

@@ -57,6 +57,7 @@ private:
     std::unique_ptr<remote::CommitQueue> m_commits;
     QMap<int, Registration> m_registrations; // by watch target
     bool m_raiseScheduled = false;
+    std::optional<Timestamp> m_lastReadTime;
     QPointer<TokenProvider> m_provider;
     QMetaObject::Connection m_providerConnection;
 };

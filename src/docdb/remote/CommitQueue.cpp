@@ -92,6 +92,8 @@ void CommitQueue::finished(quint64 id, const Result<Timestamp> &result)
         it->confirmed = true;
         it->commitTime = result.value();
         pump();
+        if (onConfirmed)
+            onConfirmed();
         if (done)
             done(std::nullopt);
         return;

@@ -36,6 +36,8 @@ public:
 
     // The overlay changed on its own (a write rolled back).
     std::function<void()> onOverlayChanged;
+    // A write was confirmed (it is still in the overlay).
+    std::function<void()> onConfirmed;
 
 private:
     struct Entry

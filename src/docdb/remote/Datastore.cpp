@@ -35,9 +35,17 @@ std::shared_ptr<grpc::Channel> sharedChannel(const QString &host, bool tls)
     QMutexLocker lock(&mutex);
     const QString key = (tls ? QStringLiteral("tls:") : QStringLiteral("plain:")) + host;
     std::shared_ptr<grpc::Channel> &channel = (*channels)[key];
-    if (!channel)
-        channel = grpc::CreateChannel(utf8(host), tls ? grpc::SslCredentials(grpc::SslCredentialsOptions())
-                                                      : grpc::InsecureChannelCredentials());
+    if (!channel) {
+        // gRPC's own reconnect backoff grows to two minutes by default; a
+        // returning service should be found about as soon as we retry.
+        grpc::ChannelArguments arguments;
+        arguments.SetInt(GRPC_ARG_INITIAL_RECONNECT_BACKOFF_MS, 1000);
+        arguments.SetInt(GRPC_ARG_MAX_RECONNECT_BACKOFF_MS, 10000);
+        channel = grpc::CreateCustomChannel(utf8(host),
+                                            tls ? grpc::SslCredentials(grpc::SslCredentialsOptions())
+                                                : grpc::InsecureChannelCredentials(),
+                                            arguments);
+    }
     return channel;
 }
 }

@@ -192,6 +192,11 @@ void WatchStream::sendAdd(int targetId)
 {
     Target &target = m_targets[targetId];
     target.current = false;
+    // Without a resume token the server sends the whole result again; what
+    // is kept would hide documents that left meanwhile. The last consistent
+    // view stays, so listeners see only the difference.
+    if (target.resumeToken.empty())
+        target.documents.clear();
     v1::ListenRequest request;
     request.set_database(m_datastore->databaseName());
     v1::Target *proto = request.mutable_add_target();
@@ -259,8 +264,10 @@ void WatchStream::handle(quint64 generation, const v1::ListenResponse &response)
         else if (change.target_change_type() == v1::TargetChange::NO_CHANGE && change.target_ids().empty()
                  && change.has_read_time()) {
             for (Target &target : m_targets)
-                if (target.current)
+                if (target.current) {
                     target.consistent = true;
+                    target.consistentDocuments = target.documents;
+                }
             if (onConsistent)
                 onConsistent(Timestamp{change.read_time().seconds(), change.read_time().nanos()});
         }

@@ -36,7 +36,8 @@ public:
         std::string resumeToken;
         bool current = false;     // CURRENT seen since the last (re)add or RESET
         bool consistent = false;  // docs have formed a consistent view at least once
-        QMap<QString, DocumentSnapshot> documents;
+        QMap<QString, DocumentSnapshot> documents; // as received, possibly mid-change
+        QMap<QString, DocumentSnapshot> consistentDocuments; // as of the last consistent point
     };
 
     explicit WatchStream(std::shared_ptr<Datastore> datastore);

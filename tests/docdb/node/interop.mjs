@@ -1,6 +1,7 @@
 // The official Node client on the other side of our writes and reads.
 //   interop.mjs write PROJECT PATH   writes the shared sample document
 //   interop.mjs check PROJECT PATH   checks the shared sample written by us
+//   interop.mjs set PROJECT PATH JSON | delete PROJECT PATH   a plain write
 import { createRequire } from "node:module";
 
 const require = createRequire(process.env.NODE_PATH + "/");
@@ -50,6 +51,10 @@ if (command === "write") {
   expect(d.nested?.inner?.deep === -3n, "nested");
   expect(d.stamp instanceof Timestamp && d.stamp.seconds > 1600000000, "stamp");
   expect(Object.keys(d).length === 13, "exactly the sample's keys, got " + Object.keys(d).join(","));
+} else if (command === "set") {
+  await db.doc(path).set(JSON.parse(process.argv[5]));
+} else if (command === "delete") {
+  await db.doc(path).delete();
 } else {
   failures.push("unknown command " + command);
 }

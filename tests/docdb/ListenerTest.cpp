@@ -1,0 +1,244 @@
+// Live listeners against the emulator: changes computed per listener, local
+// writes shown at once and confirmed or rolled back, independent listeners.
+#include "EmulatorDatabase.h"
+
+#include <QTest>
+
+using namespace docdb;
+
+namespace {
+
+// Every callback one listener received.
+struct SnapshotLog
+{
+    QList<Result<QuerySnapshot>> received;
+
+    std::function<void(const Result<QuerySnapshot> &)> callback()
+    {
+        return [this](const Result<QuerySnapshot> &result) { received.append(result); };
+    }
+    // Turns the event loop until the predicate holds for the latest snapshot.
+    bool waitFor(std::function<bool(const QuerySnapshot &)> predicate, int timeoutMs = 20000)
+    {
+        return QTest::qWaitFor([&] {
+            return !received.isEmpty() && received.last().ok() && predicate(received.last().value());
+        }, timeoutMs);
+    }
+    QList<DocumentChange> allChanges() const
+    {
+        QList<DocumentChange> changes;
+        for (const Result<QuerySnapshot> &result : received)
+            if (result.ok())
+                changes += result.value().changes;
+        return changes;
+    }
+};
+
+QStringList ids(const QuerySnapshot &snapshot)
+{
+    QStringList list;
+    for (const DocumentSnapshot &doc : snapshot.documents)
+        list << doc.id;
+    return list;
+}
+
+bool hasDoc(const QuerySnapshot &snapshot, const QString &id, bool pending)
+{
+    for (const DocumentSnapshot &doc : snapshot.documents)
+        if (doc.id == id)
+            return doc.hasPendingWrites == pending;
+    return false;
+}
+
+// A write started now whose end is noted, so a test can see what the
+// listener got before the commit returned.
+struct TrackedWrite
+{
+    bool finished = false;
+    Status status;
+};
+QCoro::Task<> track(QCoro::Task<Status> write, TrackedWrite *into)
+{
+    into->status = co_await write;
+    into->finished = true;
+}
+
+using Listening = EmulatorDatabase;
+
+} // namespace
+
+TEST_F(Listening, NodeClientsAddChangeAndDeleteArriveAsOneChangeEach)
+{
+    SnapshotLog log;
+    const Query open = collection("live").whereEqualTo("done", false);
+    ListenerRegistration registration = open.addSnapshotListener(nullptr, log.callback());
+    ASSERT_TRUE(log.waitFor([](const QuerySnapshot &s) { return s.documents.isEmpty(); })) << "no first snapshot";
+
+    runNode({"set", "live/n1", R"({"done":false,"text":"one"})"});
+    ASSERT_TRUE(log.waitFor([](const QuerySnapshot &s) { return s.documents.size() == 1; }));
+    runNode({"set", "live/n1", R"({"done":false,"text":"changed"})"});
+    ASSERT_TRUE(log.waitFor([](const QuerySnapshot &s) {
+        return s.documents.size() == 1 && s.documents[0].data.value("text") == Value("changed");
+    }));
+    runNode({"delete", "live/n1"});
+    ASSERT_TRUE(log.waitFor([](const QuerySnapshot &s) { return s.documents.isEmpty(); }));
+    registration.remove();
+
+    const QList<DocumentChange> changes = log.allChanges();
+    ASSERT_EQ(changes.size(), 3);
+    EXPECT_EQ(changes[0].type, DocumentChange::Type::Added);
+    EXPECT_EQ(changes[1].type, DocumentChange::Type::Modified);
+    EXPECT_EQ(changes[1].document.data.value("text"), Value("changed"));
+    EXPECT_EQ(changes[2].type, DocumentChange::Type::Removed);
+    for (const DocumentChange &change : changes)
+        EXPECT_EQ(change.document.id, "n1");
+    for (const Result<QuerySnapshot> &result : log.received)
+        ASSERT_TRUE(result.ok());
+}
+
+TEST_F(Listening, SnapshotsAreInQueryOrder)
+{
+    mustSet("ordered/a", {{"done", true}, {"doneAt", 2}});
+    mustSet("ordered/b", {{"done", true}, {"doneAt", 3}});
+    mustSet("ordered/c", {{"done", true}, {"doneAt", 1}});
+    mustSet("ordered/d", {{"done", true}, {"doneAt", 0}});
+    SnapshotLog log;
+    ListenerRegistration registration = collection("ordered").whereEqualTo("done", true)
+        .whereGreaterThanOrEqualTo("doneAt", 1).orderBy("doneAt", true).addSnapshotListener(nullptr, log.callback());
+    ASSERT_TRUE(log.waitFor([](const QuerySnapshot &s) { return s.documents.size() == 3; }));
+    EXPECT_EQ(ids(log.received.last().value()), (QStringList{"b", "a", "c"}));
+    // A local change moves a document at once, in order.
+    TrackedWrite write;
+    track(document("ordered/c").update({{"doneAt", 9}}), &write);
+    ASSERT_TRUE(log.waitFor([](const QuerySnapshot &s) { return ids(s) == QStringList{"c", "b", "a"}; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return write.finished; }, 20000));
+    EXPECT_FALSE(write.status);
+    registration.remove();
+}
+
+TEST_F(Listening, OwnWriteShowsBeforeTheCommitReturnsThenIsConfirmed)
+{
+    SnapshotLog log;
+    // Whether the write had finished when the listener first saw it.
+    bool finishedAtFirstSight = true;
+    TrackedWrite write;
+    ListenerRegistration registration = collection("mine").addSnapshotListener(nullptr, [&](const Result<QuerySnapshot> &r) {
+        if (r.ok() && hasDoc(r.value(), "w1", true) && finishedAtFirstSight)
+            finishedAtFirstSight = write.finished;
+        log.received.append(r);
+    });
+    ASSERT_TRUE(log.waitFor([](const QuerySnapshot &s) { return s.documents.isEmpty(); }));
+
+    track(document("mine/w1").set({{"text", "local"}, {"at", ServerTimestamp{}}}), &write);
+    ASSERT_TRUE(log.waitFor([](const QuerySnapshot &s) { return hasDoc(s, "w1", true); }));
+    EXPECT_FALSE(finishedAtFirstSight) << "the listener saw the write only after the commit returned";
+    EXPECT_TRUE(log.received.last().value().hasPendingWrites);
+    // The pending server timestamp reads as null until the server fills it.
+    EXPECT_TRUE(log.received.last().value().documents[0].data.value("at").isNull());
+
+    ASSERT_TRUE(log.waitFor([](const QuerySnapshot &s) { return hasDoc(s, "w1", false); }));
+    EXPECT_TRUE(write.finished);
+    EXPECT_FALSE(write.status);
+    EXPECT_FALSE(log.received.last().value().hasPendingWrites);
+    EXPECT_TRUE(log.received.last().value().documents[0].data.value("at").isTimestamp());
+    // Shown once as added, then only modified (the server's timestamp).
+    int added = 0;
+    for (const DocumentChange &change : log.allChanges())
+        added += change.type == DocumentChange::Type::Added;
+    EXPECT_EQ(added, 1);
+    registration.remove();
+}
+
+TEST_F(Listening, FailedWriteRollsBack)
+{
+    mustSet("rollback/t1", {{"v", 1}});
+    SnapshotLog log;
+    ListenerRegistration registration = collection("rollback").addSnapshotListener(nullptr, log.callback());
+    ASSERT_TRUE(log.waitFor([](const QuerySnapshot &s) { return s.documents.size() == 1; }));
+
+    TrackedWrite write;
+    track(document("rollback/t1").create({{"v", 2}}), &write); // the document exists: the server refuses
+    ASSERT_TRUE(log.waitFor([](const QuerySnapshot &s) { return hasDoc(s, "t1", true); }));
+    EXPECT_EQ(log.received.last().value().documents[0].data.value("v"), Value(2));
+    ASSERT_TRUE(log.waitFor([](const QuerySnapshot &s) {
+        return hasDoc(s, "t1", false) && s.documents[0].data.value("v") == Value(1);
+    }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return write.finished; }, 20000));
+    ASSERT_TRUE(write.status);
+    EXPECT_EQ(write.status->code, Error::AlreadyExists);
+    EXPECT_EQ(await(document("rollback/t1").get()).value().data.value("v"), Value(1));
+    registration.remove();
+}
+
+TEST_F(Listening, ListenersOnOneStreamStayIndependent)
+{
+    SnapshotLog open, done;
+    ListenerRegistration openRegistration =
+        collection("tasks").whereEqualTo("done", false).addSnapshotListener(nullptr, open.callback());
+    ListenerRegistration doneRegistration =
+        collection("tasks").whereEqualTo("done", true).addSnapshotListener(nullptr, done.callback());
+    ASSERT_TRUE(open.waitFor([](const QuerySnapshot &) { return true; }));
+    ASSERT_TRUE(done.waitFor([](const QuerySnapshot &) { return true; }));
+
+    mustSet("tasks/t1", {{"done", false}});
+    ASSERT_TRUE(open.waitFor([](const QuerySnapshot &s) { return hasDoc(s, "t1", false); }));
+    mustSet("tasks/t1", {{"done", true}});
+    ASSERT_TRUE(done.waitFor([](const QuerySnapshot &s) { return hasDoc(s, "t1", false); }));
+    ASSERT_TRUE(open.waitFor([](const QuerySnapshot &s) { return s.documents.isEmpty(); }));
+
+    const QList<DocumentChange> openChanges = open.allChanges();
+    ASSERT_EQ(openChanges.size(), 2);
+    EXPECT_EQ(openChanges[0].type, DocumentChange::Type::Added);
+    EXPECT_EQ(openChanges[1].type, DocumentChange::Type::Removed);
+    const QList<DocumentChange> doneChanges = done.allChanges();
+    ASSERT_EQ(doneChanges.size(), 1);
+    EXPECT_EQ(doneChanges[0].type, DocumentChange::Type::Added);
+
+    // Once removed, the open listener hears nothing more, the other goes on.
+    openRegistration.remove();
+    const qsizetype openSeen = open.received.size();
+    mustSet("tasks/t2", {{"done", false}});
+    mustSet("tasks/t3", {{"done", true}});
+    ASSERT_TRUE(done.waitFor([](const QuerySnapshot &s) { return hasDoc(s, "t3", false); }));
+    EXPECT_EQ(open.received.size(), openSeen);
+    doneRegistration.remove();
+}
+
+TEST_F(Listening, RemovingAListenerStopsEvenAQueuedCallback)
+{
+    SnapshotLog second;
+    ListenerRegistration secondRegistration;
+    int firstCalls = 0;
+    // Both listeners get the same snapshot in one turn; the first removes the
+    // second before its turn comes.
+    ListenerRegistration first = collection("q").addSnapshotListener(nullptr, [&](const Result<QuerySnapshot> &r) {
+        ++firstCalls;
+        if (r.ok() && !r.value().documents.isEmpty())
+            secondRegistration.remove();
+    });
+    secondRegistration = collection("q").addSnapshotListener(nullptr, second.callback());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstCalls >= 1 && !second.received.isEmpty(); }, 20000));
+    const qsizetype before = second.received.size();
+    mustSet("q/x", {{"a", 1}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstCalls >= 3; }, 20000)); // local, then confirmed
+    EXPECT_EQ(second.received.size(), before);
+    EXPECT_FALSE(secondRegistration.isActive());
+    first.remove();
+}
+
+TEST_F(Listening, ADestroyedContextEndsTheListener)
+{
+    SnapshotLog log;
+    auto context = std::make_unique<QObject>();
+    ListenerRegistration registration = collection("ctx").addSnapshotListener(context.get(), log.callback());
+    ASSERT_TRUE(log.waitFor([](const QuerySnapshot &) { return true; }));
+    context.reset();
+    const qsizetype before = log.received.size();
+    mustSet("ctx/a", {{"a", 1}});
+    SnapshotLog witness; // a second listener proves the change went round
+    ListenerRegistration other = collection("ctx").addSnapshotListener(nullptr, witness.callback());
+    ASSERT_TRUE(witness.waitFor([](const QuerySnapshot &s) { return s.documents.size() == 1; }));
+    EXPECT_EQ(log.received.size(), before);
+    EXPECT_FALSE(registration.isActive());
+    other.remove();
+}
