@@ -20,12 +20,18 @@ AuthService::AuthService(QObject *parent)
 }
 
 AuthService::AuthService(TokenVault &vault, QObject *parent)
+    : AuthService(vault, true, parent)
+{
+}
+
+AuthService::AuthService(TokenVault &vault, bool readSavedSession, QObject *parent)
     : QObject(parent)
     , m_vault(vault)
     , m_api(new AuthAPI(this))
 {
-    const std::optional<AuthTokens> saved = loadSession();
-    m_vault.restore(saved);
+    const std::optional<AuthTokens> saved = readSavedSession ? loadSession() : std::nullopt;
+    if (readSavedSession)
+        m_vault.restore(saved);
     QTimer::singleShot(0, this, [this, saved] {
         if (saved)
             setUser(AuthUser::from(*saved));

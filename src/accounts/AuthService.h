@@ -36,6 +36,9 @@ public:
     // published on the next turn of the event loop.
     explicit AuthService(QObject *parent = nullptr);
     AuthService(TokenVault &vault, QObject *parent = nullptr);
+    // With readSavedSession false (a run on sample data) the saved session is
+    // neither read nor changed by this object's start.
+    AuthService(TokenVault &vault, bool readSavedSession, QObject *parent = nullptr);
     ~AuthService() override;
 
     std::optional<AuthUser> user() const { return m_user; }

@@ -7,12 +7,17 @@
 #include "Theme.h"
 #include "DesktopNotifier.h"
 #include "Session.h"
+#include "GlobalHotKey.h"
+#include "QuickAddPanel.h"
+#include "QuickAddView.h"
+#include "TaskStore.h"
 #include "Updater.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleFactory>
-
+#include <QTimer>
 
 namespace {
 AppDelegate *g_shared = nullptr;
@@ -60,6 +65,27 @@ void AppDelegate::applicationDidFinishLaunching()
     DockPolicy::shared().update();
     DockPolicy::shared().watchApplication();
     Session *s = session();
-    // The quick-add panel and its hot key are set up here once they exist.
+    buildQuickAdd(s);
     s->start();
+}
+
+void AppDelegate::buildQuickAdd(Session *session)
+{
+    // The panel writes through the real task store; a session on stand-ins
+    // (tests) gets a panel that refuses to add.
+    QPointer<TaskStore> tasks;
+    if (auto *port = dynamic_cast<TaskStorePort *>(session->tasks()))
+        tasks = port->store();
+    QPointer<AuthPort> auth = session->auth();
+    m_quickAdd = new QuickAddPanel(
+        [this, tasks, auth] {
+            auto *view = new QuickAddView(QuickAddView::Context{tasks, [auth] { return auth && auth->isSignedIn(); }});
+            connect(view, &QuickAddView::hideRequested, m_quickAdd, &QuickAddPanel::hide);
+            return view;
+        },
+        this);
+    m_hotKey = new GlobalHotKey(GlobalHotKey::spaceKeysym, GlobalHotKey::quickAddModifiers, this);
+    // The press is handled from the event loop, after the key event is done.
+    connect(m_hotKey, &GlobalHotKey::pressed, m_quickAdd,
+            [this] { QTimer::singleShot(0, m_quickAdd, &QuickAddPanel::toggle); });
 }

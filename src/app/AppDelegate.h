@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class GlobalHotKey;
+class QuickAddPanel;
 class Session;
 
 // The process-wide pieces of a run, created in start-up order: the token
@@ -19,6 +21,8 @@ public:
 
     // The run's one session, created on first read.
     Session *session();
+    // Made when launching has finished; none before.
+    QuickAddPanel *quickAddPanel() const { return m_quickAdd; }
     // Start-up's second half; the session starts last.
     void applicationDidFinishLaunching();
 
@@ -28,5 +32,9 @@ public:
     static std::function<void()> registerTokenProvider;
 
 private:
+    void buildQuickAdd(Session *session);
+
     Session *m_session = nullptr;
+    QuickAddPanel *m_quickAdd = nullptr;
+    GlobalHotKey *m_hotKey = nullptr;
 };

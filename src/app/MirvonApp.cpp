@@ -4,6 +4,9 @@
 #include "DesktopNotifier.h"
 #include "PlaceholderWindows.h"
 #include "Session.h"
+#include "SessionAdapters.h"
+#include "SessionEnvironment.h"
+#include "SignInWindow.h"
 #include "Updater.h"
 #include "WindowRouter.h"
 
@@ -22,7 +25,14 @@ namespace MirvonApp {
 MenuBarLabel *buildScenes(Session *session, QObject *owner)
 {
     WindowRouter &router = WindowRouter::shared();
-    router.registerWindow(QStringLiteral("signin"), [session] { return PlaceholderWindows::makeSignIn(session); });
+    router.registerWindow(QStringLiteral("signin"), [session]() -> QWidget * {
+        // The real form needs the real sign-in service; stand-ins get the placeholder.
+        auto *auth = dynamic_cast<AuthServicePort *>(session->auth());
+        if (!auth)
+            return PlaceholderWindows::makeSignIn(session);
+        auto *window = new SignInWindow(*auth->store(), [](const QString &id) { WindowRouter::shared().dismiss(id); });
+        return withSessionEnvironment(window, session);
+    });
     router.registerWindow(QStringLiteral("main"), [session] { return PlaceholderWindows::makeMain(session); });
     router.registerWindow(QStringLiteral("settings"), [session] { return PlaceholderWindows::makeSettings(session); });
     auto *label = new MenuBarLabel(session, &router, session->notifier(), owner);

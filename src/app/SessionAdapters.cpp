@@ -5,9 +5,12 @@
 #include "MessageStore.h"
 #include "OKRStore.h"
 #include "OrgStore.h"
+#include "Session.h"
 #include "TaskStore.h"
+#include "TokenVault.h"
 
-AuthServicePort::AuthServicePort() : m_service(new AuthService(this))
+// A run on sample data leaves the member's real saved session alone.
+AuthServicePort::AuthServicePort() : m_service(new AuthService(TokenVault::shared(), !Session::mockRequested(), this))
 {
     connect(m_service, &AuthService::userChanged, this, &AuthPort::userChanged);
     connect(m_service, &AuthService::resolvedChanged, this, &AuthPort::resolvedChanged);

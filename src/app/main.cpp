@@ -12,6 +12,7 @@
 #if __has_include("SingleInstance.h")
 #include "AppConfig.h"
 #include "SingleInstance.h"
+#include "WebSignIn.h"
 #define MIRVON_SINGLE_INSTANCE 1
 #endif
 
@@ -39,6 +40,12 @@ int main(int argc, char **argv)
     MenuBarLabel *label = MirvonApp::buildScenes(delegate.session(), &delegate);
 #ifdef MIRVON_SINGLE_INSTANCE
     QObject::connect(instance, &SingleInstance::activationRequested, label, &MenuBarLabel::openMainWindow);
+    // A browser sign-in ends in a second start with the redirect URL: hand it
+    // to the sign-in that waits for it (one that is not ours is dropped there).
+    QObject::connect(instance, &SingleInstance::argumentsReceived, &app, [](const QStringList &arguments) {
+        for (const QString &argument : arguments)
+            WebSignIn::deliverRedirect(QUrl(argument));
+    });
 #endif
 
     // Start-up's tooling hook: a line on stdout whenever the shown icon changes
