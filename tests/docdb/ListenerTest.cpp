@@ -242,3 +242,74 @@ TEST_F(Listening, ADestroyedContextEndsTheListener)
     EXPECT_FALSE(registration.isActive());
     other.remove();
 }
+
+TEST_F(Listening, OwnWritesAnnounceOnlyTheDocumentWritten)
+{
+    mustSet("inbox/m1", {{"status", "open"}, {"n", 1}});
+    mustSet("inbox/m2", {{"status", "open"}, {"n", 2}});
+    mustSet("inbox/m3", {{"status", "open"}, {"n", 3}});
+    SnapshotLog log;
+    const Query open = collection("inbox").whereEqualTo("status", "open");
+    ListenerRegistration registration = open.addSnapshotListener(nullptr, log.callback());
+    ASSERT_TRUE(log.waitFor([](const QuerySnapshot &s) { return s.documents.size() == 3; }));
+    const qsizetype first = log.received.size();
+
+    // One document changes in place, another leaves the query; both from this client.
+    // Both writes are in flight at once, as quick clicks make them.
+    TrackedWrite change, leave;
+    track(document("inbox/m1").update({{"n", 10}}), &change);
+    track(document("inbox/m2").set({{"status", "done"}}, SetOptions{true}), &leave);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return change.finished && leave.finished; }, 20000));
+    ASSERT_FALSE(change.status);
+    ASSERT_FALSE(leave.status);
+    ASSERT_TRUE(log.waitFor([](const QuerySnapshot &s) {
+        return s.documents.size() == 2 && !s.hasPendingWrites && s.documents[0].data.value("n") == Value(10);
+    }));
+    // Let any late stream traffic arrive too.
+    QTest::qWait(1500);
+
+    for (qsizetype i = first; i < log.received.size(); ++i) {
+        ASSERT_TRUE(log.received[i].ok());
+        for (const DocumentChange &change : log.received[i].value().changes) {
+            EXPECT_NE(change.document.id, QStringLiteral("m3"))
+                << "an untouched document was announced as " << int(change.type) << " in snapshot " << i;
+            if (change.document.id == QStringLiteral("m1"))
+                EXPECT_EQ(change.type, DocumentChange::Type::Modified);
+            if (change.document.id == QStringLiteral("m2"))
+                EXPECT_NE(change.type, DocumentChange::Type::Added);
+        }
+    }
+    registration.remove();
+}
+
+TEST_F(Listening, AWriteRightAfterSeedingAnnouncesOnlyItsDocument)
+{
+    SnapshotLog log;
+    const Query open = collection("seeded").whereEqualTo("status", "open").orderBy("at", true);
+    mustSet("seeded/older", {{"status", "open"}, {"at", Timestamp{1773000000, 0}}});
+    mustSet("seeded/newer", {{"status", "open"}, {"at", Timestamp{1773003600, 0}}});
+    mustSet("seeded/closed", {{"status", "done"}, {"at", Timestamp{1773003600, 0}}});
+    ListenerRegistration registration = open.addSnapshotListener(nullptr, log.callback());
+    ASSERT_TRUE(log.waitFor([](const QuerySnapshot &s) { return s.documents.size() == 2; }));
+    const qsizetype first = log.received.size();
+
+    mustSet("seeded/arrived", {{"status", "open"}, {"at", Timestamp{1773007200, 0}}});
+    ASSERT_TRUE(log.waitFor([](const QuerySnapshot &s) { return s.documents.size() == 3 && !s.hasPendingWrites; }));
+    mustSet("seeded/older", {{"status", "open"}, {"at", Timestamp{1773000000, 0}}, {"body", "edited"}});
+    ASSERT_TRUE(log.waitFor([](const QuerySnapshot &s) {
+        return s.documents.size() == 3 && !s.hasPendingWrites && s.documents.last().data.contains("body");
+    }));
+    QTest::qWait(1500);
+
+    int arrivals = 0;
+    for (qsizetype i = first; i < log.received.size(); ++i) {
+        ASSERT_TRUE(log.received[i].ok());
+        for (const DocumentChange &change : log.received[i].value().changes) {
+            EXPECT_NE(change.document.id, QStringLiteral("newer")) << "untouched, yet announced as " << int(change.type);
+            EXPECT_NE(change.type, DocumentChange::Type::Removed) << change.document.id.toStdString();
+            arrivals += change.type == DocumentChange::Type::Added;
+        }
+    }
+    EXPECT_EQ(arrivals, 1);
+    registration.remove();
+}
