@@ -178,7 +178,8 @@ TEST(Gallery, TaskRows)
     const TaskRow *row = list->row(QStringLiteral("1"));
     EXPECT_EQ(QFontInfo(row->title()->titleFont()).family(), "Inter");
     EXPECT_EQ(QFontInfo(Theme::interFont(11)).family(), "Inter");
-    for (const char *name : {"chips", "sections", "segmented", "checkbox", "task-rows", "task-rows-compact"})
+    // Only this case's pictures: the other gallery cases run in processes of their own.
+    for (const char *name : {"task-rows", "task-rows-hover", "task-rows-compact"})
         EXPECT_TRUE(QFile::exists(galleryDir() + QStringLiteral("/%1.png").arg(QLatin1String(name)))) << name;
 }
 
