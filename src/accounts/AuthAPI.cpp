@@ -2,6 +2,7 @@
 
 #include "AppConfig.h"
 #include "Clock.h"
+#include "ReplyTimeout.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QJsonDocument>
@@ -9,7 +10,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimeZone>
-#include <QTimer>
 
 namespace {
 
@@ -130,17 +130,10 @@ QCoro::Task<AuthResult<QJsonObject>> AuthAPI::send(QNetworkRequest request, QByt
 {
     QNetworkReply *reply = m_network->post(request, body);
     m_inFlight.append(reply);
-    bool timedOut = false;
-    QTimer timer;
-    timer.setSingleShot(true);
-    connect(&timer, &QTimer::timeout, reply, [reply, &timedOut] {
-        timedOut = true;
-        reply->abort();
-    });
-    timer.start(requestTimeoutMs);
+    ReplyTimeout timeout(reply, requestTimeoutMs);
     QPointer<AuthAPI> self(this);
     co_await reply;
-    timer.stop();
+    timeout.stop();
     if (!self) // the client went away and took its requests with it
         co_return AuthError::transport(QNetworkReply::OperationCanceledError);
     m_inFlight.removeAll(reply);
@@ -149,7 +142,7 @@ QCoro::Task<AuthResult<QJsonObject>> AuthAPI::send(QNetworkRequest request, QByt
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         // The request did not complete: no HTTP answer at all.
-        co_return AuthError::transport(timedOut ? QNetworkReply::TimeoutError : reply->error());
+        co_return AuthError::transport(timeout.timedOut() ? QNetworkReply::TimeoutError : reply->error());
     }
     const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
     const QJsonObject object = document.isObject() ? document.object() : QJsonObject();

@@ -1,6 +1,7 @@
 #include "GoogleOAuth.h"
 
 #include "AppConfig.h"
+#include "ReplyTimeout.h"
 #include "WebSignIn.h"
 
 #include <QCoro/QCoroNetworkReply>
@@ -10,7 +11,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRandomGenerator>
-#include <QTimer>
 
 namespace {
 
@@ -210,20 +210,13 @@ QCoro::Task<AuthResult<QString>> GoogleOAuth::exchange(QString code, QString ver
         {QString::fromUtf8("code_verifier"), verifier},
     });
     QNetworkReply *reply = m_network->post(request, body);
-    bool timedOut = false;
-    QTimer timer;
-    timer.setSingleShot(true);
-    connect(&timer, &QTimer::timeout, reply, [reply, &timedOut] {
-        timedOut = true;
-        reply->abort();
-    });
-    timer.start(tokenTimeoutMs);
+    ReplyTimeout timeout(reply, tokenTimeoutMs);
     co_await reply;
-    timer.stop();
+    timeout.stop();
     reply->deleteLater();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
-        co_return AuthError::transport(timedOut ? QNetworkReply::TimeoutError : reply->error());
+        co_return AuthError::transport(timeout.timedOut() ? QNetworkReply::TimeoutError : reply->error());
     const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
     const QJsonObject object = document.isObject() ? document.object() : QJsonObject();
     const QJsonValue idToken = object.value(QLatin1String("id_token"));

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DateISO.h"
 #include "DocDb.h"
+#include "OrgCollection.h"
 #include "Notifier.h"
 
 #include <QPointer>
@@ -36,13 +37,7 @@ std::optional<docdb::Result<docdb::CollectionReference>> MessageStore::collectio
 {
     if (!m_orgId)
         return std::nullopt;
-    const auto orgs = docdb::Database::instance().collection(QStringLiteral("orgs"));
-    if (!orgs.ok())
-        return docdb::Result<docdb::CollectionReference>(orgs.error());
-    const auto org = orgs.value().document(*m_orgId);
-    if (!org.ok())
-        return docdb::Result<docdb::CollectionReference>(org.error());
-    return org.value().collection(QStringLiteral("agentMessages"));
+    return orgCollection(*m_orgId, QStringLiteral("agentMessages"));
 }
 
 void MessageStore::start(const QString &orgId, const QString &uid)

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DateISO.h"
 #include "DocDb.h"
+#include "OrgCollection.h"
 
 #include <QHashSeed>
 #include <QPointer>
@@ -29,6 +30,20 @@ QList<MTask> tasksOf(const docdb::QuerySnapshot &snapshot)
             tasks.append(std::move(*task));
     }
     return tasks;
+}
+
+template<typename Keep>
+QList<MTask> keptIf(const QList<MTask> &tasks, Keep keep)
+{
+    QList<MTask> kept;
+    std::copy_if(tasks.cbegin(), tasks.cend(), std::back_inserter(kept), keep);
+    return kept;
+}
+
+QList<MTask> inBucket(const QList<MTask> &tasks, MTask::Bucket bucket)
+{
+    const QString day = DateISO::today();
+    return keptIf(tasks, [&](const MTask &task) { return MTask::bucket(task, day) == bucket; });
 }
 
 qint64 startOfTodayMillis()
@@ -60,13 +75,7 @@ std::optional<docdb::Result<docdb::CollectionReference>> TaskStore::collection()
 {
     if (!m_orgId)
         return std::nullopt;
-    const auto orgs = docdb::Database::instance().collection(QStringLiteral("orgs"));
-    if (!orgs.ok())
-        return docdb::Result<docdb::CollectionReference>(orgs.error());
-    const auto org = orgs.value().document(*m_orgId);
-    if (!org.ok())
-        return docdb::Result<docdb::CollectionReference>(org.error());
-    return org.value().collection(QStringLiteral("personalTasks"));
+    return orgCollection(*m_orgId, QStringLiteral("personalTasks"));
 }
 
 void TaskStore::start(const QString &orgId, const QString &uid)
@@ -133,29 +142,18 @@ void TaskStore::applyDoneSnapshot(const docdb::Result<docdb::QuerySnapshot> &del
 
 QList<MTask> TaskStore::overdue() const
 {
-    const QString day = DateISO::today();
-    QList<MTask> tasks;
-    std::copy_if(m_open.cbegin(), m_open.cend(), std::back_inserter(tasks),
-                 [&](const MTask &task) { return MTask::bucket(task, day) == MTask::Bucket::overdue; });
-    return tasks;
+    return inBucket(m_open, MTask::Bucket::overdue);
 }
 
 QList<MTask> TaskStore::today() const
 {
-    const QString day = DateISO::today();
-    QList<MTask> tasks;
-    std::copy_if(m_open.cbegin(), m_open.cend(), std::back_inserter(tasks),
-                 [&](const MTask &task) { return MTask::bucket(task, day) == MTask::Bucket::today; });
-    return tasks;
+    return inBucket(m_open, MTask::Bucket::today);
 }
 
 QList<MTask> TaskStore::doneToday() const
 {
     const qint64 start = startOfTodayMillis();
-    QList<MTask> tasks;
-    std::copy_if(m_recentlyDone.cbegin(), m_recentlyDone.cend(), std::back_inserter(tasks),
-                 [&](const MTask &task) { return task.doneAt.value_or(0) >= start; });
-    return tasks;
+    return keptIf(m_recentlyDone, [start](const MTask &task) { return task.doneAt.value_or(0) >= start; });
 }
 
 namespace {

@@ -53,6 +53,20 @@ QVariantAnimation *build(const Curve &curve, QObject *parent)
     return animation;
 }
 
+// Starts the animation, behind a pause owned by `owner` when there is a delay.
+void startAfter(QVariantAnimation *animation, int delayMs, QObject *owner)
+{
+    if (delayMs > 0) {
+        auto *group = new QSequentialAnimationGroup(owner);
+        group->addPause(delayMs);
+        animation->setParent(nullptr);
+        group->addAnimation(animation);
+        group->start(QAbstractAnimation::DeleteWhenStopped);
+    } else {
+        animation->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+}
+
 QByteArray slotName(const QByteArray &property) { return "mirvon-motion:" + property; }
 
 } // namespace
@@ -85,15 +99,7 @@ QVariantAnimation *animate(QObject *target, const QByteArray &property, const QV
     QObject::connect(animation, &QVariantAnimation::valueChanged, target,
                      [target, property](const QVariant &value) { target->setProperty(property.constData(), value); });
     animation->setObjectName(slot);
-    if (curve.delayMs > 0) {
-        auto *group = new QSequentialAnimationGroup(target);
-        group->addPause(curve.delayMs);
-        animation->setParent(nullptr);
-        group->addAnimation(animation);
-        group->start(QAbstractAnimation::DeleteWhenStopped);
-    } else {
-        animation->start(QAbstractAnimation::DeleteWhenStopped);
-    }
+    startAfter(animation, curve.delayMs, target);
     return animation;
 }
 
@@ -116,15 +122,7 @@ QVariantAnimation *drive(QObject *owner, const Curve &curve, std::function<void(
             done();
     });
     apply(0);
-    if (curve.delayMs > 0) {
-        auto *group = new QSequentialAnimationGroup(owner);
-        group->addPause(curve.delayMs);
-        animation->setParent(nullptr);
-        group->addAnimation(animation);
-        group->start(QAbstractAnimation::DeleteWhenStopped);
-    } else {
-        animation->start(QAbstractAnimation::DeleteWhenStopped);
-    }
+    startAfter(animation, curve.delayMs, owner);
     return animation;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Peers.h"
+#include "ValuePrinting.h"
 
 #include <AppConfig.h>
 #include <Clock.h>
@@ -20,43 +21,11 @@
 #include <memory>
 #include <ostream>
 
-// Readable texts and values in failure messages.
+// Readable texts in failure messages.
 inline void PrintTo(const QString &text, std::ostream *out)
 {
     *out << '"' << text.toStdString() << '"';
 }
-
-namespace docdb {
-inline void PrintTo(const Value &value, std::ostream *out)
-{
-    switch (value.kind()) {
-    case Value::Kind::Null: *out << "null"; break;
-    case Value::Kind::Bool: *out << (value.toBool() ? "true" : "false"); break;
-    case Value::Kind::Integer: *out << value.toInteger(); break;
-    case Value::Kind::Double: *out << value.toDouble() << "d"; break;
-    case Value::Kind::Timestamp: *out << "ts(" << value.toTimestamp().seconds << "," << value.toTimestamp().nanos << ")"; break;
-    case Value::Kind::String: *out << '"' << value.toString().toStdString() << '"'; break;
-    case Value::Kind::Array:
-        *out << "[";
-        for (const Value &element : *value.arrayIf()) {
-            PrintTo(element, out);
-            *out << ",";
-        }
-        *out << "]";
-        break;
-    case Value::Kind::Map:
-        *out << "{";
-        for (auto it = value.mapIf()->cbegin(); it != value.mapIf()->cend(); ++it) {
-            *out << it.key().toStdString() << ":";
-            PrintTo(it.value(), out);
-            *out << ",";
-        }
-        *out << "}";
-        break;
-    default: *out << "value of kind " << int(value.kind()); break;
-    }
-}
-} // namespace docdb
 
 // Answers a fixed token, or fails every call while `failing` is set.
 class TestTokenProvider : public docdb::TokenProvider
