@@ -325,8 +325,8 @@ QCoro::Task<std::optional<QString>> TaskStore::add(QString text, QStringList tag
 
 QCoro::Task<void> TaskStore::update(MTask task, Map fields)
 {
-    const auto tasks = collection();
-    if (!tasks)
+    // Detached (or mock): nothing to write.
+    if (!collection())
         co_return;
     if (const auto done = fields.constFind(QStringLiteral("done")); done != fields.cend() && done->isBool()) {
         fields.insert(QStringLiteral("doneAt"),
@@ -340,19 +340,30 @@ QCoro::Task<void> TaskStore::update(MTask task, Map fields)
         if (task.todayDate != onDay->toString())
             fields.insert(QStringLiteral("todayCount"), task.todayCount + 1);
     }
-    if (!tasks->ok()) {
-        setLastError(tasks->error().description);
+    const auto document = taskDocument(task.id);
+    if (!document)
         co_return;
-    }
-    const auto document = tasks->value().document(task.id);
-    if (!document.ok()) {
-        setLastError(document.error().description);
-        co_return;
-    }
     QPointer<TaskStore> self(this);
-    const docdb::Status status = co_await document.value().update(fields);
+    const docdb::Status status = co_await document->update(fields);
     if (status && self)
         self->setLastError(status->description);
+}
+
+std::optional<docdb::DocumentReference> TaskStore::taskDocument(const QString &id)
+{
+    const auto tasks = collection();
+    if (!tasks)
+        return std::nullopt;
+    if (!tasks->ok()) {
+        setLastError(tasks->error().description);
+        return std::nullopt;
+    }
+    const auto document = tasks->value().document(id);
+    if (!document.ok()) {
+        setLastError(document.error().description);
+        return std::nullopt;
+    }
+    return document.value();
 }
 
 QCoro::Task<void> TaskStore::complete(MTask task)
@@ -362,7 +373,7 @@ QCoro::Task<void> TaskStore::complete(MTask task)
     Map done;
     done.insert(QStringLiteral("done"), true);
     co_await update(task, std::move(done));
-    if (!self || task.repeatRule == QLatin1String("none") || !MTask::repeatOptions().contains(task.repeatRule))
+    if (!self || !task.repeats())
         co_return;
     const auto next = MTask::nextOccurrence(task.repeatRule, task.dueDate, DateISO::today());
     if (!next)
@@ -397,20 +408,11 @@ QCoro::Task<void> TaskStore::reschedule(MTask task, QString day)
 
 QCoro::Task<void> TaskStore::remove(MTask task)
 {
-    const auto tasks = collection();
-    if (!tasks)
+    const auto document = taskDocument(task.id);
+    if (!document)
         co_return;
-    if (!tasks->ok()) {
-        setLastError(tasks->error().description);
-        co_return;
-    }
-    const auto document = tasks->value().document(task.id);
-    if (!document.ok()) {
-        setLastError(document.error().description);
-        co_return;
-    }
     QPointer<TaskStore> self(this);
-    const docdb::Status status = co_await document.value().remove();
+    const docdb::Status status = co_await document->remove();
     if (status && self)
         self->setLastError(status->description);
 }

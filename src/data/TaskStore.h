@@ -16,6 +16,7 @@
 
 namespace docdb {
 class CollectionReference;
+class DocumentReference;
 struct QuerySnapshot;
 template<typename T>
 class Result;
@@ -99,6 +100,9 @@ Q_SIGNALS:
 private:
     // None without an org; an error when the org id is not a valid id.
     std::optional<docdb::Result<docdb::CollectionReference>> collection() const;
+    // The task's document in the attached org; none (with lastError set when
+    // the path is invalid) when there is no such reference.
+    std::optional<docdb::DocumentReference> taskDocument(const QString &id);
     void setOpen(QList<MTask> tasks);
     void setRecentlyDone(QList<MTask> tasks);
     void setLoaded(bool loaded);
