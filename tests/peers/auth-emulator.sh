@@ -5,6 +5,7 @@
 set -euo pipefail
 cmd=${1:?start or stop}; state=${2:?state folder}
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/peer-wait.sh"
 modules="${MIRVON_THIRD_PARTY:-$here/../../third_party/node_modules}"
 
 case "$cmd" in
@@ -29,16 +30,11 @@ JSON
   CI=true HOME="$state/home" setsid bash -c 'echo $$ >"$0"; cd "$1" && shift && exec "$@"' \
     "$state/pid" "$state" node "$cli" emulators:start --only auth --project demo-mirvon \
     >"$state/log" 2>&1 < /dev/null &
-  for _ in $(seq 1 50); do [[ -s "$state/pid" ]] && break; sleep 0.1; done
-  for _ in $(seq 1 900); do
-    if grep -q "All emulators ready" "$state/log" 2>/dev/null; then
-      echo "127.0.0.1:$port" >"$state/address"
-      echo "Auth emulator on 127.0.0.1:$port"
-      exit 0
-    fi
-    if ! kill -0 "$(cat "$state/pid")" 2>/dev/null; then break; fi
-    sleep 0.1
-  done
+  if peer_wait "$state" "All emulators ready" 900; then
+    echo "127.0.0.1:$port" >"$state/address"
+    echo "Auth emulator on 127.0.0.1:$port"
+    exit 0
+  fi
   echo "The Auth emulator did not start; its log:" >&2
   cat "$state/log" >&2 || true
   "$0" stop "$state" || true

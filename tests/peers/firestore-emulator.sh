@@ -5,6 +5,7 @@
 set -euo pipefail
 cmd=${1:?start or stop}; state=${2:?state folder}; rules=${3:-}
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/peer-wait.sh"
 
 case "$cmd" in
 start)
@@ -21,25 +22,27 @@ start)
   fi
   "$0" stop "$state" 2>/dev/null || true
   mkdir -p "$state"
-  # MIRVON_PEER_PORT starts it again on a port it had before (restart tests).
-  port=${MIRVON_PEER_PORT:-$("$here/free-port.sh")}
-  args=(start --host=127.0.0.1 --port="$port" --project_id=demo-mirvon)
-  [[ -n "$rules" ]] && args+=(--rules="$rules")
-  # The peer leads its own process group, so stop ends the JVM with its launcher.
-  setsid bash -c 'echo $$ >"$0"; exec "$@"' "$state/pid" "$launcher" "${args[@]}" >"$state/log" 2>&1 < /dev/null &
-  for _ in $(seq 1 50); do [[ -s "$state/pid" ]] && break; sleep 0.1; done
-  for _ in $(seq 1 600); do
-    if grep -q "Dev App Server is now running" "$state/log" 2>/dev/null; then
+  # Another peer can take the free port before the emulator binds it: then
+  # it starts again on another.
+  for attempt in 1 2 3; do
+    port=$("$here/free-port.sh")
+    args=(start --host=127.0.0.1 --port="$port" --project_id=demo-mirvon)
+    [[ -n "$rules" ]] && args+=(--rules="$rules")
+    # Restart tests start it with the data of an export (its .overall_export_metadata).
+    [[ -n "${MIRVON_PEER_IMPORT:-}" ]] && args+=(--import-data="$MIRVON_PEER_IMPORT")
+    rm -f "$state/pid"
+    # The peer leads its own process group, so stop ends the JVM with its launcher.
+    setsid bash -c 'echo $$ >"$0"; exec "$@"' "$state/pid" "$launcher" "${args[@]}" >"$state/log" 2>&1 < /dev/null &
+    if peer_wait "$state" "Dev App Server is now running" 600; then
       echo "127.0.0.1:$port" >"$state/address"
       echo "Cloud Firestore emulator on 127.0.0.1:$port"
       exit 0
     fi
-    if ! kill -0 "$(cat "$state/pid")" 2>/dev/null; then break; fi
-    sleep 0.1
+    "$0" stop "$state" || true
+    grep -q "Address already in use" "$state/log" || break
   done
   echo "The Cloud Firestore emulator did not start; its log:" >&2
   cat "$state/log" >&2 || true
-  "$0" stop "$state" || true
   exit 1
   ;;
 stop)
