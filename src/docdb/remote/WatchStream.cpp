@@ -3,6 +3,7 @@
 #include "Datastore.h"
 #include "MainThread.h"
 
+#include <QLoggingCategory>
 #include <QPointer>
 
 #include <deque>
@@ -11,6 +12,9 @@
 namespace docdb::remote {
 
 namespace v1 = google::firestore::v1;
+
+// The stream's life and the server's target changes, without document contents.
+Q_LOGGING_CATEGORY(lcWatch, "mirvon.docdb.watch", QtWarningMsg)
 
 // The bidirectional Listen call. gRPC drives it on its own threads; responses
 // and the end are handed to the main thread. Writes are queued because the
@@ -101,7 +105,9 @@ int WatchStream::addTarget(const model::QueryShape &shape)
 {
     const int id = m_nextTargetId;
     m_nextTargetId += 2;
-    m_targets.insert(id, Target{shape, {}, false, false, {}});
+    Target target;
+    target.shape = shape;
+    m_targets.insert(id, target);
     if (m_call)
         sendAdd(id);
     else if (!m_opening)
@@ -155,6 +161,7 @@ void WatchStream::close()
 
 void WatchStream::open(bool forceRefresh)
 {
+    qCDebug(lcWatch) << "opening the listen stream" << (forceRefresh ? "with a fresh token" : "");
     m_opening = true;
     const quint64 generation = ++m_generation;
     QPointer<WatchStream> self(this);
@@ -212,6 +219,7 @@ void WatchStream::sendAdd(int targetId)
     proto->mutable_query()->set_parent(parent);
     if (!target.resumeToken.empty())
         proto->set_resume_token(target.resumeToken);
+    qCDebug(lcWatch) << "adding target" << targetId << (target.resumeToken.empty() ? "" : "to resume");
     m_call->send(std::move(request));
 }
 
@@ -233,6 +241,9 @@ void WatchStream::handle(quint64 generation, const v1::ListenResponse &response)
     switch (response.response_type_case()) {
     case v1::ListenResponse::kTargetChange: {
         const v1::TargetChange &change = response.target_change();
+        qCDebug(lcWatch) << "target change" << v1::TargetChange::TargetChangeType_Name(change.target_change_type()).c_str()
+                         << QList<int32_t>(change.target_ids().begin(), change.target_ids().end())
+                         << (change.has_read_time() ? "with a read time" : "");
         if (change.target_change_type() == v1::TargetChange::REMOVE) {
             if (change.has_cause() && change.cause().code() != 0) {
                 const Error error = Datastore::errorFrom(grpc::Status(grpc::StatusCode(change.cause().code()), change.cause().message()),
@@ -313,6 +324,7 @@ void WatchStream::closed(quint64 generation, const grpc::Status &status)
 {
     if (generation != m_generation)
         return;
+    qCDebug(lcWatch) << "listen stream closed with status" << int(status.error_code());
     m_call.reset();
     if (m_targets.isEmpty())
         return;
