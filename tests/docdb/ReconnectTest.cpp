@@ -1,9 +1,17 @@
-// The service goes away during a listen and comes back on the same port: the
-// listener resumes, a write made meanwhile is shown at once and lands once.
+// The service goes away during a listen and comes back at the same address with
+// the data it had: the listener resumes without announcing a document again,
+// and a write made meanwhile is shown at once and lands once.
 #include "EmulatorDatabase.h"
+#include "TextPrinting.h"
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -11,16 +19,107 @@ using namespace docdb;
 
 namespace {
 
+// The project the emulator is started for.
+constexpr char kProject[] = "demo-mirvon";
+
+// The client's way to the service: a loopback TCP relay that can cut the
+// service off and lead to another. The emulator answers wrongly in its first
+// moments (a listen then misses writes or stops answering), so a restarted
+// emulator is reached only once it serves. The relay keeps its port all along.
+class Relay : public QObject
+{
+public:
+    Relay() { connect(&m_server, &QTcpServer::newConnection, this, &Relay::accept); }
+    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
+    void leadTo(quint16 upstream) { m_upstream = upstream; }
+    // Breaks the open connections; new ones are dropped until leadTo.
+    void cut()
+    {
+        m_upstream = 0;
+        for (QTcpSocket *socket : findChildren<QTcpSocket *>())
+            socket->abort();
+    }
+    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_server.serverPort()); }
+
+private:
+    void accept()
+    {
+        while (QTcpSocket *client = m_server.nextPendingConnection()) {
+            client->setParent(this);
+            if (m_upstream == 0) {
+                client->abort();
+                client->deleteLater();
+                continue;
+            }
+            auto *service = new QTcpSocket(this);
+            connect(service, &QTcpSocket::connected, client, [client, service] {
+                pipe(client, service);
+                pipe(service, client);
+                service->write(client->readAll());
+            });
+            connect(service, &QTcpSocket::errorOccurred, client, [client] { client->abort(); });
+            service->connectToHost(QHostAddress::LocalHost, m_upstream);
+        }
+    }
+    static void pipe(QTcpSocket *from, QTcpSocket *to)
+    {
+        connect(from, &QTcpSocket::readyRead, to, [from, to] { to->write(from->readAll()); });
+        connect(from, &QTcpSocket::disconnected, to, [to] { to->disconnectFromHost(); });
+    }
+    QTcpServer m_server;
+    quint16 m_upstream = 0;
+};
+
 // A database emulator of this test's own, so it can be stopped and started.
 class OwnEmulator
 {
 public:
-    bool start(const QString &port = {})
+    bool start() { return run({}); }
+    // With the data of the last export; true once that data is served.
+    bool restart() { return run(m_export) && serves("fault/before"); }
+    void stop() { QProcess::execute(scriptPath(), {"stop", m_state.path()}); }
+    ~OwnEmulator() { stop(); }
+
+    // Saves the data the way the emulator's own export does.
+    bool exportData()
+    {
+        QDir(m_state.path()).mkpath("export"); // the emulator writes only into a folder that exists
+        QNetworkAccessManager network;
+        QNetworkRequest request(QUrl(QStringLiteral("http://%1/emulator/v1/projects/%2:export").arg(m_address, kProject)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        const QJsonObject body{{"database", QStringLiteral("projects/%1/databases/(default)").arg(kProject)},
+                               {"export_directory", m_state.filePath("export")},
+                               {"export_name", "snapshot"}};
+        QNetworkReply *reply = network.post(request, QJsonDocument(body).toJson());
+        if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 20000) || reply->error() != QNetworkReply::NoError) {
+            ADD_FAILURE() << "the emulator did not export: " << reply->errorString().toStdString() << " "
+                          << reply->readAll().toStdString();
+            return false;
+        }
+        m_export = m_state.filePath("export/snapshot/snapshot.overall_export_metadata");
+        return QFile::exists(m_export);
+    }
+    quint16 port() const { return m_address.section(':', -1).toUShort(); }
+
+private:
+    bool serves(const QString &document)
+    {
+        QNetworkAccessManager network;
+        const QUrl url(QStringLiteral("http://%1/v1/projects/%2/databases/(default)/documents/%3").arg(m_address, kProject, document));
+        const bool served = QTest::qWaitFor([&] {
+            std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(url)));
+            return QTest::qWaitFor([&] { return reply->isFinished(); }, 5000) && reply->error() == QNetworkReply::NoError;
+        }, 30000);
+        if (!served)
+            ADD_FAILURE() << "the restarted emulator does not serve " << document.toStdString();
+        return served;
+    }
+    bool run(const QString &import)
     {
         QProcess script;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        if (!port.isEmpty())
-            env.insert("MIRVON_PEER_PORT", port);
+        if (!import.isEmpty())
+            env.insert("MIRVON_PEER_IMPORT", import);
         script.setProcessEnvironment(env);
         script.setProcessChannelMode(QProcess::MergedChannels);
         script.start(scriptPath(), {"start", m_state.path()});
@@ -33,19 +132,13 @@ public:
         }
         QFile file(m_state.filePath("address"));
         file.open(QIODevice::ReadOnly);
-        address = QString::fromUtf8(file.readAll()).trimmed();
-        return !address.isEmpty();
+        m_address = QString::fromUtf8(file.readAll()).trimmed();
+        return !m_address.isEmpty();
     }
-    void stop()
-    {
-        QProcess::execute(scriptPath(), {"stop", m_state.path()});
-    }
-    ~OwnEmulator() { stop(); }
-    QString address;
-
-private:
     static QString scriptPath() { return QStringLiteral(MIRVON_PEER_SCRIPTS "/firestore-emulator.sh"); }
     QTemporaryDir m_state;
+    QString m_address;
+    QString m_export;
 };
 
 struct Tracked
@@ -69,16 +162,16 @@ bool has(const QuerySnapshot &snapshot, const QString &id, bool pending)
 
 } // namespace
 
-// Disabled while a known fault stands: after the emulator restarts, the listen
-// stream sometimes never delivers again (about half the runs on a busy machine),
-// though the waiting write lands. CTest lists the case as disabled.
-TEST(DocDbReconnect, DISABLED_ListenerResumesAndAWriteMadeWhileDownLandsOnce)
+TEST(DocDbReconnect, ListenerResumesAndAWriteMadeWhileDownLandsOnce)
 {
     OwnEmulator emulator;
     ASSERT_TRUE(emulator.start());
+    Relay relay;
+    ASSERT_TRUE(relay.listen());
+    relay.leadTo(emulator.port());
     AppConfig config = AppConfig::current();
-    config.projectId = "demo-reconnect";
-    config.firestoreEmulatorHost = emulator.address;
+    config.projectId = kProject;
+    config.firestoreEmulatorHost = relay.address();
     AppConfig::set(config);
     Database::resetInstance();
     FixedTokenProvider provider("owner");
@@ -86,7 +179,10 @@ TEST(DocDbReconnect, DISABLED_ListenerResumesAndAWriteMadeWhileDownLandsOnce)
     Database &db = Database::instance();
     CollectionReference fault = db.collection("fault").value();
 
-    ASSERT_FALSE(QCoro::waitFor(fault.document("before").value().set({{"n", 1}})));
+    Tracked first;
+    track(fault.document("before").value().set({{"n", 1}}), &first);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.finished; }, 30000)) << "the emulator took no write";
+    ASSERT_FALSE(first.status) << first.status->description.toStdString();
     QList<QuerySnapshot> snapshots;
     QList<Error> errors;
     ListenerRegistration registration = fault.addSnapshotListener(nullptr, [&](const Result<QuerySnapshot> &r) {
@@ -97,7 +193,8 @@ TEST(DocDbReconnect, DISABLED_ListenerResumesAndAWriteMadeWhileDownLandsOnce)
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !snapshots.isEmpty() && has(snapshots.last(), "before", false); }, 20000));
 
-    const QString port = emulator.address.section(':', -1);
+    ASSERT_TRUE(emulator.exportData());
+    relay.cut();
     emulator.stop();
     Tracked write;
     track(fault.document("during").value().set({{"n", 2}}), &write);
@@ -106,30 +203,30 @@ TEST(DocDbReconnect, DISABLED_ListenerResumesAndAWriteMadeWhileDownLandsOnce)
     QTest::qWait(1500); // a few failed attempts while it is down
     EXPECT_FALSE(write.finished) << (write.status ? write.status->description.toStdString() : "");
 
-    ASSERT_TRUE(emulator.start(port));
+    ASSERT_TRUE(emulator.restart());
+    relay.leadTo(emulator.port());
     ASSERT_TRUE(QTest::qWaitFor([&] { return write.finished; }, 90000)) << "the waiting write was not sent";
     EXPECT_FALSE(write.status) << write.status->description.toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !snapshots.isEmpty() && has(snapshots.last(), "during", false); }, 90000))
         << "the listener did not resume";
     EXPECT_TRUE(errors.isEmpty());
 
-    // The write landed once, and the listener never announced a document twice
-    // without removing it in between.
+    // Nothing was lost and the write landed once; the listener announced each
+    // document once, across the restart and the resume.
     Result<QuerySnapshot> stored = QCoro::waitFor(fault.get());
     ASSERT_TRUE(stored.ok());
     QStringList ids;
     for (const DocumentSnapshot &doc : stored.value().documents)
         ids << doc.id;
-    EXPECT_EQ(ids.count("during"), 1);
-    QMap<QString, int> present;
+    EXPECT_EQ(ids, QStringList({"before", "during"}));
+    QStringList announced;
     for (const QuerySnapshot &snapshot : snapshots)
-        for (const DocumentChange &change : snapshot.changes) {
-            int &count = present[change.document.id];
-            count += change.type == DocumentChange::Type::Added ? 1 : change.type == DocumentChange::Type::Removed ? -1 : 0;
-            EXPECT_GE(count, 0);
-            EXPECT_LE(count, 1) << change.document.id.toStdString() << " added twice";
-        }
-    EXPECT_EQ(present.value("during"), 1);
+        for (const DocumentChange &change : snapshot.changes)
+            announced << QStringLiteral("%1 %2").arg(change.type == DocumentChange::Type::Added      ? "added"
+                                                     : change.type == DocumentChange::Type::Removed ? "removed"
+                                                                                                    : "modified",
+                                                     change.document.id);
+    EXPECT_EQ(announced, QStringList({"added before", "added during"}));
     registration.remove();
     registerTokenProvider({}, nullptr);
     Database::resetInstance();
