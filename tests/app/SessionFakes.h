@@ -3,12 +3,11 @@
 // Small stand-ins for the sign-in service and the stores that record what the
 // session asks of them.
 #include "SessionPorts.h"
+#include "TextPrinting.h"
 
 #include <QHash>
 
 #include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
 class FakeAuth : public AuthPort
 {

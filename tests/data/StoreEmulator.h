@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Peers.h"
+#include "TextPrinting.h"
 #include "ValuePrinting.h"
 
 #include <AppConfig.h>
@@ -20,12 +21,6 @@
 #include <functional>
 #include <memory>
 #include <ostream>
-
-// Readable texts in failure messages.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 // Answers a fixed token, or fails every call while `failing` is set.
 class TestTokenProvider : public docdb::TokenProvider

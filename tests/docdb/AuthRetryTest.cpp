@@ -1,0 +1,219 @@
+// An expired token: the service answers UNAUTHENTICATED, the client asks the
+// provider for a fresh token once and tries again; a second refusal is final.
+// The emulator accepts any token, so a small service of the test's own plays
+// the database here.
+#include "EmulatorDatabase.h"
+#include "TextPrinting.h"
+
+#include <google/firestore/v1/firestore.grpc.pb.h>
+#include <grpcpp/grpcpp.h>
+
+#include <QTest>
+
+#include <atomic>
+#include <mutex>
+
+using namespace docdb;
+namespace v1 = google::firestore::v1;
+
+namespace {
+
+constexpr char kProject[] = "demo-auth";
+
+// Refuses the first calls of each kind it is told to, then serves one
+// document to every listen target and takes every commit.
+class FakeFirestore final : public v1::Firestore::Service
+{
+public:
+    std::atomic<int> listensToRefuse{0};
+    std::atomic<int> commitsToRefuse{0};
+
+    QStringList tokens(const char *method) const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_tokens.value(QString::fromLatin1(method));
+    }
+
+    grpc::Status Listen(grpc::ServerContext *context,
+                        grpc::ServerReaderWriter<v1::ListenResponse, v1::ListenRequest> *stream) override
+    {
+        record("Listen", context);
+        if (listensToRefuse.fetch_sub(1) > 0)
+            return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "the token has expired");
+        v1::ListenRequest request;
+        while (stream->Read(&request)) {
+            if (!request.has_add_target())
+                continue;
+            const int target = request.add_target().target_id();
+            v1::ListenResponse response;
+            response.mutable_target_change()->set_target_change_type(v1::TargetChange::ADD);
+            response.mutable_target_change()->add_target_ids(target);
+            stream->Write(response);
+
+            response.Clear();
+            v1::Document *document = response.mutable_document_change()->mutable_document();
+            document->set_name(std::string("projects/") + kProject + "/databases/(default)/documents/tasks/t1");
+            (*document->mutable_fields())["title"].set_string_value("Ship the deck");
+            *document->mutable_update_time() = now();
+            response.mutable_document_change()->add_target_ids(target);
+            stream->Write(response);
+
+            response.Clear();
+            response.mutable_target_change()->set_target_change_type(v1::TargetChange::CURRENT);
+            response.mutable_target_change()->add_target_ids(target);
+            response.mutable_target_change()->set_resume_token("token-1");
+            *response.mutable_target_change()->mutable_read_time() = now();
+            stream->Write(response);
+
+            response.Clear();
+            response.mutable_target_change()->set_target_change_type(v1::TargetChange::NO_CHANGE);
+            *response.mutable_target_change()->mutable_read_time() = now();
+            stream->Write(response);
+        }
+        return grpc::Status::OK;
+    }
+
+    grpc::Status Commit(grpc::ServerContext *context, const v1::CommitRequest *, v1::CommitResponse *response) override
+    {
+        record("Commit", context);
+        if (commitsToRefuse.fetch_sub(1) > 0)
+            return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "the token has expired");
+        *response->mutable_commit_time() = now();
+        return grpc::Status::OK;
+    }
+
+private:
+    static google::protobuf::Timestamp now()
+    {
+        const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+        google::protobuf::Timestamp time;
+        time.set_seconds(ms / 1000);
+        time.set_nanos(int(ms % 1000) * 1000000);
+        return time;
+    }
+    void record(const char *method, grpc::ServerContext *context)
+    {
+        const auto metadata = context->client_metadata();
+        const auto it = metadata.find("authorization");
+        const QString token = it == metadata.end() ? QString()
+                                                   : QString::fromUtf8(it->second.data(), qsizetype(it->second.size()));
+        std::lock_guard lock(m_mutex);
+        m_tokens[QString::fromLatin1(method)].append(token);
+    }
+
+    mutable std::mutex m_mutex;
+    QHash<QString, QStringList> m_tokens;
+};
+
+// Hands out a stale token until it is asked to refresh.
+class ExpiringTokenProvider : public TokenProvider
+{
+public:
+    QString currentUserId() const override { return QStringLiteral("member"); }
+    void getToken(bool forceRefresh, Callback done) override
+    {
+        if (forceRefresh)
+            m_refreshed = true;
+        done(Token{m_refreshed ? QStringLiteral("fresh") : QStringLiteral("stale"), QStringLiteral("member")}, std::nullopt);
+    }
+
+    void expire() { m_refreshed = false; }
+
+private:
+    bool m_refreshed = false;
+};
+
+class DocDbAuthRetry : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        grpc::ServerBuilder builder;
+        int port = 0;
+        builder.AddListeningPort("127.0.0.1:0", grpc::InsecureServerCredentials(), &port);
+        builder.RegisterService(&service);
+        server = builder.BuildAndStart();
+        ASSERT_TRUE(server && port > 0) << "the test service did not start";
+        AppConfig config = AppConfig::current();
+        config.projectId = kProject;
+        config.firestoreEmulatorHost = QStringLiteral("127.0.0.1:%1").arg(port);
+        AppConfig::set(config);
+        Database::resetInstance();
+        registerTokenProvider("test", &provider);
+    }
+    void TearDown() override
+    {
+        registerTokenProvider({}, nullptr);
+        Database::resetInstance();
+        if (server)
+            server->Shutdown(std::chrono::system_clock::now() + std::chrono::seconds(2));
+    }
+    CollectionReference tasks() { return Database::instance().collection("tasks").value(); }
+
+    FakeFirestore service;
+    std::unique_ptr<grpc::Server> server;
+    ExpiringTokenProvider provider;
+};
+
+const QStringList staleThenFresh{"Bearer stale", "Bearer fresh"};
+
+} // namespace
+
+TEST_F(DocDbAuthRetry, AListenRefusedOnceResumesWithAFreshToken)
+{
+    service.listensToRefuse = 1;
+    QList<QuerySnapshot> snapshots;
+    QList<Error> errors;
+    ListenerRegistration registration = tasks().addSnapshotListener(nullptr, [&](const Result<QuerySnapshot> &r) {
+        if (r.ok())
+            snapshots.append(r.value());
+        else
+            errors.append(r.error());
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !snapshots.isEmpty(); }, 20000)) << "no snapshot after the refresh";
+    ASSERT_EQ(snapshots.first().documents.size(), 1);
+    EXPECT_EQ(snapshots.first().documents.first().id, "t1");
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(service.tokens("Listen"), staleThenFresh);
+    registration.remove();
+}
+
+TEST_F(DocDbAuthRetry, AListenRefusedTwiceFailsOnceAndStops)
+{
+    service.listensToRefuse = 1000;
+    int snapshots = 0;
+    QList<Error> errors;
+    ListenerRegistration registration = tasks().addSnapshotListener(nullptr, [&](const Result<QuerySnapshot> &r) {
+        if (r.ok())
+            ++snapshots;
+        else
+            errors.append(r.error());
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty(); }, 20000)) << "the refusal was not delivered";
+    QTest::qWait(3000); // longer than the first retry delay: nothing more may come
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.first().code, Error::Unauthenticated);
+    EXPECT_FALSE(errors.first().description.contains("stale")) << errors.first().description.toStdString();
+    EXPECT_EQ(snapshots, 0);
+    EXPECT_EQ(service.tokens("Listen"), staleThenFresh);
+    registration.remove();
+}
+
+TEST_F(DocDbAuthRetry, AWriteIsSentAgainWithAFreshTokenOnlyOnce)
+{
+    struct Case
+    {
+        int refusals;
+        bool lands;
+    };
+    for (const Case &c : {Case{1, true}, Case{2, false}}) {
+        SCOPED_TRACE(c.refusals);
+        service.commitsToRefuse = c.refusals;
+        const int before = service.tokens("Commit").size();
+        Status status = QCoro::waitFor(tasks().document("t2").value().set({{"title", "Call the printer"}}));
+        EXPECT_EQ(!status, c.lands) << (status ? status->description.toStdString() : "");
+        EXPECT_EQ(status ? status->code : Error::Ok, c.lands ? Error::Ok : Error::Unauthenticated);
+        EXPECT_EQ(service.tokens("Commit").mid(before), staleThenFresh);
+        provider.expire(); // the next case starts with a stale token again
+    }
+}
