@@ -17,8 +17,8 @@
 struct SessionUser
 {
     QString uid;
-    std::optional<QString> email;
-    std::optional<QString> displayName;
+    std::optional<QString> email = std::nullopt;
+    std::optional<QString> displayName = std::nullopt;
     bool operator==(const SessionUser &) const = default;
 };
 

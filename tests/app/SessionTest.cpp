@@ -116,7 +116,7 @@ TEST_F(SessionTest, MockModeFillsTheStoresAndStartsNothingLive)
     EXPECT_EQ(session->dayTimer(), nullptr);
 
     // Nothing is subscribed: neither a member nor an org change attaches.
-    auth->setUser(SessionUser{"ana"});
+    auth->setUser(SessionUser{.uid = "ana"});
     orgs->setSelectedOrgId("mock2");
     settle();
     EXPECT_TRUE(tasks->starts.isEmpty());

@@ -80,14 +80,14 @@ TEST_F(LabelTest, OpensTheFirstWindowOnceTheSessionIsReadAndSignInOnSignOut)
     EXPECT_EQ(opened, QStringList{"main"}) << "without a tray the main window opens so the app stays reachable";
     opened.clear();
 
-    auth->setUser(SessionUser{"ana"}); // the saved session is read...
+    auth->setUser(SessionUser{.uid = "ana"}); // the saved session is read...
     EXPECT_TRUE(opened.isEmpty());
     auth->setResolved(true); // ...then reported as read
     EXPECT_EQ(opened, QStringList{"main"});
 
     auth->setUser(std::nullopt);
     EXPECT_EQ(opened, (QStringList{"main", "signin"}));
-    auth->setUser(SessionUser{"ana"});
+    auth->setUser(SessionUser{.uid = "ana"});
     EXPECT_EQ(opened, (QStringList{"main", "signin"})) << "signing in opens nothing from the label";
 }
 
