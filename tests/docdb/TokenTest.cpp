@@ -1,7 +1,8 @@
-// An expired token: the service answers UNAUTHENTICATED, the client asks the
-// provider for a fresh token once and tries again; a second refusal is final.
-// The emulator accepts any token, so a small service of the test's own plays
-// the database here.
+// Tokens on the wire. An expired one: the service answers UNAUTHENTICATED, the
+// client asks the provider for a fresh token once and tries again; a second
+// refusal is final. Another member signing in restarts the listen stream with
+// that member's token. The emulator accepts any token, so a small service of
+// the test's own plays the database here.
 #include "EmulatorDatabase.h"
 #include "TextPrinting.h"
 
@@ -33,6 +34,12 @@ public:
         std::lock_guard lock(m_mutex);
         return m_tokens.value(QString::fromLatin1(method));
     }
+    // Whether each target added so far asked to resume.
+    QList<bool> resumes() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_resumes;
+    }
 
     grpc::Status Listen(grpc::ServerContext *context,
                         grpc::ServerReaderWriter<v1::ListenResponse, v1::ListenRequest> *stream) override
@@ -45,6 +52,10 @@ public:
             if (!request.has_add_target())
                 continue;
             const int target = request.add_target().target_id();
+            {
+                std::lock_guard lock(m_mutex);
+                m_resumes.append(!request.add_target().resume_token().empty());
+            }
             v1::ListenResponse response;
             response.mutable_target_change()->set_target_change_type(v1::TargetChange::ADD);
             response.mutable_target_change()->add_target_ids(target);
@@ -103,27 +114,35 @@ private:
 
     mutable std::mutex m_mutex;
     QHash<QString, QStringList> m_tokens;
+    QList<bool> m_resumes;
 };
 
 // Hands out a stale token until it is asked to refresh.
 class ExpiringTokenProvider : public TokenProvider
 {
 public:
-    QString currentUserId() const override { return QStringLiteral("member"); }
+    QString currentUserId() const override { return m_user; }
     void getToken(bool forceRefresh, Callback done) override
     {
         if (forceRefresh)
-            m_refreshed = true;
-        done(Token{m_refreshed ? QStringLiteral("fresh") : QStringLiteral("stale"), QStringLiteral("member")}, std::nullopt);
+            m_token = QStringLiteral("fresh");
+        done(Token{m_token, m_user}, std::nullopt);
+    }
+    void expire() { m_token = QStringLiteral("stale"); }
+    // What the sign-in bridge does when another member signs in.
+    void signIn(const QString &user)
+    {
+        m_user = user;
+        m_token = user + QStringLiteral("-token");
+        Q_EMIT authStateChanged(user);
     }
 
-    void expire() { m_refreshed = false; }
-
 private:
-    bool m_refreshed = false;
+    QString m_user = QStringLiteral("member");
+    QString m_token = QStringLiteral("stale");
 };
 
-class DocDbAuthRetry : public ::testing::Test
+class DocDbTokens : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -159,7 +178,7 @@ const QStringList staleThenFresh{"Bearer stale", "Bearer fresh"};
 
 } // namespace
 
-TEST_F(DocDbAuthRetry, AListenRefusedOnceResumesWithAFreshToken)
+TEST_F(DocDbTokens, AListenRefusedOnceResumesWithAFreshToken)
 {
     service.listensToRefuse = 1;
     QList<QuerySnapshot> snapshots;
@@ -178,7 +197,7 @@ TEST_F(DocDbAuthRetry, AListenRefusedOnceResumesWithAFreshToken)
     registration.remove();
 }
 
-TEST_F(DocDbAuthRetry, AListenRefusedTwiceFailsOnceAndStops)
+TEST_F(DocDbTokens, AListenRefusedTwiceFailsOnceAndStops)
 {
     service.listensToRefuse = 1000;
     int snapshots = 0;
@@ -199,7 +218,7 @@ TEST_F(DocDbAuthRetry, AListenRefusedTwiceFailsOnceAndStops)
     registration.remove();
 }
 
-TEST_F(DocDbAuthRetry, AWriteIsSentAgainWithAFreshTokenOnlyOnce)
+TEST_F(DocDbTokens, AWriteIsSentAgainWithAFreshTokenOnlyOnce)
 {
     struct Case
     {
@@ -216,4 +235,24 @@ TEST_F(DocDbAuthRetry, AWriteIsSentAgainWithAFreshTokenOnlyOnce)
         EXPECT_EQ(service.tokens("Commit").mid(before), staleThenFresh);
         provider.expire(); // the next case starts with a stale token again
     }
+}
+
+TEST_F(DocDbTokens, AnotherMemberSigningInRestartsTheListenWithTheirToken)
+{
+    QList<QuerySnapshot> snapshots;
+    ListenerRegistration registration = tasks().addSnapshotListener(nullptr, [&](const Result<QuerySnapshot> &r) {
+        ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+        snapshots.append(r.value());
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !snapshots.isEmpty(); }, 20000));
+    provider.signIn("bea");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.tokens("Listen").size() == 2; }, 20000)) << "the stream was not restarted";
+    EXPECT_EQ(service.tokens("Listen").last(), "Bearer bea-token");
+    // The new member's view starts from nothing: no resume token of the last one.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.resumes().size() == 2; }, 20000));
+    EXPECT_EQ(service.resumes(), QList<bool>({false, false}));
+    // The same document in the new view is not announced again.
+    QTest::qWait(500);
+    EXPECT_EQ(snapshots.size(), 1);
+    registration.remove();
 }
