@@ -7,8 +7,6 @@
 
 #include <QHash>
 
-#include <ostream>
-
 class FakeAuth : public AuthPort
 {
 public:

@@ -20,7 +20,6 @@
 
 #include <functional>
 #include <memory>
-#include <ostream>
 
 // Answers a fixed token, or fails every call while `failing` is set.
 class TestTokenProvider : public docdb::TokenProvider

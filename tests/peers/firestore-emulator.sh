@@ -2,6 +2,7 @@
 # Starts or stops the Cloud Firestore emulator on a free loopback port.
 #   firestore-emulator.sh start STATE_DIR [RULES_FILE]   (writes STATE_DIR/address and STATE_DIR/pid)
 #   firestore-emulator.sh stop STATE_DIR
+# MIRVON_PEER_IMPORT=FILE starts it with the data of an export (its .overall_export_metadata).
 set -euo pipefail
 cmd=${1:?start or stop}; state=${2:?state folder}; rules=${3:-}
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -24,11 +25,10 @@ start)
   mkdir -p "$state"
   # Another peer can take the free port before the emulator binds it: then
   # it starts again on another.
-  for attempt in 1 2 3; do
+  for _ in 1 2 3; do
     port=$("$here/free-port.sh")
     args=(start --host=127.0.0.1 --port="$port" --project_id=demo-mirvon)
     [[ -n "$rules" ]] && args+=(--rules="$rules")
-    # Restart tests start it with the data of an export (its .overall_export_metadata).
     [[ -n "${MIRVON_PEER_IMPORT:-}" ]] && args+=(--import-data="$MIRVON_PEER_IMPORT")
     rm -f "$state/pid"
     # The peer leads its own process group, so stop ends the JVM with its launcher.
