@@ -40,6 +40,28 @@ private:
     QString m_userId;
 };
 
+// Whether the snapshot holds the document, with that pending-writes state.
+inline bool hasDoc(const docdb::QuerySnapshot &snapshot, const QString &id, bool pending)
+{
+    for (const docdb::DocumentSnapshot &doc : snapshot.documents)
+        if (doc.id == id)
+            return doc.hasPendingWrites == pending;
+    return false;
+}
+
+// A write started now whose end is noted, so a test can see what the
+// listener got before the commit returned.
+struct TrackedWrite
+{
+    bool finished = false;
+    docdb::Status status;
+};
+inline QCoro::Task<> track(QCoro::Task<docdb::Status> write, TrackedWrite *into)
+{
+    into->status = co_await write;
+    into->finished = true;
+}
+
 // Points Database::instance() at a fresh project of the emulator peer, so
 // every test sees an empty database, and signs calls as the rules-free owner.
 class EmulatorDatabase : public ::testing::Test

@@ -42,27 +42,6 @@ QStringList ids(const QuerySnapshot &snapshot)
     return list;
 }
 
-bool hasDoc(const QuerySnapshot &snapshot, const QString &id, bool pending)
-{
-    for (const DocumentSnapshot &doc : snapshot.documents)
-        if (doc.id == id)
-            return doc.hasPendingWrites == pending;
-    return false;
-}
-
-// A write started now whose end is noted, so a test can see what the
-// listener got before the commit returned.
-struct TrackedWrite
-{
-    bool finished = false;
-    Status status;
-};
-QCoro::Task<> track(QCoro::Task<Status> write, TrackedWrite *into)
-{
-    into->status = co_await write;
-    into->finished = true;
-}
-
 using Listening = EmulatorDatabase;
 
 } // namespace
@@ -273,10 +252,12 @@ TEST_F(Listening, OwnWritesAnnounceOnlyTheDocumentWritten)
         for (const DocumentChange &change : log.received[i].value().changes) {
             EXPECT_NE(change.document.id, QStringLiteral("m3"))
                 << "an untouched document was announced as " << int(change.type) << " in snapshot " << i;
-            if (change.document.id == QStringLiteral("m1"))
+            if (change.document.id == QStringLiteral("m1")) {
                 EXPECT_EQ(change.type, DocumentChange::Type::Modified);
-            if (change.document.id == QStringLiteral("m2"))
+            }
+            if (change.document.id == QStringLiteral("m2")) {
                 EXPECT_NE(change.type, DocumentChange::Type::Added);
+            }
         }
     }
     registration.remove();

@@ -141,25 +141,6 @@ private:
     QString m_export;
 };
 
-struct Tracked
-{
-    bool finished = false;
-    Status status;
-};
-QCoro::Task<> track(QCoro::Task<Status> write, Tracked *into)
-{
-    into->status = co_await write;
-    into->finished = true;
-}
-
-bool has(const QuerySnapshot &snapshot, const QString &id, bool pending)
-{
-    for (const DocumentSnapshot &doc : snapshot.documents)
-        if (doc.id == id)
-            return doc.hasPendingWrites == pending;
-    return false;
-}
-
 } // namespace
 
 TEST(DocDbReconnect, ListenerResumesAndAWriteMadeWhileDownLandsOnce)
@@ -179,7 +160,7 @@ TEST(DocDbReconnect, ListenerResumesAndAWriteMadeWhileDownLandsOnce)
     Database &db = Database::instance();
     CollectionReference fault = db.collection("fault").value();
 
-    Tracked first;
+    TrackedWrite first;
     track(fault.document("before").value().set({{"n", 1}}), &first);
     ASSERT_TRUE(QTest::qWaitFor([&] { return first.finished; }, 30000)) << "the emulator took no write";
     ASSERT_FALSE(first.status) << first.status->description.toStdString();
@@ -191,15 +172,15 @@ TEST(DocDbReconnect, ListenerResumesAndAWriteMadeWhileDownLandsOnce)
         else
             errors.append(r.error());
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !snapshots.isEmpty() && has(snapshots.last(), "before", false); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !snapshots.isEmpty() && hasDoc(snapshots.last(), "before", false); }, 20000));
 
     ASSERT_TRUE(emulator.exportData());
     relay.cut();
     emulator.stop();
-    Tracked write;
+    TrackedWrite write;
     track(fault.document("during").value().set({{"n", 2}}), &write);
     // Shown at once, pending, while the service is away.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !snapshots.isEmpty() && has(snapshots.last(), "during", true); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !snapshots.isEmpty() && hasDoc(snapshots.last(), "during", true); }, 20000));
     QTest::qWait(1500); // a few failed attempts while it is down
     EXPECT_FALSE(write.finished) << (write.status ? write.status->description.toStdString() : "");
 
@@ -207,7 +188,7 @@ TEST(DocDbReconnect, ListenerResumesAndAWriteMadeWhileDownLandsOnce)
     relay.leadTo(emulator.port());
     ASSERT_TRUE(QTest::qWaitFor([&] { return write.finished; }, 90000)) << "the waiting write was not sent";
     EXPECT_FALSE(write.status) << write.status->description.toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !snapshots.isEmpty() && has(snapshots.last(), "during", false); }, 90000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !snapshots.isEmpty() && hasDoc(snapshots.last(), "during", false); }, 90000))
         << "the listener did not resume";
     EXPECT_TRUE(errors.isEmpty());
 
