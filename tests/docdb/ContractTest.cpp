@@ -167,26 +167,22 @@ TEST_F(EmulatorDatabase, TaskQueriesReturnTheirDocumentsInOrder)
         mustSet(tasks + row.id, {{"ownerId", row.owner}, {"year", row.year}, {"quarter", row.quarter},
                                  {"done", row.done}, {"doneAt", row.doneAt}});
 
-    auto ids = [](const Result<QuerySnapshot> &result) {
-        QStringList list;
+    auto idsOf = [](const Result<QuerySnapshot> &result) {
         EXPECT_TRUE(result.ok()) << (result.ok() ? "" : result.error().description.toStdString());
-        if (result.ok())
-            for (const DocumentSnapshot &doc : result.value().documents)
-                list << doc.id;
-        return list;
+        return result.ok() ? ids(result.value()) : QStringList();
     };
     const Query mine = collection(QStringLiteral("orgs/o1/personalTasks"))
                            .whereEqualTo("ownerId", "U").whereEqualTo("year", 2026).whereEqualTo("quarter", 4);
-    EXPECT_EQ(ids(await(mine.whereEqualTo("done", false).get())), (QStringList{"open1", "open2"}));
-    EXPECT_EQ(ids(await(mine.whereEqualTo("done", true).whereGreaterThanOrEqualTo("doneAt", 1000)
+    EXPECT_EQ(idsOf(await(mine.whereEqualTo("done", false).get())), (QStringList{"open1", "open2"}));
+    EXPECT_EQ(idsOf(await(mine.whereEqualTo("done", true).whereGreaterThanOrEqualTo("doneAt", 1000)
                             .orderBy("doneAt", true).get())),
               (QStringList{"doneNew", "doneMid", "doneEdge"}));
     // Ascending, and the whole collection in document-name order.
-    EXPECT_EQ(ids(await(mine.whereEqualTo("done", true).orderBy("doneAt").get())),
+    EXPECT_EQ(idsOf(await(mine.whereEqualTo("done", true).orderBy("doneAt").get())),
               (QStringList{"doneOld", "doneEdge", "doneMid", "doneNew"}));
-    EXPECT_EQ(ids(await(collection(QStringLiteral("orgs/o1/personalTasks")).get())).size(), 10);
+    EXPECT_EQ(idsOf(await(collection(QStringLiteral("orgs/o1/personalTasks")).get())).size(), 10);
     // A filter on null finds the open tasks' null doneAt.
-    EXPECT_EQ(ids(await(mine.whereEqualTo("doneAt", Value()).get())).size(), 2);
+    EXPECT_EQ(idsOf(await(mine.whereEqualTo("doneAt", Value()).get())).size(), 2);
 }
 
 TEST_F(EmulatorDatabase, MessageAndCheckinQueries)

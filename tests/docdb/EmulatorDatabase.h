@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Peers.h"
+#include "SnapshotIds.h"
 #include "ValuePrinting.h"
 
 #include <AppConfig.h>

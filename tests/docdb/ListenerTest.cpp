@@ -34,14 +34,6 @@ struct SnapshotLog
     }
 };
 
-QStringList ids(const QuerySnapshot &snapshot)
-{
-    QStringList list;
-    for (const DocumentSnapshot &doc : snapshot.documents)
-        list << doc.id;
-    return list;
-}
-
 using Listening = EmulatorDatabase;
 
 } // namespace

@@ -1,5 +1,7 @@
 // A listener's view on its own: matching, ordering, diffing and the overlay
 // of pending writes, without a server.
+#include "SnapshotIds.h"
+
 #include <core/QueryView.h>
 
 #include <gtest/gtest.h>
@@ -34,14 +36,6 @@ model::QueryShape doneSince(qint64 since)
                      {"doneAt", model::FieldFilter::Op::GreaterThanOrEqual, since}};
     shape.orders = {{"doneAt", true}};
     return shape;
-}
-
-QStringList ids(const QuerySnapshot &s)
-{
-    QStringList list;
-    for (const DocumentSnapshot &d : s.documents)
-        list << d.id;
-    return list;
 }
 
 } // namespace

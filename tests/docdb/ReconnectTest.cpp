@@ -196,10 +196,7 @@ TEST(DocDbReconnect, ListenerResumesAndAWriteMadeWhileDownLandsOnce)
     // document once, across the restart and the resume.
     Result<QuerySnapshot> stored = QCoro::waitFor(fault.get());
     ASSERT_TRUE(stored.ok());
-    QStringList ids;
-    for (const DocumentSnapshot &doc : stored.value().documents)
-        ids << doc.id;
-    EXPECT_EQ(ids, QStringList({"before", "during"}));
+    EXPECT_EQ(ids(stored.value()), QStringList({"before", "during"}));
     QStringList announced;
     for (const QuerySnapshot &snapshot : snapshots)
         for (const DocumentChange &change : snapshot.changes)
