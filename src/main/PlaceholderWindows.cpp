@@ -1,6 +1,6 @@
 #include "PlaceholderWindows.h"
 
-#include "MirvonApp.h"
+#include "AppCommands.h"
 #include "Session.h"
 #include "SessionEnvironment.h"
 #include "UserDefaults.h"
@@ -42,7 +42,7 @@ QWidget *makeMain(Session *session)
     w->setWindowTitle(QStringLiteral("Mirvon"));
     w->setMinimumSize(760, 480);
     w->resize(960, 820);
-    MirvonApp::addCommands(w->menuBar(), session);
+    AppCommands::addTo(w->menuBar(), session);
     auto *central = new QWidget;
     auto *layout = new QVBoxLayout(central);
     layout->addWidget(plain(QStringLiteral("Your tasks show here.")));
