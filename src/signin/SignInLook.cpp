@@ -5,9 +5,6 @@
 #include "SystemColor.h"
 #include "Theme.h"
 
-#include <QFile>
-#include <QPainter>
-#include <QSvgRenderer>
 #include <QWidget>
 
 namespace SignInLook {
@@ -30,30 +27,9 @@ QFont fraunces(qreal size, QFont::Weight weight)
 QFont bodyFont() { return Theme::bodyFont(); }
 QFont smallFont() { return Theme::smallFont(); }
 
-// Symbols the shared icon table does not hold yet, packed with this library.
-static QPixmap ownSymbol(const QString &name, const QColor &color, int size, qreal dpr)
-{
-    QPixmap pixmap(QSize(size, size) * dpr);
-    pixmap.setDevicePixelRatio(dpr);
-    pixmap.fill(Qt::transparent);
-    QFile file(":/signin/symbols/" + name + ".svg");
-    if (!file.open(QIODevice::ReadOnly))
-        return pixmap;
-    // The icon set draws with currentColor, which the renderer would paint black.
-    QByteArray svg = file.readAll();
-    svg.replace("currentColor", color.name(QColor::HexRgb).toLatin1());
-    QSvgRenderer renderer(svg);
-    QPainter painter(&pixmap);
-    painter.setOpacity(color.alphaF());
-    renderer.render(&painter, QRectF(0, 0, size, size));
-    return pixmap;
-}
-
 QPixmap symbol(const QString &name, const QColor &color, int size, qreal dpr)
 {
-    if (Icons::has(name))
-        return Icons::pixmap(name, color, size, dpr);
-    return ownSymbol(name, color, size, dpr);
+    return Icons::pixmap(name, color, size, dpr);
 }
 
 void setHandCursor(QWidget *widget)

@@ -39,6 +39,7 @@ const QHash<QString, QString> &table()
         {QStringLiteral("gauge.with.needle"), QStringLiteral("regular/gauge.svg")},
         {QStringLiteral("gearshape"), QStringLiteral("regular/gear.svg")},
         {QStringLiteral("globe"), QStringLiteral("regular/globe.svg")},
+        {QStringLiteral("keyboard"), QStringLiteral("regular/keyboard.svg")},
         {QStringLiteral("leaf"), QStringLiteral("regular/leaf.svg")},
         {QStringLiteral("list.bullet"), QStringLiteral("regular/list-bullets.svg")},
         {QStringLiteral("magnifyingglass"), QStringLiteral("regular/magnifying-glass.svg")},

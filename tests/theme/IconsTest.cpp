@@ -13,7 +13,7 @@ const char *const usedSymbols[] = {
     "arrowshape.turn.up.left", "binoculars", "bubble.left", "bubble.left.fill", "building.2", "calendar",
     "chart.line.uptrend.xyaxis", "checklist", "checkmark", "checkmark.circle", "checkmark.circle.fill",
     "chevron.down", "chevron.up.chevron.down", "cloud", "cpu", "cup.and.saucer", "doc.text",
-    "exclamationmark.circle", "exclamationmark.triangle", "flag", "gauge.with.needle", "gearshape", "globe", "leaf",
+    "exclamationmark.circle", "exclamationmark.triangle", "flag", "gauge.with.needle", "gearshape", "globe", "keyboard", "leaf",
     "list.bullet", "magnifyingglass", "moon.stars", "number", "party.popper", "person.circle", "person.wave.2",
     "plus", "power", "questionmark.circle", "rectangle.portrait.and.arrow.right", "repeat", "sparkles", "sun.max",
     "sun.max.fill", "sunrise", "sunset", "target", "text.alignleft", "text.badge.plus", "trash", "xmark",

@@ -6,7 +6,7 @@
 
 #include <mutex>
 
-// A keychain held in memory, for tests: safe from any thread, and able to act
+// A keychain held in memory: safe from any thread, and able to act
 // as a store that refuses every call (no keyring on the machine).
 class MemoryKeychain : public Keychain
 {
