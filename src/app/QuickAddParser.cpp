@@ -226,6 +226,11 @@ qint64 daysFromNow(const QDateTime &date, const QDateTime &now)
     return days;
 }
 
+TaskStore::NewTask Result::toNewTask() const
+{
+    return {.text = text, .tags = tags, .dueDate = dueDate, .onToday = today, .priority = priority};
+}
+
 Result parse(const QString &line, const QDateTime &now)
 {
     Result result;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Clock.h"
+#include "TaskStore.h"
 
 #include <QDateTime>
 #include <QString>
@@ -20,6 +21,9 @@ struct Result
     std::optional<QString> dueDate;  // "yyyy-MM-dd"
     bool today = true;               // ends in "today", or names no date
     std::optional<QString> priority; // "high", "medium" or "low"
+
+    // The line as a new task: no description, steps, link or effort, repeat "none".
+    TaskStore::NewTask toNewTask() const;
 
     bool operator==(const Result &) const = default;
 };

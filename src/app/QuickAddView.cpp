@@ -1,6 +1,5 @@
 #include "QuickAddView.h"
 
-#include "AddParsedTask.h"
 #include "Clock.h"
 #include "DateISO.h"
 #include "Icons.h"
@@ -161,7 +160,7 @@ void QuickAddView::submit()
         std::optional<QString> id;
     };
     auto outcome = std::make_shared<Outcome>();
-    QCoro::connect(addParsedTask(*tasks, result), qApp, [outcome](std::optional<QString> id) {
+    QCoro::connect(tasks->add(result.toNewTask()), qApp, [outcome](std::optional<QString> id) {
         outcome->finished = true;
         outcome->id = std::move(id);
     });

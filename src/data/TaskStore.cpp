@@ -248,11 +248,7 @@ void TaskStore::loadMock()
     setLoaded(true);
 }
 
-QCoro::Task<std::optional<QString>> TaskStore::add(QString text, QStringList tags, std::optional<QString> dueDate,
-                                                   bool onToday, std::optional<MTask::Link> link, QString repeat,
-                                                   QString description, Array steps,
-                                                   std::optional<QString> priority, std::optional<QString> effort,
-                                                   std::optional<Map> linkVerdict)
+QCoro::Task<std::optional<QString>> TaskStore::add(NewTask task)
 {
     const auto tasks = collection();
     if (!tasks || !m_uid)
@@ -264,40 +260,40 @@ QCoro::Task<std::optional<QString>> TaskStore::add(QString text, QStringList tag
     const DateISO::Quarter quarter = DateISO::currentQuarter();
     const QString today = DateISO::today();
     Value linkValue(nullptr);
-    if (link) {
+    if (task.link) {
         Map parts;
-        if (link->objId)
-            parts.insert(QStringLiteral("objId"), *link->objId);
-        if (link->krId)
-            parts.insert(QStringLiteral("krId"), *link->krId);
-        if (link->initId)
-            parts.insert(QStringLiteral("initId"), *link->initId);
-        if (link->label)
-            parts.insert(QStringLiteral("label"), *link->label);
+        if (task.link->objId)
+            parts.insert(QStringLiteral("objId"), *task.link->objId);
+        if (task.link->krId)
+            parts.insert(QStringLiteral("krId"), *task.link->krId);
+        if (task.link->initId)
+            parts.insert(QStringLiteral("initId"), *task.link->initId);
+        if (task.link->label)
+            parts.insert(QStringLiteral("label"), *task.link->label);
         linkValue = parts;
     }
     Array tagValues;
-    for (const QString &tag : normalizeTags(tags))
+    for (const QString &tag : normalizeTags(task.tags))
         tagValues.append(tag);
     const Map document{
         {QStringLiteral("ownerId"), *m_uid},
         {QStringLiteral("createdBy"), *m_uid},
         {QStringLiteral("year"), quarter.year},
         {QStringLiteral("quarter"), quarter.quarter},
-        {QStringLiteral("text"), text},
+        {QStringLiteral("text"), task.text},
         {QStringLiteral("done"), false},
-        {QStringLiteral("dueDate"), optionalText(dueDate)},
+        {QStringLiteral("dueDate"), optionalText(task.dueDate)},
         {QStringLiteral("link"), linkValue},
-        {QStringLiteral("description"), description},
+        {QStringLiteral("description"), task.description},
         {QStringLiteral("tags"), tagValues},
-        {QStringLiteral("subtasks"), steps},
-        {QStringLiteral("todayDate"), onToday ? Value(today) : Value(nullptr)},
-        {QStringLiteral("repeat"), repeat},
-        {QStringLiteral("priority"), optionalText(priority)},
-        {QStringLiteral("effort"), optionalText(effort)},
+        {QStringLiteral("subtasks"), task.steps},
+        {QStringLiteral("todayDate"), task.onToday ? Value(today) : Value(nullptr)},
+        {QStringLiteral("repeat"), task.repeat},
+        {QStringLiteral("priority"), optionalText(task.priority)},
+        {QStringLiteral("effort"), optionalText(task.effort)},
         {QStringLiteral("rescheduleCount"), 0},
-        {QStringLiteral("todayCount"), onToday ? 1 : 0},
-        {QStringLiteral("linkVerdict"), linkVerdict ? Value(*linkVerdict) : Value(nullptr)},
+        {QStringLiteral("todayCount"), task.onToday ? 1 : 0},
+        {QStringLiteral("linkVerdict"), task.linkVerdict ? Value(*task.linkVerdict) : Value(nullptr)},
         {QStringLiteral("order"), double(Clock::nowMillis())},
         {QStringLiteral("createdAt"), docdb::ServerTimestamp{}},
     };
@@ -308,19 +304,6 @@ QCoro::Task<std::optional<QString>> TaskStore::add(QString text, QStringList tag
     if (self)
         self->setLastError(added.error().description);
     co_return std::nullopt;
-}
-
-QCoro::Task<std::optional<QString>> TaskStore::add(QString text, QStringList tags, std::optional<QString> dueDate,
-                                                   bool onToday, std::optional<MTask::Link> link, QString repeat,
-                                                   QString description, QList<MTask::Subtask> steps,
-                                                   std::optional<QString> priority, std::optional<QString> effort,
-                                                   std::optional<Map> linkVerdict)
-{
-    MTask holder;
-    holder.subtasks = std::move(steps);
-    co_return co_await add(std::move(text), std::move(tags), std::move(dueDate), onToday, std::move(link),
-                           std::move(repeat), std::move(description), MTask::subtasksData(holder),
-                           std::move(priority), std::move(effort), std::move(linkVerdict));
 }
 
 QCoro::Task<void> TaskStore::update(MTask task, Map fields)
@@ -386,8 +369,18 @@ QCoro::Task<void> TaskStore::complete(MTask task)
         entry.insert(QStringLiteral("done"), false);
         steps.append(entry);
     }
-    co_await add(task.text, task.tags, next, false, task.link, task.repeatRule, task.description, steps, std::nullopt,
-                 std::nullopt, task.linkVerdict);
+    NewTask followUp{.text = task.text,
+                     .tags = task.tags,
+                     .dueDate = next,
+                     .onToday = false,
+                     .link = task.link,
+                     .repeat = task.repeatRule,
+                     .description = task.description,
+                     .steps = std::move(steps),
+                     .priority = std::nullopt,
+                     .effort = std::nullopt,
+                     .linkVerdict = task.linkVerdict};
+    co_await add(std::move(followUp));
 }
 
 QCoro::Task<void> TaskStore::toggleToday(MTask task)

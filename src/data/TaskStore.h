@@ -62,19 +62,28 @@ public:
     void applyOpenSnapshot(const docdb::Result<docdb::QuerySnapshot> &delivery);
     void applyDoneSnapshot(const docdb::Result<docdb::QuerySnapshot> &delivery);
 
+    // A new task's inputs, named as a call site spells them:
+    //   store.add({.text = "Ship the deck", .dueDate = day, .onToday = true});
+    // Steps are in the stored form (MTask::subtasksData); the defaults are an
+    // untagged, undated, unlinked task off today's list that does not repeat.
+    struct NewTask
+    {
+        QString text;
+        QStringList tags = {};
+        std::optional<QString> dueDate = std::nullopt;
+        bool onToday = false;
+        std::optional<MTask::Link> link = std::nullopt;
+        QString repeat = QStringLiteral("none");
+        QString description = {};
+        docdb::Array steps = {};
+        std::optional<QString> priority = std::nullopt;
+        std::optional<QString> effort = std::nullopt;
+        std::optional<docdb::Map> linkVerdict = std::nullopt;
+    };
+
     // Adds a task and gives its new id, or none (detached store or failed
-    // write). Steps are in the stored form (MTask::subtasksData).
-    QCoro::Task<std::optional<QString>> add(QString text, QStringList tags, std::optional<QString> dueDate,
-                                            bool onToday, std::optional<MTask::Link> link, QString repeat,
-                                            QString description, docdb::Array steps,
-                                            std::optional<QString> priority, std::optional<QString> effort,
-                                            std::optional<docdb::Map> linkVerdict);
-    // The same with the steps as records.
-    QCoro::Task<std::optional<QString>> add(QString text, QStringList tags, std::optional<QString> dueDate,
-                                            bool onToday, std::optional<MTask::Link> link, QString repeat,
-                                            QString description, QList<MTask::Subtask> steps,
-                                            std::optional<QString> priority, std::optional<QString> effort,
-                                            std::optional<docdb::Map> linkVerdict);
+    // write).
+    QCoro::Task<std::optional<QString>> add(NewTask task);
     // Writes the named fields (null clears one) plus the counters and finish
     // time derived from the task as the caller last saw it.
     QCoro::Task<void> update(MTask task, docdb::Map fields);

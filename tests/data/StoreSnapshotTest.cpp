@@ -154,7 +154,7 @@ TEST_F(TaskStoreReads, SampleTasks)
     EXPECT_EQ(store.recentlyDone()[0].doneAt, Clock::nowMillis() - 7200000);
 
     // Mock mode writes nothing: there is no org.
-    EXPECT_FALSE(QCoro::waitFor(store.add("x", {}, {}, false, {}, "none", "", Array{}, {}, {}, {})));
+    EXPECT_FALSE(QCoro::waitFor(store.add({.text = "x"})));
     QCoro::waitFor(store.complete(store.open()[0]));
     QCoro::waitFor(store.remove(store.open()[0]));
     EXPECT_FALSE(store.lastError());

@@ -80,10 +80,17 @@ TEST_F(TaskStoreEmulator, AddWritesExactlyTheTwentyFields)
 {
     TaskStore store;
     store.start(org, "u1");
-    const auto id = await(store.add("Ship the deck", {" #Eng", "eng", "Ops"}, std::nullopt, true,
-                                    MTask::Link{std::nullopt, std::nullopt, std::nullopt, "KR label"}, "weekly",
-                                    "why", Array{Map{{"id", "s0"}, {"text", "One"}, {"done", false}}}, "high",
-                                    std::nullopt, Map{{"verdict", "keep"}}));
+    const auto id = await(store.add({.text = "Ship the deck",
+                                     .tags = {" #Eng", "eng", "Ops"},
+                                     .dueDate = std::nullopt,
+                                     .onToday = true,
+                                     .link = MTask::Link{std::nullopt, std::nullopt, std::nullopt, "KR label"},
+                                     .repeat = "weekly",
+                                     .description = "why",
+                                     .steps = Array{Map{{"id", "s0"}, {"text", "One"}, {"done", false}}},
+                                     .priority = "high",
+                                     .effort = std::nullopt,
+                                     .linkVerdict = Map{{"verdict", "keep"}}}));
     ASSERT_TRUE(id) << store.lastError().value_or("").toStdString();
     const docdb::DocumentSnapshot written = read(tasksPath + *id);
     ASSERT_TRUE(written.exists);
@@ -115,9 +122,9 @@ TEST_F(TaskStoreEmulator, AddWritesExactlyTheTwentyFields)
     ASSERT_TRUE(data["createdAt"].isTimestamp());
     EXPECT_GT(data["createdAt"].toTimestamp().seconds, 1700000000);
 
-    const auto plain = await(store.add("Plain", {}, "2026-03-20", false, std::nullopt, "none", "",
-                                       QList<MTask::Subtask>{{"a", "Step", true}}, std::nullopt, std::nullopt,
-                                       std::nullopt));
+    MTask withSteps;
+    withSteps.subtasks = {{"a", "Step", true}};
+    const auto plain = await(store.add({.text = "Plain", .dueDate = "2026-03-20", .steps = MTask::subtasksData(withSteps)}));
     ASSERT_TRUE(plain);
     const Map plainData = read(tasksPath + *plain).data;
     EXPECT_EQ(plainData["todayDate"], Value(nullptr));
@@ -249,8 +256,7 @@ TEST_F(TaskStoreEmulator, AnInvalidOrgIdFailsIntoLastError)
     TaskStore store;
     store.start("org1/personalTasks/x", "u1");
     EXPECT_TRUE(store.lastError().value_or("").contains("path segment")) << store.lastError().value_or("none").toStdString();
-    const auto id = await(store.add("x", {}, std::nullopt, false, std::nullopt, "none", "", Array{}, std::nullopt,
-                                    std::nullopt, std::nullopt));
+    const auto id = await(store.add({.text = "x"}));
     EXPECT_FALSE(id);
     EXPECT_TRUE(readAll("orgs/org1/personalTasks/x/personalTasks").isEmpty());
     EXPECT_TRUE(readAll("orgs/org1/personalTasks").isEmpty());
@@ -259,8 +265,7 @@ TEST_F(TaskStoreEmulator, AnInvalidOrgIdFailsIntoLastError)
     TaskStore refused;
     refused.start(org, "u1");
     provider.failing = true;
-    EXPECT_FALSE(await(refused.add("x", {}, std::nullopt, false, std::nullopt, "none", "", Array{}, std::nullopt,
-                                   std::nullopt, std::nullopt)));
+    EXPECT_FALSE(await(refused.add({.text = "x"})));
     EXPECT_TRUE(refused.lastError().value_or("").contains("signed out for the test"));
     provider.failing = false;
     EXPECT_TRUE(readAll("orgs/org1/personalTasks").isEmpty());
