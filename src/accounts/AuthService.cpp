@@ -4,6 +4,7 @@
 #include "AuthAPI.h"
 #include "FirestoreAuthBridge.h"
 #include "GoogleOAuth.h"
+#include "MockMember.h"
 #include "SavedSession.h"
 #include "TokenVault.h"
 
@@ -74,7 +75,7 @@ std::optional<QString> AuthService::email() const
 std::optional<QString> AuthService::uid() const
 {
     if (m_mock)
-        return QString::fromUtf8("mock-uid");
+        return MockMember::uid;
     return m_user ? std::optional<QString>(m_user->uid) : std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 #include "AppCommands.h"
 
-#include "Session.h"
+#include "AppEnvironment.h"
+#include "WindowIds.h"
 #include "Updater.h"
 #include "WindowRouter.h"
 
@@ -19,7 +20,7 @@ void requestFocus(UIState *ui, UIState::Target target)
     ui->requestFocus(target);
 }
 
-void addTo(QMenuBar *bar, Session *session)
+void addTo(QMenuBar *bar, const AppEnvironment &environment)
 {
     QMenu *app = bar->addMenu(QStringLiteral("Mirvon"));
     app->addAction(QStringLiteral("About Mirvon"), [] {
@@ -31,12 +32,12 @@ void addTo(QMenuBar *bar, Session *session)
     app->addAction(QStringLiteral("Check for Updates…"), [] { checkForUpdates(); });
     app->addSeparator();
     app->addAction(QStringLiteral("Settings…"), QKeySequence(QStringLiteral("Ctrl+,")),
-                   [] { WindowRouter::shared().open(QStringLiteral("settings"), true); });
+                   [router = environment.router] { router->open(WindowIds::settings, true); });
     app->addSeparator();
     app->addAction(QStringLiteral("Quit Mirvon"), QKeySequence::Quit, qApp, &QApplication::quit);
 
     QMenu *tasks = bar->addMenu(QStringLiteral("Tasks"));
-    UIState *ui = session->ui();
+    UIState *ui = environment.ui;
     QAction *newTask = tasks->addAction(QStringLiteral("New Task"), [ui] { requestFocus(ui, UIState::Target::composer); });
     newTask->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
     newTask->setShortcutContext(Qt::ApplicationShortcut);

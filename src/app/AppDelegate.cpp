@@ -73,9 +73,7 @@ void AppDelegate::buildQuickAdd(Session *session)
 {
     // The panel writes through the real task store; a session on stand-ins
     // (tests) gets a panel that refuses to add.
-    QPointer<TaskStore> tasks;
-    if (auto *port = dynamic_cast<TaskStorePort *>(session->tasks()))
-        tasks = port->store();
+    QPointer<TaskStore> tasks = session->stores().tasks;
     QPointer<AuthPort> auth = session->auth();
     m_quickAdd = new QuickAddPanel(
         [this, tasks, auth] {

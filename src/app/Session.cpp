@@ -14,6 +14,7 @@ Session::Session(Parts parts, DesktopNotifier *notifier, QObject *parent)
       m_drafts(std::move(parts.drafts)),
       m_inbox(std::move(parts.inbox)),
       m_okrs(std::move(parts.okrs)),
+      m_stores(parts.stores),
       m_ui(std::make_unique<UIState>()),
       m_notifier(notifier)
 {

@@ -11,13 +11,36 @@
 #include <chrono>
 #include <memory>
 
+class AuthService;
 class DesktopNotifier;
+class DraftStore;
+class MessageStore;
+class OKRStore;
+class OrgStore;
+class TaskStore;
+
+// The real sign-in service and stores of a session, for the views (see
+// AppEnvironment). A session on stand-ins (the session's own tests) has none.
+struct SessionStores
+{
+    AuthService *auth = nullptr;
+    OrgStore *orgs = nullptr;
+    TaskStore *tasks = nullptr;
+    DraftStore *drafts = nullptr;
+    MessageStore *inbox = nullptr;
+    OKRStore *okrs = nullptr;
+};
 
 // The composition root of a run: owns the sign-in service, the five stores
 // and the UI state, attaches the stores to the signed-in member and selected
 // org, reloads the day's draft every 15 minutes and looks for the daily-line
 // and overdue notifications. MIRVON_MOCK=1 fills the stores with samples and
 // starts nothing live.
+//
+// The session drives its objects through the ports of SessionPorts.h, the
+// seam its tests fill with small fakes; views never use the ports for more
+// than the counts the tray shows, and reach the real objects through
+// stores() (or, below a root view, AppEnvironment::of).
 class Session : public QObject
 {
     Q_OBJECT
@@ -30,6 +53,8 @@ public:
         std::unique_ptr<DraftPort> drafts;
         std::unique_ptr<MessagePort> inbox;
         std::unique_ptr<OKRPort> okrs;
+        // The objects behind the ports; owned by them.
+        SessionStores stores = {};
     };
 
     static constexpr std::chrono::seconds dayTimerInterval{900};
@@ -48,6 +73,7 @@ public:
     MessagePort *inbox() const { return m_inbox.get(); }
     OKRPort *okrs() const { return m_okrs.get(); }
     UIState *ui() const { return m_ui.get(); }
+    const SessionStores &stores() const { return m_stores; }
     DesktopNotifier *notifier() const { return m_notifier; }
 
     // Exactly "1", nothing else.
@@ -102,6 +128,7 @@ private:
     std::unique_ptr<DraftPort> m_drafts;
     std::unique_ptr<MessagePort> m_inbox;
     std::unique_ptr<OKRPort> m_okrs;
+    SessionStores m_stores;
     std::unique_ptr<UIState> m_ui;
     DesktopNotifier *m_notifier;
     QTimer *m_dayTimer = nullptr;

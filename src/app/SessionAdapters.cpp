@@ -108,14 +108,16 @@ namespace SessionAdapters {
 
 Session::Parts make()
 {
-    Session::Parts parts;
-    parts.auth = std::make_unique<AuthServicePort>();
-    parts.orgs = std::make_unique<OrgStorePort>();
-    parts.tasks = std::make_unique<TaskStorePort>();
-    parts.drafts = std::make_unique<DraftStorePort>();
-    parts.inbox = std::make_unique<MessageStorePort>();
-    parts.okrs = std::make_unique<OKRStorePort>();
-    return parts;
+    auto auth = std::make_unique<AuthServicePort>();
+    auto orgs = std::make_unique<OrgStorePort>();
+    auto tasks = std::make_unique<TaskStorePort>();
+    auto drafts = std::make_unique<DraftStorePort>();
+    auto inbox = std::make_unique<MessageStorePort>();
+    auto okrs = std::make_unique<OKRStorePort>();
+    const SessionStores stores{auth->store(),   orgs->store(),  tasks->store(),
+                               drafts->store(), inbox->store(), okrs->store()};
+    return Session::Parts{std::move(auth),  std::move(orgs),  std::move(tasks), std::move(drafts),
+                          std::move(inbox), std::move(okrs),  stores};
 }
 
 } // namespace SessionAdapters

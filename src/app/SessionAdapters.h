@@ -11,7 +11,8 @@ class OrgStore;
 class TaskStore;
 
 // The session's ports on the real sign-in service and stores. Each adapter
-// owns its object; views reach the object itself through store().
+// owns its object; make() also hands the session the objects themselves, so
+// nothing has to find them again behind a port.
 class AuthServicePort : public AuthPort
 {
 public:
@@ -112,6 +113,6 @@ private:
 };
 
 namespace SessionAdapters {
-// Every part on its real object.
+// Every part on its real object, and those objects.
 Session::Parts make();
 } // namespace SessionAdapters

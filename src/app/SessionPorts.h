@@ -6,6 +6,7 @@
 // small fakes of its tests.
 
 #include "DesktopNotifier.h"
+#include "MockMember.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -46,7 +47,7 @@ public:
     std::optional<QString> uid() const
     {
         if (mock())
-            return QStringLiteral("mock-uid");
+            return MockMember::uid;
         if (const auto u = user())
             return u->uid;
         return std::nullopt;

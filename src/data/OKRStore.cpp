@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DateISO.h"
 #include "DocDb.h"
+#include "MockMember.h"
 #include "TextOrder.h"
 
 #include <QPointer>
@@ -222,7 +223,7 @@ void OKRStore::loadMock()
     const auto make = [&](const char *id, const char *title, bool owned) {
         Map data{{QStringLiteral("title"), QString::fromUtf8(title)}};
         if (owned)
-            data.insert(QStringLiteral("ownerId"), mockUid);
+            data.insert(QStringLiteral("ownerId"), MockMember::uid);
         return *KeyResult::fromDocument(QString::fromLatin1(id), data, QStringLiteral("o1"), objective,
                                         QStringLiteral("growth"));
     };
@@ -234,7 +235,7 @@ void OKRStore::loadMock()
                                                 {QStringLiteral("note"), QStringLiteral("Design review slipped a week.")}});
     setCheckins({{QStringLiteral("k2"), *checkin}});
     // The sample member owns the first two key results.
-    m_uid = mockUid;
+    m_uid = MockMember::uid;
     setLoaded(true);
 }
 

@@ -31,8 +31,6 @@ class OKRStore : public QObject
     Q_PROPERTY(std::optional<QString> lastError READ lastError NOTIFY lastErrorChanged)
 
 public:
-    static inline const QString mockUid = QStringLiteral("mock-uid");
-
     explicit OKRStore(QObject *parent = nullptr);
     ~OKRStore() override;
 

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DateISO.h"
 #include "DocDb.h"
+#include "MockMember.h"
 #include "OrgCollection.h"
 
 #include <QHashSeed>
@@ -178,8 +179,8 @@ MTask mockTask(const MockSpec &spec, const QString &today, const DateISO::Quarte
     for (const QString &tag : spec.tags)
         tags.append(tag);
     Map data{
-        {QStringLiteral("ownerId"), QStringLiteral("mock-uid")},
-        {QStringLiteral("createdBy"), QStringLiteral("mock-uid")},
+        {QStringLiteral("ownerId"), MockMember::uid},
+        {QStringLiteral("createdBy"), MockMember::uid},
         {QStringLiteral("year"), quarter.year},
         {QStringLiteral("quarter"), quarter.quarter},
         {QStringLiteral("text"), QString::fromUtf8(spec.text)},

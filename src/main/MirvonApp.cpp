@@ -5,9 +5,9 @@
 #include "DesktopNotifier.h"
 #include "PlaceholderWindows.h"
 #include "Session.h"
-#include "SessionAdapters.h"
-#include "SessionEnvironment.h"
+#include "AppEnvironment.h"
 #include "SignInWindow.h"
+#include "WindowIds.h"
 #include "WindowRouter.h"
 
 namespace MirvonApp {
@@ -15,17 +15,18 @@ namespace MirvonApp {
 MenuBarLabel *buildScenes(Session *session, QObject *owner)
 {
     WindowRouter &router = WindowRouter::shared();
-    router.registerWindow(QStringLiteral("signin"), [session]() -> QWidget * {
+    const AppEnvironment environment = AppEnvironment::forSession(session, &router);
+    router.registerWindow(WindowIds::signIn, [environment]() -> QWidget * {
         // The real form needs the real sign-in service; stand-ins get the placeholder.
-        auto *auth = dynamic_cast<AuthServicePort *>(session->auth());
-        if (!auth)
-            return PlaceholderWindows::makeSignIn(session);
-        auto *window = new SignInWindow(*auth->store(), [](const QString &id) { WindowRouter::shared().dismiss(id); });
-        return withSessionEnvironment(window, session);
+        if (!environment.auth)
+            return PlaceholderWindows::makeSignIn(environment);
+        WindowRouter *router = environment.router;
+        auto *window = new SignInWindow(*environment.auth, [router](const QString &id) { router->dismiss(id); });
+        return withSessionEnvironment(window, environment);
     });
-    router.registerWindow(QStringLiteral("main"), [session] { return PlaceholderWindows::makeMain(session); });
-    router.registerWindow(QStringLiteral("settings"), [session] { return PlaceholderWindows::makeSettings(session); });
-    auto *label = new MenuBarLabel(session, &router, session->notifier(), owner);
+    router.registerWindow(WindowIds::mainWindow, [environment] { return PlaceholderWindows::makeMain(environment); });
+    router.registerWindow(WindowIds::settings, [environment] { return PlaceholderWindows::makeSettings(environment); });
+    auto *label = new MenuBarLabel(environment, session->notifier(), owner);
     QObject::connect(label, &MenuBarLabel::checkForUpdatesRequested, [] { AppCommands::checkForUpdates(); });
     return label;
 }

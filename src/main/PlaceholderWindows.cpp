@@ -1,8 +1,8 @@
 #include "PlaceholderWindows.h"
 
 #include "AppCommands.h"
-#include "Session.h"
-#include "SessionEnvironment.h"
+#include "AppEnvironment.h"
+#include "WindowIds.h"
 #include "UserDefaults.h"
 
 #include <QCheckBox>
@@ -23,38 +23,38 @@ QLabel *plain(const QString &text)
 }
 } // namespace
 
-QWidget *makeSignIn(Session *session)
+QWidget *makeSignIn(const AppEnvironment &environment)
 {
     auto *w = new QWidget;
-    w->setObjectName(QStringLiteral("signin"));
+    w->setObjectName(WindowIds::signIn);
     w->setWindowTitle(QStringLiteral("Sign in to Mirvon"));
     auto *layout = new QVBoxLayout(w);
     layout->addWidget(plain(QStringLiteral("Sign in to Mirvon")));
     layout->addWidget(plain(QStringLiteral("Sign-in opens here.")));
     w->adjustSize();
-    return withSessionEnvironment(w, session);
+    return withSessionEnvironment(w, environment);
 }
 
-QWidget *makeMain(Session *session)
+QWidget *makeMain(const AppEnvironment &environment)
 {
     auto *w = new QMainWindow;
-    w->setObjectName(QStringLiteral("main"));
+    w->setObjectName(WindowIds::mainWindow);
     w->setWindowTitle(QStringLiteral("Mirvon"));
     w->setMinimumSize(760, 480);
     w->resize(960, 820);
-    AppCommands::addTo(w->menuBar(), session);
+    AppCommands::addTo(w->menuBar(), environment);
     auto *central = new QWidget;
     auto *layout = new QVBoxLayout(central);
     layout->addWidget(plain(QStringLiteral("Your tasks show here.")));
     layout->addStretch();
     w->setCentralWidget(central);
-    return withSessionEnvironment(w, session);
+    return withSessionEnvironment(w, environment);
 }
 
-QWidget *makeSettings(Session *session)
+QWidget *makeSettings(const AppEnvironment &environment)
 {
     auto *w = new QWidget;
-    w->setObjectName(QStringLiteral("settings"));
+    w->setObjectName(WindowIds::settings);
     w->setWindowTitle(QStringLiteral("Mirvon Settings"));
     w->setFixedWidth(420);
     auto *layout = new QVBoxLayout(w);
@@ -69,7 +69,7 @@ QWidget *makeSettings(Session *session)
     layout->addWidget(login);
     layout->addWidget(notify);
     w->adjustSize();
-    return withSessionEnvironment(w, session);
+    return withSessionEnvironment(w, environment);
 }
 
 } // namespace PlaceholderWindows

@@ -3,29 +3,23 @@
 #include "MenuBarPopover.h"
 #include "DesktopNotifier.h"
 #include "Session.h"
+#include "WindowIds.h"
+#include "WindowPolicy.h"
 #include "WindowRouter.h"
 
 #include <QApplication>
 #include <QCursor>
 
-MenuBarLabel::MenuBarLabel(Session *session, WindowRouter *router, DesktopNotifier *notifier, QObject *parent)
-    : QObject(parent), m_session(session), m_router(router), m_notifier(notifier), m_tray(new QSystemTrayIcon(this))
+MenuBarLabel::MenuBarLabel(const AppEnvironment &environment, DesktopNotifier *notifier, QObject *parent)
+    : QObject(parent), m_environment(environment), m_notifier(notifier), m_tray(new QSystemTrayIcon(this))
 {
+    Session *session = environment.session;
     AuthPort *auth = session->auth();
     connect(session->tasks(), &TaskPort::changed, this, &MenuBarLabel::refresh);
     connect(session->inbox(), &MessagePort::changed, this, &MenuBarLabel::refresh);
     connect(auth, &AuthPort::userChanged, this, &MenuBarLabel::refresh);
     connect(auth, &AuthPort::mockChanged, this, &MenuBarLabel::refresh);
-    connect(auth, &AuthPort::resolvedChanged, this, [this] { onResolvedChange(m_session->auth()->resolved()); });
-    auto signedOutWatch = [this] {
-        const bool signedOut = !m_session->auth()->isSignedIn();
-        if (signedOut != m_signedOut) {
-            m_signedOut = signedOut;
-            onSignedOutChange(signedOut);
-        }
-    };
-    connect(auth, &AuthPort::userChanged, this, signedOutWatch);
-    connect(auth, &AuthPort::mockChanged, this, signedOutWatch);
+    m_windowPolicy = new WindowPolicy(auth, environment.router, this);
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::MiddleClick)
             togglePopover();
@@ -42,24 +36,24 @@ MenuBarLabel::~MenuBarLabel()
 
 void MenuBarLabel::appear()
 {
-    m_signedOut = !m_session->auth()->isSignedIn();
     if (QSystemTrayIcon::isSystemTrayAvailable())
         m_tray->show();
     else
-        m_router->open(QStringLiteral("main"));
+        m_environment.router->open(WindowIds::mainWindow);
     registerOpenMain();
-    onResolvedChange(m_session->auth()->resolved());
+    m_windowPolicy->appear();
 }
 
 StatusIcon::Symbol MenuBarLabel::symbol() const
 {
-    return StatusIcon::symbolFor(m_session->inbox()->messageCount(), m_session->tasks()->overdueCount());
+    Session *session = m_environment.session;
+    return StatusIcon::symbolFor(session->inbox()->messageCount(), session->tasks()->overdueCount());
 }
 
 std::optional<int> MenuBarLabel::count() const
 {
-    TaskPort *tasks = m_session->tasks();
-    return StatusIcon::countFor(m_session->auth()->isSignedIn(), tasks->loaded(), tasks->overdueCount(),
+    TaskPort *tasks = m_environment.session->tasks();
+    return StatusIcon::countFor(m_environment.session->auth()->isSignedIn(), tasks->loaded(), tasks->overdueCount(),
                                 tasks->todayCount());
 }
 
@@ -77,7 +71,7 @@ void MenuBarLabel::refresh()
 MenuBarPopover *MenuBarLabel::popover()
 {
     if (!m_popover) {
-        m_popover = new MenuBarPopover(m_session);
+        m_popover = new MenuBarPopover(m_environment);
         connect(m_popover, &MenuBarPopover::openMainRequested, this, &MenuBarLabel::openMainWindow);
         connect(m_popover, &MenuBarPopover::checkForUpdatesRequested, this, &MenuBarLabel::checkForUpdatesRequested);
         connect(m_popover, &MenuBarPopover::quitRequested, qApp, &QApplication::quit);
@@ -109,18 +103,5 @@ void MenuBarLabel::registerOpenMain()
 
 void MenuBarLabel::openMainWindow()
 {
-    m_router->open(QStringLiteral("main"), true);
-}
-
-void MenuBarLabel::onResolvedChange(bool resolved)
-{
-    if (!resolved)
-        return;
-    m_router->open(m_session->auth()->isSignedIn() ? QStringLiteral("main") : QStringLiteral("signin"));
-}
-
-void MenuBarLabel::onSignedOutChange(bool signedOut)
-{
-    if (signedOut && m_session->auth()->resolved())
-        m_router->open(QStringLiteral("signin"));
+    m_environment.router->open(WindowIds::mainWindow, true);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppEnvironment.h"
 #include "StatusIcon.h"
 
 #include <QObject>
@@ -8,20 +9,19 @@
 
 #include <optional>
 
-class MenuBarPopover;
 class DesktopNotifier;
-class Session;
-class WindowRouter;
+class MenuBarPopover;
+class WindowPolicy;
 
 // The app's presence in the panel: the tray icon with its symbol and count, a
-// click dropping down the popover. It also opens the first window once the
-// saved session has been read, the sign-in window whenever the member becomes
-// signed out, and hands the notifier the action a notification click runs.
+// click dropping down the popover. It also runs the app's window policy (the
+// first window, sign-in on sign-out) and hands the notifier the action a
+// notification click runs.
 class MenuBarLabel : public QObject
 {
     Q_OBJECT
 public:
-    MenuBarLabel(Session *session, WindowRouter *router, DesktopNotifier *notifier, QObject *parent = nullptr);
+    MenuBarLabel(const AppEnvironment &environment, DesktopNotifier *notifier, QObject *parent = nullptr);
     ~MenuBarLabel() override;
 
     // Shows the icon (or, with no tray on this desktop, opens the main
@@ -44,15 +44,12 @@ Q_SIGNALS:
 
 private:
     void registerOpenMain();
-    void onResolvedChange(bool resolved);
-    void onSignedOutChange(bool signedOut);
     void refresh();
 
-    Session *m_session;
-    WindowRouter *m_router;
+    AppEnvironment m_environment;
     DesktopNotifier *m_notifier;
     QSystemTrayIcon *m_tray;
+    WindowPolicy *m_windowPolicy;
     QPointer<MenuBarPopover> m_popover;
-    bool m_signedOut = true;
     std::optional<std::pair<StatusIcon::Symbol, std::optional<int>>> m_drawn;
 };

@@ -1,19 +1,18 @@
 #include "MenuBarPopover.h"
 
 #include "Session.h"
-#include "SessionEnvironment.h"
 
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
-MenuBarPopover::MenuBarPopover(Session *session, QWidget *parent)
-    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint), m_session(session)
+MenuBarPopover::MenuBarPopover(const AppEnvironment &environment, QWidget *parent)
+    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint), m_session(environment.session)
 {
     setObjectName(QStringLiteral("MenuBarPopover"));
     setProperty("mirvonPanel", true);
-    withSessionEnvironment(this, session);
+    withSessionEnvironment(this, environment);
     setFixedWidth(340);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 14, 16, 14);
@@ -37,8 +36,8 @@ MenuBarPopover::MenuBarPopover(Session *session, QWidget *parent)
     connect(open, &QPushButton::clicked, this, [this] { hide(); Q_EMIT openMainRequested(); });
     connect(updates, &QPushButton::clicked, this, [this] { hide(); Q_EMIT checkForUpdatesRequested(); });
     connect(quit, &QPushButton::clicked, this, &MenuBarPopover::quitRequested);
-    connect(session->tasks(), &TaskPort::changed, this, &MenuBarPopover::refresh);
-    connect(session->inbox(), &MessagePort::changed, this, &MenuBarPopover::refresh);
+    connect(m_session->tasks(), &TaskPort::changed, this, &MenuBarPopover::refresh);
+    connect(m_session->inbox(), &MessagePort::changed, this, &MenuBarPopover::refresh);
     refresh();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "AppEnvironment.h"
+
 #include <QLabel>
 #include <QWidget>
-
-class Session;
 
 // The window that drops down from the tray icon. Its content here is a short
 // summary and the few actions the app needs while the full popover is built.
@@ -11,7 +11,7 @@ class MenuBarPopover : public QWidget
 {
     Q_OBJECT
 public:
-    explicit MenuBarPopover(Session *session, QWidget *parent = nullptr);
+    explicit MenuBarPopover(const AppEnvironment &environment, QWidget *parent = nullptr);
 
     // Where the window goes: centred under the icon, or above it when the
     // icon sits in the lower half of the screen, always inside the screen.

@@ -1,6 +1,6 @@
 #include "StatusIcon.h"
 
-#include "SessionEnvironment.h"
+#include "Theme.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -41,7 +41,7 @@ void drawSymbol(QPainter &p, Symbol symbol, const QRectF &box)
         tail.lineTo(body.left() + w * 0.08, box.bottom() - w * 0.06);
         tail.lineTo(body.left() + w * 0.42, body.bottom() - 1);
         tail.closeSubpath();
-        p.fillPath(bubble.united(tail), SessionEnvironment::accent());
+        p.fillPath(bubble.united(tail), Theme::accent());
         break;
     }
     case Symbol::overdue: {
@@ -84,7 +84,7 @@ QPixmap render(Symbol symbol, std::optional<int> count, int size)
     drawSymbol(p, symbol, box);
     if (badge) {
         const QString text = *count > 99 ? QStringLiteral("99+") : QString::number(*count);
-        QFont font = SessionEnvironment::bodyFont();
+        QFont font = Theme::bodyFont();
         font.setPixelSize(int(size * 0.42));
         font.setBold(true);
         font.setStyleHint(QFont::Monospace); // digits of one width

@@ -4,6 +4,7 @@
 #include "AuthService.h"
 #include "SignInLook.h"
 #include "SignInView.h"
+#include "WindowIds.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -60,7 +61,7 @@ void SignInWindow::signedInChanged()
     if (!becameSignedIn)
         return;
     if (m_dismissWindow)
-        m_dismissWindow(windowId);
+        m_dismissWindow(WindowIds::signIn);
     else
         close();
 }

@@ -22,9 +22,6 @@ class SignInWindow : public QWidget
 public:
     static constexpr int kWidth = 720;
     static constexpr int kHeight = 460;
-    // The id the app's window router knows this window by.
-    static inline const QString windowId = QStringLiteral("signin");
-
     // Closes a window by its id; the window router's action.
     using DismissWindow = std::function<void(const QString &id)>;
 

@@ -23,14 +23,17 @@ TEST(SessionOnTheStores, MockModeFillsEveryStoreRemembersTheMockOrgAndAttachesNo
     qputenv("MIRVON_MOCK", "1");
     DesktopNotifications center{QDBusConnection(QString())};
     DesktopNotifier notifier(&center);
-    auto parts = SessionAdapters::make();
-    auto *auth = static_cast<AuthServicePort *>(parts.auth.get())->store();
-    auto *orgs = static_cast<OrgStorePort *>(parts.orgs.get())->store();
-    auto *tasks = static_cast<TaskStorePort *>(parts.tasks.get())->store();
-    auto *drafts = static_cast<DraftStorePort *>(parts.drafts.get())->store();
-    auto *inbox = static_cast<MessageStorePort *>(parts.inbox.get())->store();
-    auto *okrs = static_cast<OKRStorePort *>(parts.okrs.get())->store();
-    Session session(std::move(parts), &notifier);
+    Session session(SessionAdapters::make(), &notifier);
+    // The stores the session hands the views are the ones it drives.
+    const SessionStores &stores = session.stores();
+    AuthService *auth = stores.auth;
+    OrgStore *orgs = stores.orgs;
+    TaskStore *tasks = stores.tasks;
+    DraftStore *drafts = stores.drafts;
+    MessageStore *inbox = stores.inbox;
+    OKRStore *okrs = stores.okrs;
+    for (const QObject *store : std::initializer_list<const QObject *>{auth, orgs, tasks, drafts, inbox, okrs})
+        ASSERT_NE(store, nullptr);
     int attaches = 0;
     QObject::connect(&session, &Session::attached, [&] { ++attaches; });
     session.start();

@@ -3,7 +3,8 @@
 #include "DockPolicy.h"
 #include "DesktopNotifier.h"
 #include "Session.h"
-#include "SessionEnvironment.h"
+#include "AppEnvironment.h"
+#include "Theme.h"
 #include "SessionFakes.h"
 #include "UIState.h"
 #include "WindowRouter.h"
@@ -92,23 +93,44 @@ TEST(WindowRouterTest, OpensByIdBuildsOnceAndDismisses)
     delete first;
 }
 
-TEST(SessionEnvironmentTest, RootViewsCarryTheFontTintAndSessionForEveryViewBelow)
+TEST(AppEnvironmentTest, RootViewsCarryTheFontTintAndObjectsForEveryViewBelow)
 {
     DesktopNotifier notifier(new DesktopNotifications(QDBusConnection(QString()), qApp));
     Session::Parts parts{std::make_unique<FakeAuth>(), std::make_unique<FakeOrgs>(), std::make_unique<FakeTasks>(),
                          std::make_unique<FakeDrafts>(), std::make_unique<FakeInbox>(), std::make_unique<FakeOKRs>()};
     Session session(std::move(parts), &notifier);
+    WindowRouter router;
+    const AppEnvironment environment = AppEnvironment::forSession(&session, &router);
+    EXPECT_EQ(environment.ui, session.ui());
+    EXPECT_EQ(environment.tasks, nullptr) << "a session of stand-ins has no real stores";
+    EXPECT_EQ(environment.accent, Theme::accent());
+    EXPECT_EQ(environment.accent.hslHue(), 248);
+
     QWidget root;
     auto *inner = new QLabel("x");
     auto *layout = new QVBoxLayout(&root);
     layout->addWidget(inner);
-    withSessionEnvironment(&root, &session);
-    EXPECT_EQ(SessionEnvironment::sessionOf(inner), &session);
+    withSessionEnvironment(&root, environment);
+    const AppEnvironment *found = AppEnvironment::of(inner);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->session, &session);
+    EXPECT_EQ(found->router, &router);
     EXPECT_EQ(inner->font().pixelSize(), 13);
-    EXPECT_EQ(root.palette().color(QPalette::Highlight), SessionEnvironment::accent());
-    EXPECT_EQ(SessionEnvironment::accent().hslHue(), 248);
+    EXPECT_EQ(root.palette().color(QPalette::Highlight), environment.accent);
+    EXPECT_EQ(root.palette().color(QPalette::Link), environment.accent);
+
+    // A root view inside another carries its own value; giving one again replaces it.
+    QWidget nested(&root);
+    auto *deeper = new QLabel("y", &nested);
+    WindowRouter otherRouter;
+    withSessionEnvironment(&nested, AppEnvironment::forSession(&session, &otherRouter));
+    EXPECT_EQ(AppEnvironment::of(deeper)->router, &otherRouter);
+    EXPECT_EQ(AppEnvironment::of(inner)->router, &router);
+    withSessionEnvironment(&nested, environment);
+    EXPECT_EQ(AppEnvironment::of(deeper)->router, &router);
+
     QWidget stranger;
-    EXPECT_EQ(SessionEnvironment::sessionOf(&stranger), nullptr);
+    EXPECT_EQ(AppEnvironment::of(&stranger), nullptr);
 }
 
 } // namespace

@@ -57,7 +57,7 @@ protected:
                 return w;
             });
         QObject::connect(&router, &WindowRouter::opened, [this](const QString &id) { opened.append(id); });
-        label = std::make_unique<MenuBarLabel>(session.get(), &router, &notifier);
+        label = std::make_unique<MenuBarLabel>(AppEnvironment::forSession(session.get(), &router), &notifier);
     }
     void TearDown() override { qDeleteAll(windows); }
 

@@ -1,0 +1,36 @@
+#include "WindowPolicy.h"
+
+#include "SessionPorts.h"
+#include "WindowIds.h"
+#include "WindowRouter.h"
+
+WindowPolicy::WindowPolicy(AuthPort *auth, WindowRouter *router, QObject *parent)
+    : QObject(parent), m_auth(auth), m_router(router)
+{
+    connect(auth, &AuthPort::resolvedChanged, this, &WindowPolicy::onResolvedChange);
+    connect(auth, &AuthPort::userChanged, this, &WindowPolicy::onSignInChange);
+    connect(auth, &AuthPort::mockChanged, this, &WindowPolicy::onSignInChange);
+}
+
+void WindowPolicy::appear()
+{
+    m_signedOut = !m_auth->isSignedIn();
+    onResolvedChange();
+}
+
+void WindowPolicy::onResolvedChange()
+{
+    if (!m_auth->resolved())
+        return;
+    m_router->open(m_auth->isSignedIn() ? WindowIds::mainWindow : WindowIds::signIn);
+}
+
+void WindowPolicy::onSignInChange()
+{
+    const bool signedOut = !m_auth->isSignedIn();
+    if (signedOut == m_signedOut)
+        return;
+    m_signedOut = signedOut;
+    if (signedOut && m_auth->resolved())
+        m_router->open(WindowIds::signIn);
+}
