@@ -1,7 +1,6 @@
 #include "DocumentReference.h"
 
 #include "CollectionReference.h"
-#include "model/WriteBuilder.h"
 #include "remote/CallbackAwaiter.h"
 #include "core/SyncEngine.h"
 #include "remote/Datastore.h"
@@ -11,16 +10,14 @@ namespace docdb {
 namespace {
 // Hands the write to the engine, which shows it to the listeners at once and
 // commits it in order; the task ends with the commit.
-QCoro::Task<Status> commitOne(std::shared_ptr<core::SyncEngine> engine, model::Mutation mutation,
-                              Result<model::v1::Write> write)
+QCoro::Task<Status> commitOne(std::shared_ptr<core::SyncEngine> engine, model::Mutation mutation)
 {
-    if (!write.ok())
-        co_return write.error();
-    auto shared = std::make_shared<model::v1::Write>(std::move(write.value()));
+    if (std::optional<Error> refused = mutation.check())
+        co_return *refused;
     auto pending = std::make_shared<model::Mutation>(std::move(mutation));
     // Named awaiters: GCC 12 mishandles temporaries inside co_await expressions.
-    remote::CallbackAwaiter<Status> committed([engine, shared, pending](std::function<void(Status)> done) {
-        engine->write(std::move(*pending), std::move(*shared), std::move(done));
+    remote::CallbackAwaiter<Status> committed([engine, pending](std::function<void(Status)> done) {
+        engine->write(std::move(*pending), std::move(done));
     });
     Status status = co_await committed;
     co_return status;
@@ -63,23 +60,22 @@ QCoro::Task<Result<DocumentSnapshot>> DocumentReference::get() const
 
 QCoro::Task<Status> DocumentReference::set(const Map &data, SetOptions options) const
 {
-    return commitOne(m_engine, {path(), options.merge ? model::Mutation::Kind::Merge : model::Mutation::Kind::Set, data},
-                     model::WriteBuilder(m_engine->datastore()->values()).set(path(), data, options));
+    return commitOne(m_engine, {path(), options.merge ? model::Mutation::Kind::Merge : model::Mutation::Kind::Set, data});
 }
 
 QCoro::Task<Status> DocumentReference::update(const Map &fields) const
 {
-    return commitOne(m_engine, {path(), model::Mutation::Kind::Update, fields}, model::WriteBuilder(m_engine->datastore()->values()).update(path(), fields));
+    return commitOne(m_engine, {path(), model::Mutation::Kind::Update, fields});
 }
 
 QCoro::Task<Status> DocumentReference::remove() const
 {
-    return commitOne(m_engine, {path(), model::Mutation::Kind::Delete, {}}, model::WriteBuilder(m_engine->datastore()->values()).remove(path()));
+    return commitOne(m_engine, {path(), model::Mutation::Kind::Delete, {}});
 }
 
 QCoro::Task<Status> DocumentReference::create(const Map &data) const
 {
-    return commitOne(m_engine, {path(), model::Mutation::Kind::Set, data}, model::WriteBuilder(m_engine->datastore()->values()).create(path(), data));
+    return commitOne(m_engine, {path(), model::Mutation::Kind::Create, data});
 }
 
 } // namespace docdb

@@ -20,3 +20,6 @@ struct DocumentSnapshot
 };
 
 } // namespace docdb
+
+// Moved in memory as a whole when lists of documents grow or shift.
+Q_DECLARE_TYPEINFO(docdb::DocumentSnapshot, Q_RELOCATABLE_TYPE);

@@ -13,6 +13,9 @@ struct QuerySnapshot
     QList<DocumentSnapshot> documents;
     QList<DocumentChange> changes;
     bool hasPendingWrites = false;
+    // Not confirmed as the server's current view: the listen stream was down
+    // or had not caught up when it was made.
+    bool fromCache = false;
 };
 
 } // namespace docdb

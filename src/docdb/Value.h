@@ -105,6 +105,8 @@ public:
     // Pointers into the stored value, null when it is of another kind.
     const Array *arrayIf() const { return std::get_if<Array>(&m_data); }
     const Map *mapIf() const { return std::get_if<Map>(&m_data); }
+    const QString *stringIf() const { return std::get_if<QString>(&m_data); }
+    const Reference *referenceIf() const { return std::get_if<Reference>(&m_data); }
 
     bool operator==(const Value &other) const;
     bool operator!=(const Value &other) const { return !(*this == other); }

@@ -2,9 +2,14 @@
 // of pending writes, without a server.
 #include "SnapshotIds.h"
 
+#include <core/Overlay.h>
 #include <core/QueryView.h>
 
 #include <gtest/gtest.h>
+
+#include <QSet>
+
+#include <random>
 
 using namespace docdb;
 
@@ -28,6 +33,32 @@ QMap<QString, DocumentSnapshot> server(std::initializer_list<DocumentSnapshot> d
     return map;
 }
 
+// A view fed every document there is, as if each might have changed: its
+// result is worked out again from the server's documents and the writes.
+struct FullRecompute
+{
+    explicit FullRecompute(model::QueryShape shape) : view(std::move(shape)) {}
+
+    std::optional<QuerySnapshot> update(const QMap<QString, DocumentSnapshot> &server,
+                                        const QList<model::Mutation> &pending, bool fromCache = false)
+    {
+        const core::Overlay overlay(pending);
+        for (auto it = server.begin(); it != server.end(); ++it)
+            seen.insert(it.key());
+        for (const model::Mutation &mutation : pending)
+            seen.insert(mutation.path);
+        core::QueryView::Changes changes;
+        for (const QString &path : std::as_const(seen)) {
+            auto it = server.constFind(path);
+            changes.insert(path, overlay.apply(path, it == server.constEnd() ? nullptr : &it.value()));
+        }
+        return view.apply(changes, fromCache);
+    }
+
+    core::QueryView view;
+    QSet<QString> seen;
+};
+
 model::QueryShape doneSince(qint64 since)
 {
     model::QueryShape shape;
@@ -42,7 +73,7 @@ model::QueryShape doneSince(qint64 since)
 
 TEST(DocDbQueryView, MatchesAndOrdersLikeTheService)
 {
-    core::QueryView view(doneSince(10));
+    FullRecompute view(doneSince(10));
     std::optional<QuerySnapshot> first = view.update(
         server({doc("a", {{"done", true}, {"doneAt", 10}}), doc("b", {{"done", true}, {"doneAt", 30.5}}),
                 doc("c", {{"done", true}, {"doneAt", 20}}), doc("d", {{"done", true}, {"doneAt", 9}}),
@@ -58,7 +89,7 @@ TEST(DocDbQueryView, MatchesAndOrdersLikeTheService)
 
 TEST(DocDbQueryView, ChangesAreAgainstTheLastDeliveredSnapshot)
 {
-    core::QueryView view(doneSince(0));
+    FullRecompute view(doneSince(0));
     ASSERT_TRUE(view.update(server({doc("a", {{"done", true}, {"doneAt", 1}})}), {}));
     // The same documents again (a RESET resending everything) say nothing.
     EXPECT_FALSE(view.update(server({doc("a", {{"done", true}, {"doneAt", 1}})}), {}));
@@ -84,7 +115,7 @@ TEST(DocDbQueryView, ChangesAreAgainstTheLastDeliveredSnapshot)
 TEST(DocDbQueryView, PendingWritesOverlayTheServersDocuments)
 {
     using Kind = model::Mutation::Kind;
-    core::QueryView view(doneSince(0));
+    FullRecompute view(doneSince(0));
     const auto base = server({doc("a", {{"done", true}, {"doneAt", 1}, {"text", "x"}})});
     ASSERT_TRUE(view.update(base, {}));
 
@@ -112,4 +143,208 @@ TEST(DocDbQueryView, PendingWritesOverlayTheServersDocuments)
     ASSERT_TRUE(back);
     EXPECT_EQ(ids(*back), QStringList{"a"});
     EXPECT_FALSE(back->hasPendingWrites);
+}
+
+TEST(DocDbQueryView, TextAndPathsCompareInTheServicesByteOrder)
+{
+    // UTF-16 order differs from UTF-8 byte order once surrogates meet
+    // characters above U+E000; paths compare segment by segment, so "a/x"
+    // sorts before "a-b" although '/' is after '-'.
+    const QString texts[] = {"", "a", "ab", "a-b", "B", "é", QString::fromUtf8("\uFFFD"), QString::fromUtf8("😀"),
+                             QString::fromUtf8("\uE000x"), "a\u0000b"};
+    for (const QString &a : texts)
+        for (const QString &b : texts) {
+            const int bytes = a.toUtf8() < b.toUtf8() ? -1 : (b.toUtf8() < a.toUtf8() ? 1 : 0);
+            EXPECT_EQ(core::compareText(a, b), bytes) << a.toStdString() << " vs " << b.toStdString();
+            EXPECT_EQ(core::compareValues(Value(a), Value(b)), bytes);
+        }
+    struct Case { const char *a, *b; int order; };
+    const Case paths[] = {{"c/a/x", "c/a-b", -1}, {"c/a", "c/a/d/e", -1}, {"c/b", "c/a/d/e", 1},
+                          {"c/x", "c/x", 0}, {"c/\xF0\x9F\x98\x80", "c/\xEF\xBF\xBD", 1}};
+    for (const Case &c : paths) {
+        EXPECT_EQ(core::comparePaths(QString::fromUtf8(c.a), QString::fromUtf8(c.b)), c.order) << c.a << " vs " << c.b;
+        EXPECT_EQ(core::compareValues(Value(Reference{QString::fromUtf8(c.a)}), Value(Reference{QString::fromUtf8(c.b)})), c.order);
+    }
+}
+
+namespace {
+
+// One step of a change sequence: server documents written (a value) or gone
+// (none), then the pending writes as they stand after it.
+struct Step
+{
+    QMap<QString, std::optional<Map>> server;
+    QList<model::Mutation> pending;
+    bool fromCache = false;
+};
+
+struct Sequence
+{
+    const char *name;
+    model::QueryShape shape;
+    QList<Step> steps;
+};
+
+QString taskPath(const QString &id)
+{
+    return "tasks/" + id;
+}
+
+// Many documents at once, so the view sorts anew instead of placing each.
+Step many(int count, int seed)
+{
+    std::mt19937 random(seed);
+    Step step;
+    for (int i = 0; i < count; ++i) {
+        const QString id = QStringLiteral("m%1").arg(int(random() % 200));
+        if (random() % 5 == 0)
+            step.server.insert(taskPath(id), std::nullopt);
+        else
+            step.server.insert(taskPath(id), Map{{"done", true}, {"doneAt", int(random() % 7)}});
+    }
+    return step;
+}
+
+QString describe(const DocumentSnapshot &d)
+{
+    return QStringLiteral("%1 %2%3").arg(d.path, QString::number(d.data.value("doneAt").toInteger()),
+                                         d.hasPendingWrites ? "*" : "");
+}
+
+QStringList describe(const QList<DocumentSnapshot> &documents)
+{
+    QStringList lines;
+    for (const DocumentSnapshot &d : documents)
+        lines << describe(d);
+    return lines;
+}
+
+} // namespace
+
+TEST(DocDbQueryView, UpdatesFromWhatChangedMatchAFullRecompute)
+{
+    using Kind = model::Mutation::Kind;
+    model::QueryShape byPath;
+    byPath.collection = *model::ResourcePath::parse("tasks");
+    byPath.filters = {{"done", model::FieldFilter::Op::Equal, true}};
+    model::QueryShape ascending = byPath;
+    ascending.orders = {{"doneAt", false}};
+    const Map done{{"done", true}, {"doneAt", 1}};
+    const Map later{{"done", true}, {"doneAt", 5}};
+    const Map open{{"done", false}, {"doneAt", 1}};
+
+    const Sequence sequences[] = {
+        {"documents come, change place, leave and come back", doneSince(0),
+         {{{{taskPath("a"), done}, {taskPath("b"), later}}},
+          {{{taskPath("a"), Map{{"done", true}, {"doneAt", 9}}}}},
+          {{{taskPath("b"), open}}},
+          {{{taskPath("a"), std::nullopt}, {taskPath("b"), done}}},
+          {{{taskPath("c"), done}, {taskPath("d"), done}}}}},
+        {"ties in the ordered field go by path, segment by segment", ascending,
+         {{{{taskPath("a-b"), done}, {taskPath("a"), done}, {taskPath(QString::fromUtf8("é")), done}}},
+          {{{taskPath("A"), done}, {taskPath("a"), later}}}}},
+        {"pending writes come, are confirmed, are refused", byPath,
+         {{{{taskPath("a"), done}}},
+          {{}, {{taskPath("n"), Kind::Set, done}, {taskPath("a"), Kind::Update, {{"doneAt", 3}}}}},
+          {{{taskPath("n"), done}}, {{taskPath("a"), Kind::Update, {{"doneAt", 3}}}}},
+          {{}, {}},
+          {{}, {{taskPath("a"), Kind::Delete, {}}}},
+          {{}, {}}}},
+        {"only the from-cache state changes", byPath,
+         {{{{taskPath("a"), done}}}, {{}, {}, true}, {{}, {}, true}, {{}, {}, false}}},
+        {"many at once, then one by one", ascending,
+         {many(150, 1), many(60, 2), many(1, 3), many(3, 4), many(40, 5), many(2, 6)}},
+    };
+
+    for (const Sequence &sequence : sequences) {
+        SCOPED_TRACE(sequence.name);
+        core::QueryView view(sequence.shape);
+        QMap<QString, DocumentSnapshot> server;
+        QList<model::Mutation> pending;
+        QList<DocumentSnapshot> shown;
+        bool shownFromCache = false, shownPending = false;
+        for (qsizetype i = 0; i < sequence.steps.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Step &step = sequence.steps[i];
+            QSet<QString> touched;
+            for (auto it = step.server.begin(); it != step.server.end(); ++it) {
+                touched.insert(it.key());
+                if (!it.value()) {
+                    server.remove(it.key());
+                    continue;
+                }
+                DocumentSnapshot d = doc(it.key().section('/', -1), *it.value());
+                d.path = it.key();
+                server.insert(it.key(), d);
+            }
+            for (const model::Mutation &mutation : pending + step.pending)
+                touched.insert(mutation.path);
+            pending = step.pending;
+
+            // What changed, as the sync engine hands it over.
+            const core::Overlay overlay(pending);
+            core::QueryView::Changes changes;
+            for (const QString &path : std::as_const(touched)) {
+                auto it = server.constFind(path);
+                changes.insert(path, overlay.apply(path, it == server.constEnd() ? nullptr : &it.value()));
+            }
+            std::optional<QuerySnapshot> next = view.apply(changes, step.fromCache);
+
+            FullRecompute reference(sequence.shape);
+            std::optional<QuerySnapshot> expected = reference.update(server, pending, step.fromCache);
+            ASSERT_TRUE(expected);
+            const bool due = i == 0 || describe(expected->documents) != describe(shown)
+                             || expected->hasPendingWrites != shownPending || step.fromCache != shownFromCache;
+            ASSERT_EQ(bool(next), due);
+            if (!next)
+                continue;
+            EXPECT_EQ(describe(next->documents), describe(expected->documents));
+            EXPECT_EQ(next->hasPendingWrites, expected->hasPendingWrites);
+            EXPECT_EQ(next->fromCache, step.fromCache);
+
+            // The changes turn the last snapshot into this one: removals in
+            // the old order, then additions and modifications in the new.
+            QMap<QString, DocumentSnapshot> rebuilt;
+            for (const DocumentSnapshot &d : shown)
+                rebuilt.insert(d.path, d);
+            QList<DocumentSnapshot> removedOrder, restOrder;
+            for (const DocumentChange &change : next->changes) {
+                const bool held = rebuilt.contains(change.document.path);
+                switch (change.type) {
+                case DocumentChange::Type::Removed:
+                    EXPECT_TRUE(held) << change.document.path.toStdString();
+                    EXPECT_TRUE(restOrder.isEmpty()) << "a removal after an addition";
+                    rebuilt.remove(change.document.path);
+                    removedOrder << change.document;
+                    break;
+                case DocumentChange::Type::Added:
+                    EXPECT_FALSE(held) << change.document.path.toStdString();
+                    rebuilt.insert(change.document.path, change.document);
+                    restOrder << change.document;
+                    break;
+                case DocumentChange::Type::Modified:
+                    EXPECT_TRUE(held && rebuilt[change.document.path].data != change.document.data)
+                        << change.document.path.toStdString();
+                    rebuilt.insert(change.document.path, change.document);
+                    restOrder << change.document;
+                    break;
+                }
+            }
+            QStringList rebuiltLines, nextLines;
+            for (const DocumentSnapshot &d : std::as_const(rebuilt))
+                rebuiltLines << d.path + " " + QString::number(d.data.value("doneAt").toInteger());
+            for (const DocumentSnapshot &d : std::as_const(next->documents))
+                nextLines << d.path + " " + QString::number(d.data.value("doneAt").toInteger());
+            nextLines.sort();
+            EXPECT_EQ(rebuiltLines, nextLines);
+            const core::QueryMatcher &matcher = view.matcher();
+            EXPECT_TRUE(std::is_sorted(removedOrder.begin(), removedOrder.end(),
+                                       [&](const auto &a, const auto &b) { return matcher.lessThan(a, b); }));
+            EXPECT_TRUE(std::is_sorted(restOrder.begin(), restOrder.end(),
+                                       [&](const auto &a, const auto &b) { return matcher.lessThan(a, b); }));
+            shown = next->documents;
+            shownFromCache = next->fromCache;
+            shownPending = next->hasPendingWrites;
+        }
+    }
 }

@@ -46,6 +46,53 @@ bool isNaN(const Value &value)
 {
     return value.isDouble() && std::isnan(value.toDouble());
 }
+
+// UTF-16 units in the order of their code points: surrogates stand for code
+// points above U+FFFF and sort after U+E000..U+FFFF.
+char16_t codePointOrder(char16_t unit)
+{
+    if (unit >= 0xE000)
+        return char16_t(unit - 0x800);
+    if (unit >= 0xD800)
+        return char16_t(unit + 0x2000);
+    return unit;
+}
+
+const Value &nullValue()
+{
+    static const Value null;
+    return null;
+}
+}
+
+int compareText(QStringView a, QStringView b)
+{
+    const qsizetype common = qMin(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        const char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x != y)
+            return codePointOrder(x) < codePointOrder(y) ? -1 : 1;
+    }
+    return threeWay(a.size(), b.size());
+}
+
+int comparePaths(QStringView a, QStringView b)
+{
+    qsizetype i = 0, j = 0;
+    for (;;) {
+        qsizetype endA = a.indexOf(QLatin1Char('/'), i), endB = b.indexOf(QLatin1Char('/'), j);
+        if (endA < 0)
+            endA = a.size();
+        if (endB < 0)
+            endB = b.size();
+        if (int order = compareText(a.sliced(i, endA - i), b.sliced(j, endB - j)))
+            return order;
+        const bool lastA = endA == a.size(), lastB = endB == b.size();
+        if (lastA || lastB)
+            return lastA == lastB ? 0 : (lastA ? -1 : 1);
+        i = endA + 1;
+        j = endB + 1;
+    }
 }
 
 int compareValues(const Value &a, const Value &b)
@@ -60,16 +107,9 @@ int compareValues(const Value &a, const Value &b)
     case Value::Kind::Double: return compareNumbers(a, b);
     case Value::Kind::Timestamp:
         return b.isServerTimestamp() ? -1 : threeWay(a.toTimestamp(), b.toTimestamp());
-    case Value::Kind::String: return threeWay(a.toString().toUtf8(), b.toString().toUtf8());
+    case Value::Kind::String: return compareText(*a.stringIf(), *b.stringIf());
     case Value::Kind::Bytes: return threeWay(a.toBytes(), b.toBytes());
-    case Value::Kind::Reference: {
-        const QStringList x = a.toReference().path.split(QLatin1Char('/'));
-        const QStringList y = b.toReference().path.split(QLatin1Char('/'));
-        for (qsizetype i = 0; i < qMin(x.size(), y.size()); ++i)
-            if (int order = threeWay(x[i].toUtf8(), y[i].toUtf8()))
-                return order;
-        return threeWay(x.size(), y.size());
-    }
+    case Value::Kind::Reference: return comparePaths(a.referenceIf()->path, b.referenceIf()->path);
     case Value::Kind::GeoPoint:
         if (int order = threeWay(a.toGeoPoint().latitude, b.toGeoPoint().latitude))
             return order;
@@ -85,7 +125,7 @@ int compareValues(const Value &a, const Value &b)
         const Map &x = *a.mapIf(), &y = *b.mapIf();
         auto i = x.begin(), j = y.begin();
         for (; i != x.end() && j != y.end(); ++i, ++j) {
-            if (int order = threeWay(i.key().toUtf8(), j.key().toUtf8()))
+            if (int order = compareText(i.key(), j.key()))
                 return order;
             if (int order = compareValues(i.value(), j.value()))
                 return order;
@@ -96,9 +136,15 @@ int compareValues(const Value &a, const Value &b)
     return 0;
 }
 
+QueryMatcher::QueryMatcher(model::QueryShape shape)
+    : m_shape(std::move(shape)), m_prefix(m_shape.collection.toString() + QLatin1Char('/'))
+{
+}
+
 bool QueryMatcher::matches(const DocumentSnapshot &document) const
 {
-    if (!document.exists || document.path.section(QLatin1Char('/'), 0, -2) != m_shape.collection.toString())
+    // Directly in the collection: its path is the prefix and one more segment.
+    if (!document.exists || !document.path.startsWith(m_prefix) || document.path.indexOf(QLatin1Char('/'), m_prefix.size()) >= 0)
         return false;
     for (const model::FieldFilter &filter : m_shape.filters) {
         auto it = document.data.constFind(filter.field);
@@ -121,16 +167,31 @@ bool QueryMatcher::matches(const DocumentSnapshot &document) const
     return true;
 }
 
-bool QueryMatcher::lessThan(const DocumentSnapshot &a, const DocumentSnapshot &b) const
+QueryMatcher::SortKey QueryMatcher::sortKey(const DocumentSnapshot &document) const
 {
+    SortKey key;
+    key.path = document.path;
     for (const model::OrderBy &order : m_shape.orders) {
-        int c = compareValues(a.data.value(order.field), b.data.value(order.field));
-        if (c)
-            return order.descending ? c > 0 : c < 0;
+        auto it = document.data.constFind(order.field);
+        key.values.append(it == document.data.constEnd() ? &nullValue() : &it.value());
+    }
+    return key;
+}
+
+bool QueryMatcher::lessThan(const SortKey &a, const SortKey &b) const
+{
+    for (qsizetype i = 0; i < m_shape.orders.size(); ++i) {
+        if (int c = compareValues(*a.values[i], *b.values[i]))
+            return m_shape.orders[i].descending ? c > 0 : c < 0;
     }
     const bool descending = !m_shape.orders.isEmpty() && m_shape.orders.last().descending;
-    const int c = compareValues(Value(Reference{a.path}), Value(Reference{b.path}));
+    const int c = comparePaths(a.path, b.path);
     return descending ? c > 0 : c < 0;
+}
+
+bool QueryMatcher::lessThan(const DocumentSnapshot &a, const DocumentSnapshot &b) const
+{
+    return lessThan(sortKey(a), sortKey(b));
 }
 
 } // namespace docdb::core

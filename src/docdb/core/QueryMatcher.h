@@ -3,26 +3,45 @@
 #include "../DocumentSnapshot.h"
 #include "../model/QueryShape.h"
 
+#include <QStringView>
+#include <QVarLengthArray>
+
 namespace docdb::core {
 
 // The service's ordering of values: by kind (null, bool, number, timestamp,
 // string, bytes, reference, geo point, array, map), then by value; integers
 // and doubles compare as numbers.
 int compareValues(const Value &a, const Value &b);
+// Text in code-point order (the order of its UTF-8 bytes), without converting it.
+int compareText(QStringView a, QStringView b);
+// Slash-separated paths segment by segment, each in code-point order.
+int comparePaths(QStringView a, QStringView b);
 
 // Whether a document is in a query's results, and their order.
 class QueryMatcher
 {
 public:
-    explicit QueryMatcher(model::QueryShape shape) : m_shape(std::move(shape)) {}
+    explicit QueryMatcher(model::QueryShape shape);
+
+    // What a document is ordered by, looked up once: the ordered fields'
+    // values and the path. It points into the document, which has to outlive
+    // it unchanged.
+    struct SortKey
+    {
+        QVarLengthArray<const Value *, 2> values;
+        QStringView path;
+    };
 
     bool matches(const DocumentSnapshot &document) const;
+    SortKey sortKey(const DocumentSnapshot &document) const;
     // Strict weak order: the orderings, then the document path.
+    bool lessThan(const SortKey &a, const SortKey &b) const;
     bool lessThan(const DocumentSnapshot &a, const DocumentSnapshot &b) const;
     const model::QueryShape &shape() const { return m_shape; }
 
 private:
     model::QueryShape m_shape;
+    QString m_prefix; // the collection's path and a slash
 };
 
 } // namespace docdb::core

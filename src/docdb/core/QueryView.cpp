@@ -1,97 +1,115 @@
 #include "QueryView.h"
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace docdb::core {
 
-namespace {
-Value localValue(const Value &value)
+qsizetype QueryView::position(const DocumentSnapshot &document) const
 {
-    if (value.isServerTimestamp())
-        return Value();
-    if (const Map *map = value.mapIf()) {
-        Map local;
-        for (auto it = map->begin(); it != map->end(); ++it)
-            local.insert(it.key(), localValue(it.value()));
-        return Value(std::move(local));
-    }
-    return value;
-}
+    const QueryMatcher::SortKey key = m_matcher.sortKey(document);
+    auto it = std::lower_bound(m_documents.cbegin(), m_documents.cend(), key,
+                               [this](const DocumentSnapshot &held, const QueryMatcher::SortKey &wanted) {
+                                   return m_matcher.lessThan(m_matcher.sortKey(held), wanted);
+                               });
+    return it - m_documents.cbegin();
 }
 
-void applyMutation(const model::Mutation &mutation, std::optional<DocumentSnapshot> &document)
+void QueryView::sortInQueryOrder(QList<DocumentChange> &changes) const
 {
-    using Kind = model::Mutation::Kind;
-    if (mutation.kind == Kind::Delete) {
-        document.reset();
+    if (changes.size() < 2)
         return;
-    }
-    // An update of a document this view does not hold waits for the server.
-    if (mutation.kind == Kind::Update && !document)
-        return;
-    if (!document || mutation.kind == Kind::Set) {
-        DocumentSnapshot fresh;
-        fresh.path = mutation.path;
-        fresh.id = mutation.path.section(QLatin1Char('/'), -1);
-        fresh.exists = true;
-        if (document)
-            fresh.updateTime = document->updateTime;
-        document = fresh;
-    }
-    for (auto it = mutation.data.begin(); it != mutation.data.end(); ++it)
-        document->data.insert(it.key(), localValue(it.value()));
-    document->hasPendingWrites = true;
+    std::vector<QueryMatcher::SortKey> keys;
+    keys.reserve(size_t(changes.size()));
+    for (const DocumentChange &change : std::as_const(changes))
+        keys.push_back(m_matcher.sortKey(change.document));
+    std::vector<qsizetype> order(size_t(changes.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return m_matcher.lessThan(keys[a], keys[b]); });
+    QList<DocumentChange> sorted;
+    sorted.reserve(changes.size());
+    for (qsizetype index : order)
+        sorted.append(changes[index]);
+    changes = std::move(sorted);
 }
 
-std::optional<QuerySnapshot> QueryView::update(const QMap<QString, DocumentSnapshot> &server,
-                                               const QList<model::Mutation> &pending)
+std::optional<QuerySnapshot> QueryView::apply(const Changes &changes, bool fromCache)
 {
-    QMap<QString, DocumentSnapshot> merged = server;
-    for (const model::Mutation &mutation : pending) {
-        std::optional<DocumentSnapshot> document;
-        auto it = merged.find(mutation.path);
-        if (it != merged.end())
-            document = it.value();
-        applyMutation(mutation, document);
-        if (document)
-            merged.insert(mutation.path, *document);
-        else
-            merged.remove(mutation.path);
-    }
+    // Many changes at once (the first view, a reset) are cheaper sorted anew
+    // than placed one by one.
+    const bool resort = !m_delivered || changes.size() > qMax<qsizetype>(32, m_documents.size() / 32);
+    const bool pendingBefore = m_pendingCount > 0;
+    QList<DocumentChange> removed, changed;
+    bool metadataChanged = false;
 
-    QuerySnapshot snapshot;
-    for (const DocumentSnapshot &document : std::as_const(merged))
-        if (m_matcher.matches(document)) {
-            snapshot.documents.append(document);
-            snapshot.hasPendingWrites = snapshot.hasPendingWrites || document.hasPendingWrites;
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+        const std::optional<DocumentSnapshot> &now = it.value();
+        const bool matches = now && m_matcher.matches(*now);
+        auto held = m_byPath.find(it.key());
+        if (held == m_byPath.end()) {
+            if (!matches)
+                continue;
+            changed.append({DocumentChange::Type::Added, *now});
+            m_pendingCount += now->hasPendingWrites;
+            if (!resort)
+                m_documents.insert(position(*now), *now);
+            m_byPath.insert(it.key(), *now);
+            continue;
         }
-    std::stable_sort(snapshot.documents.begin(), snapshot.documents.end(),
-                     [this](const DocumentSnapshot &a, const DocumentSnapshot &b) { return m_matcher.lessThan(a, b); });
-
-    QMap<QString, const DocumentSnapshot *> before;
-    for (const DocumentSnapshot &document : std::as_const(m_previous))
-        before.insert(document.path, &document);
-    QMap<QString, const DocumentSnapshot *> after;
-    for (const DocumentSnapshot &document : std::as_const(snapshot.documents))
-        after.insert(document.path, &document);
-
-    bool metadataChanged = snapshot.hasPendingWrites != m_previousPending;
-    for (const DocumentSnapshot &document : std::as_const(m_previous))
-        if (!after.contains(document.path))
-            snapshot.changes.append({DocumentChange::Type::Removed, document});
-    for (const DocumentSnapshot &document : std::as_const(snapshot.documents)) {
-        const DocumentSnapshot *old = before.value(document.path);
-        if (!old)
-            snapshot.changes.append({DocumentChange::Type::Added, document});
-        else if (old->data != document.data)
-            snapshot.changes.append({DocumentChange::Type::Modified, document});
-        else if (old->hasPendingWrites != document.hasPendingWrites)
+        if (matches && held->data == now->data && held->hasPendingWrites == now->hasPendingWrites) {
+            // Nothing a listener sees; keep the newer copy in the same place.
+            if (!resort)
+                m_documents[position(*held)] = *now;
+            *held = *now;
+            continue;
+        }
+        if (!resort)
+            m_documents.removeAt(position(*held));
+        m_pendingCount -= held->hasPendingWrites;
+        if (!matches) {
+            removed.append({DocumentChange::Type::Removed, *held});
+            m_byPath.erase(held);
+            continue;
+        }
+        if (held->data == now->data)
             metadataChanged = true;
+        else
+            changed.append({DocumentChange::Type::Modified, *now});
+        m_pendingCount += now->hasPendingWrites;
+        if (!resort)
+            m_documents.insert(position(*now), *now);
+        *held = *now;
     }
-    if (m_delivered && snapshot.changes.isEmpty() && !metadataChanged)
+
+    if (resort) {
+        std::vector<std::pair<QueryMatcher::SortKey, const DocumentSnapshot *>> keyed;
+        keyed.reserve(size_t(m_byPath.size()));
+        for (const DocumentSnapshot &document : std::as_const(m_byPath))
+            keyed.emplace_back(m_matcher.sortKey(document), &document);
+        std::sort(keyed.begin(), keyed.end(), [this](const auto &a, const auto &b) { return m_matcher.lessThan(a.first, b.first); });
+        QList<DocumentSnapshot> sorted;
+        sorted.reserve(qsizetype(keyed.size()));
+        for (const auto &[key, document] : keyed)
+            sorted.append(*document);
+        m_documents = std::move(sorted);
+    }
+
+    const bool pending = m_pendingCount > 0;
+    metadataChanged = metadataChanged || pending != pendingBefore || fromCache != m_fromCache;
+    if (m_delivered && removed.isEmpty() && changed.isEmpty() && !metadataChanged)
         return std::nullopt;
-    m_previous = snapshot.documents;
-    m_previousPending = snapshot.hasPendingWrites;
+
+    // Removals in the order they had, then the rest in the new order.
+    sortInQueryOrder(removed);
+    sortInQueryOrder(changed);
+    QuerySnapshot snapshot;
+    snapshot.documents = m_documents;
+    snapshot.changes = std::move(removed);
+    snapshot.changes.append(std::move(changed));
+    snapshot.hasPendingWrites = pending;
+    snapshot.fromCache = fromCache;
+    m_fromCache = fromCache;
     m_delivered = true;
     return snapshot;
 }

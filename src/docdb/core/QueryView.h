@@ -1,40 +1,46 @@
 #pragma once
 
 #include "../QuerySnapshot.h"
-#include "../model/Mutation.h"
 #include "QueryMatcher.h"
 
-#include <QMap>
+#include <QHash>
 
 #include <optional>
 
 namespace docdb::core {
 
-// One listener's view of its query: the server's documents with the pending
-// local writes laid over them, filtered and sorted here, and diffed against
-// the snapshot this same view delivered last.
+// One listener's view of its query: the documents that match, in the query's
+// order, kept from one snapshot to the next. Each update names only the
+// documents that may have changed; the view places them and gives the
+// changes against the snapshot it delivered last.
 class QueryView
 {
 public:
+    // By path: the document as this client now sees it (pending writes laid
+    // over the server's), or nothing when it is gone.
+    using Changes = QHash<QString, std::optional<DocumentSnapshot>>;
+
     explicit QueryView(model::QueryShape shape) : m_matcher(std::move(shape)) {}
 
     // The next snapshot, or nothing when neither a document nor the
-    // pending-writes state changed since the last one.
-    std::optional<QuerySnapshot> update(const QMap<QString, DocumentSnapshot> &server,
-                                        const QList<model::Mutation> &pending);
+    // pending-writes or from-cache state changed since the last one. The
+    // first update always gives one.
+    std::optional<QuerySnapshot> apply(const Changes &changes, bool fromCache);
 
     bool hasDelivered() const { return m_delivered; }
+    bool isFromCache() const { return m_fromCache; }
     const QueryMatcher &matcher() const { return m_matcher; }
 
 private:
+    qsizetype position(const DocumentSnapshot &document) const;
+    void sortInQueryOrder(QList<DocumentChange> &changes) const;
+
     QueryMatcher m_matcher;
-    QList<DocumentSnapshot> m_previous;
-    bool m_previousPending = false;
+    QList<DocumentSnapshot> m_documents; // in query order
+    QHash<QString, DocumentSnapshot> m_byPath;
+    qsizetype m_pendingCount = 0; // documents with pending writes
+    bool m_fromCache = false;
     bool m_delivered = false;
 };
-
-// A document with one local write applied; a pending server timestamp reads
-// as null until the server fills it.
-void applyMutation(const model::Mutation &mutation, std::optional<DocumentSnapshot> &document);
 
 } // namespace docdb::core

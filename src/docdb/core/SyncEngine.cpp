@@ -4,6 +4,7 @@
 #include "../remote/CommitQueue.h"
 #include "../remote/Datastore.h"
 #include "../remote/MainThread.h"
+#include "../remote/RemoteEvent.h"
 #include "../remote/WatchStream.h"
 
 namespace docdb::core {
@@ -15,20 +16,17 @@ std::shared_ptr<SyncEngine> SyncEngine::create(const AppConfig &config)
 
 SyncEngine::SyncEngine(const AppConfig &config)
     : m_datastore(remote::Datastore::create(config)),
-      m_watch(std::make_unique<remote::WatchStream>(m_datastore)),
+      m_watch(std::make_unique<remote::WatchStream>(m_datastore, [this](int targetId) { return m_remote.keys(targetId); })),
       m_commits(std::make_unique<remote::CommitQueue>(m_datastore))
 {
-    m_watch->onConsistent = [this](Timestamp readTime) {
-        m_lastReadTime = readTime;
-        m_commits->dropConfirmed(readTime);
-        raise();
-    };
+    m_watch->onRemoteEvent = [this](const remote::RemoteEvent &event) { applyRemoteEvent(event); };
     m_watch->onTargetError = [this](int targetId, Error error) {
         auto it = m_registrations.find(targetId);
         if (it == m_registrations.end())
             return;
         std::shared_ptr<Listener> listener = it->listener;
         m_registrations.erase(it);
+        m_remote.removeTarget(targetId);
         listener->onRemove = nullptr;
         listener->deliver(error);
     };
@@ -59,12 +57,12 @@ void SyncEngine::watchProvider()
         m_providerConnection = connect(provider, &TokenProvider::authStateChanged, this, [this] { m_watch->restart(); });
 }
 
-void SyncEngine::write(model::Mutation mutation, google::firestore::v1::Write write, std::function<void(Status)> done)
+void SyncEngine::write(model::Mutation mutation, std::function<void(Status)> done)
 {
     watchProvider();
     if (m_registrations.isEmpty())
         m_commits->dropConfirmed(std::nullopt);
-    m_commits->enqueue(std::move(mutation), std::move(write), std::move(done));
+    m_commits->enqueue(std::move(mutation), std::move(done));
     scheduleRaise();
 }
 
@@ -74,7 +72,7 @@ std::shared_ptr<Listener> SyncEngine::listen(const model::QueryShape &shape, QOb
     auto listener = std::make_shared<Listener>(context, std::move(callback));
     const int targetId = m_watch->addTarget(shape);
     // addTarget may have failed the target at once (a bad filter value).
-    if (!m_watch->target(targetId)) {
+    if (!m_watch->hasTarget(targetId)) {
         remote::postToMain([listener] {
             listener->deliver(Error{Error::InvalidArgument, QStringLiteral("The query cannot be listened to.")});
         });
@@ -91,8 +89,24 @@ std::shared_ptr<Listener> SyncEngine::listen(const model::QueryShape &shape, QOb
 
 void SyncEngine::unlisten(int targetId)
 {
-    if (m_registrations.remove(targetId))
+    if (m_registrations.remove(targetId)) {
         m_watch->removeTarget(targetId);
+        m_remote.removeTarget(targetId);
+    }
+}
+
+void SyncEngine::applyRemoteEvent(const remote::RemoteEvent &event)
+{
+    m_lastReadTime = event.readTime;
+    m_commits->dropConfirmed(event.readTime);
+    for (auto change = event.targetChanges.cbegin(); change != event.targetChanges.cend(); ++change) {
+        auto it = m_registrations.find(change.key());
+        if (it == m_registrations.end())
+            continue;
+        it->changed.unite(m_remote.apply(change.key(), change.value(), event.documentUpdates));
+        it->synced = true;
+    }
+    raise();
 }
 
 void SyncEngine::scheduleRaise()
@@ -111,7 +125,7 @@ void SyncEngine::scheduleRaise()
 
 void SyncEngine::raise()
 {
-    const QList<model::Mutation> overlay = m_commits->overlay();
+    const Overlay overlay(m_commits->overlay());
     for (int targetId : m_registrations.keys()) {
         auto it = m_registrations.find(targetId);
         if (it == m_registrations.end())
@@ -120,11 +134,27 @@ void SyncEngine::raise()
             unlisten(targetId); // its context is gone
             continue;
         }
-        const remote::WatchStream::Target *target = m_watch->target(targetId);
-        if (!target || !target->consistent)
+        if (!it->synced)
+            continue; // the server's first view has not come yet
+        QSet<QString> paths = std::move(it->changed);
+        it->changed.clear();
+        // Writes that came, went or were confirmed change what their
+        // documents look like here.
+        if (it->overlay != overlay.mutations()) {
+            for (const model::Mutation &mutation : std::as_const(it->overlay))
+                paths.insert(mutation.path);
+            for (const QString &path : overlay.paths())
+                paths.insert(path);
+            it->overlay = overlay.mutations();
+        }
+        const bool fromCache = !m_watch->isCurrent(targetId);
+        if (paths.isEmpty() && it->view.hasDelivered() && fromCache == it->view.isFromCache())
             continue;
-        std::optional<QuerySnapshot> snapshot = it->view.update(target->consistentDocuments, overlay);
-        if (snapshot) {
+        QueryView::Changes changes;
+        changes.reserve(paths.size());
+        for (const QString &path : std::as_const(paths))
+            changes.insert(path, overlay.apply(path, m_remote.find(targetId, path)));
+        if (std::optional<QuerySnapshot> snapshot = it->view.apply(changes, fromCache)) {
             std::shared_ptr<Listener> listener = it->listener;
             listener->deliver(*snapshot);
         }

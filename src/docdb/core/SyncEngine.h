@@ -4,7 +4,9 @@
 #include "../model/Mutation.h"
 #include "../model/QueryShape.h"
 #include "Listener.h"
+#include "Overlay.h"
 #include "QueryView.h"
+#include "RemoteDocuments.h"
 
 #include <QMap>
 #include <QObject>
@@ -13,18 +15,20 @@
 #include <memory>
 
 struct AppConfig;
-namespace google::firestore::v1 { class Write; }
 
 namespace docdb {
 class TokenProvider;
-namespace remote { class CommitQueue; class Datastore; class WatchStream; }
+namespace remote { class CommitQueue; class Datastore; class WatchStream; struct RemoteEvent; }
 }
 
 namespace docdb::core {
 
-// Ties the watch stream, the commit queue and the listeners' views together:
-// every consistent point of the stream and every change of the local writes
-// recomputes the views, and each view calls back only when it changed.
+// Ties the watch stream, the commit queue and the listeners' views together.
+// A remote event (the stream's consistent point) is taken into the server's
+// documents, and each view is given only the documents that changed on the
+// server or under the pending writes since it last updated; a view with
+// nothing changed is left alone unless it owes a snapshot (its first, or a
+// change of its from-cache state). Each view calls back only when it changed.
 class SyncEngine : public QObject
 {
     Q_OBJECT
@@ -37,7 +41,7 @@ public:
 
     // Shows the write in the views at once (on the next turn of the event
     // loop), then commits it after the writes made before it.
-    void write(model::Mutation mutation, google::firestore::v1::Write write, std::function<void(Status)> done);
+    void write(model::Mutation mutation, std::function<void(Status)> done);
     std::shared_ptr<Listener> listen(const model::QueryShape &shape, QObject *context, Listener::Callback callback);
 
 private:
@@ -46,13 +50,18 @@ private:
     {
         std::shared_ptr<Listener> listener;
         QueryView view;
+        bool synced = false;              // a remote event has named its target
+        QSet<QString> changed;            // on the server since the view last updated
+        QList<model::Mutation> overlay;   // the pending writes the view last saw
     };
+    void applyRemoteEvent(const remote::RemoteEvent &event);
     void unlisten(int targetId);
     void scheduleRaise();
     void raise();
     void watchProvider();
 
     std::shared_ptr<remote::Datastore> m_datastore;
+    RemoteDocuments m_remote;
     std::unique_ptr<remote::WatchStream> m_watch;
     std::unique_ptr<remote::CommitQueue> m_commits;
     QMap<int, Registration> m_registrations; // by watch target

@@ -31,9 +31,9 @@ CommitQueue::~CommitQueue()
     m_backoff.cancel();
 }
 
-void CommitQueue::enqueue(model::Mutation mutation, google::firestore::v1::Write write, std::function<void(Status)> done)
+void CommitQueue::enqueue(model::Mutation mutation, std::function<void(Status)> done)
 {
-    m_entries.append(Entry{m_nextId++, std::move(mutation), std::move(write), std::move(done), false, {}});
+    m_entries.append(Entry{m_nextId++, std::move(mutation), std::move(done), false, {}});
     pump();
 }
 
@@ -62,7 +62,7 @@ void CommitQueue::pump()
         m_inFlight = true;
         QPointer<CommitQueue> self(this);
         const quint64 id = entry.id;
-        m_datastore->commit({entry.write}, [self, id](Result<Timestamp> result) {
+        m_datastore->commit({entry.mutation}, [self, id](Result<Timestamp> result) {
             if (self)
                 self->finished(id, result);
         });

@@ -4,8 +4,6 @@
 #include "../model/Mutation.h"
 #include "Backoff.h"
 
-#include <google/firestore/v1/write.pb.h>
-
 #include <QList>
 #include <QObject>
 
@@ -28,7 +26,8 @@ public:
     explicit CommitQueue(std::shared_ptr<Datastore> datastore);
     ~CommitQueue() override;
 
-    void enqueue(model::Mutation mutation, google::firestore::v1::Write write, std::function<void(Status)> done);
+    // The mutation is encoded for the wire only when it is sent.
+    void enqueue(model::Mutation mutation, std::function<void(Status)> done);
     // The writes the views lay over the server's documents, in order.
     QList<model::Mutation> overlay() const;
     // Forgets confirmed writes committed at or before readTime (all with none).
@@ -44,7 +43,6 @@ private:
     {
         quint64 id = 0;
         model::Mutation mutation;
-        google::firestore::v1::Write write;
         std::function<void(Status)> done;
         bool confirmed = false;
         Timestamp commitTime;

@@ -1,8 +1,8 @@
 #include "Datastore.h"
 
 #include "../TokenProvider.h"
-#include "../model/FieldPath.h"
 #include "MainThread.h"
+#include "Utf8.h"
 
 #include <AppConfig.h>
 
@@ -18,12 +18,6 @@ namespace v1 = google::firestore::v1;
 
 namespace {
 constexpr auto callTimeout = std::chrono::seconds(60);
-
-std::string utf8(const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    return std::string(bytes.constData(), size_t(bytes.size()));
-}
 
 // One channel per host for the whole process, never released: gRPC 1.51
 // tears down its shared callback queue racily when the last channel goes, and
@@ -41,7 +35,7 @@ std::shared_ptr<grpc::Channel> sharedChannel(const QString &host, bool tls)
         grpc::ChannelArguments arguments;
         arguments.SetInt(GRPC_ARG_INITIAL_RECONNECT_BACKOFF_MS, 1000);
         arguments.SetInt(GRPC_ARG_MAX_RECONNECT_BACKOFF_MS, 10000);
-        channel = grpc::CreateCustomChannel(utf8(host),
+        channel = grpc::CreateCustomChannel(toUtf8String(host),
                                             tls ? grpc::SslCredentials(grpc::SslCredentialsOptions())
                                                 : grpc::InsecureChannelCredentials(),
                                             arguments);
@@ -57,8 +51,8 @@ std::shared_ptr<Datastore> Datastore::create(const AppConfig &config)
 
 Datastore::Datastore(const AppConfig &config)
     : m_projectId(config.projectId),
-      m_databaseName("projects/" + utf8(config.projectId) + "/databases/(default)"),
-      m_values(QString::fromStdString(m_databaseName) + QStringLiteral("/documents"))
+      m_databaseName("projects/" + toUtf8String(config.projectId) + "/databases/(default)"),
+      m_serializer(fromUtf8String(m_databaseName) + QStringLiteral("/documents"))
 {
     if (config.projectId.isEmpty() || model::ResourcePath::checkSegment(config.projectId)) {
         m_unusable = Error{Error::FailedPrecondition, QStringLiteral("No database project is configured.")};
@@ -108,7 +102,7 @@ void Datastore::makeContext(bool forceRefresh, ContextReady ready)
             }
             auto context = std::make_shared<grpc::ClientContext>();
             if (token && !token->idToken.isEmpty())
-                context->AddMetadata("authorization", "Bearer " + utf8(token->idToken));
+                context->AddMetadata("authorization", "Bearer " + toUtf8String(token->idToken));
             context->AddMetadata("google-cloud-resource-prefix", m_databaseName);
             context->AddMetadata("x-goog-request-params", "database=" + m_databaseName);
             ready(context, std::nullopt);
@@ -128,7 +122,7 @@ void Datastore::unary(std::function<void(grpc::ClientContext *, std::function<vo
     makeContext(retried, [this, self = shared_from_this(), call, done, retried](
                              std::shared_ptr<grpc::ClientContext> context, std::optional<Error> error) {
         if (error) {
-            done(grpc::Status(grpc::StatusCode(error->code), utf8(error->description)));
+            done(grpc::Status(grpc::StatusCode(error->code), toUtf8String(error->description)));
             return;
         }
         context->set_deadline(std::chrono::system_clock::now() + callTimeout);
@@ -150,7 +144,7 @@ void Datastore::unary(std::function<void(grpc::ClientContext *, std::function<vo
 void Datastore::getDocument(const QString &path, std::function<void(Result<DocumentSnapshot>)> done)
 {
     auto request = std::make_shared<v1::GetDocumentRequest>();
-    request->set_name(m_values.documentName(path));
+    request->set_name(m_serializer.documentName(path));
     auto response = std::make_shared<v1::Document>();
     unary(
         [this, request, response](grpc::ClientContext *context, std::function<void(grpc::Status)> finished) {
@@ -166,53 +160,9 @@ void Datastore::getDocument(const QString &path, std::function<void(Result<Docum
             } else if (!status.ok()) {
                 done(errorFrom(status, "Reading a document failed"));
             } else {
-                done(m_values.snapshotFromProto(*response));
+                done(m_serializer.decodeDocument(*response));
             }
         });
-}
-
-std::optional<Error> Datastore::structuredQuery(const model::QueryShape &shape, v1::StructuredQuery *out,
-                                                std::string *parent) const
-{
-    const model::ResourcePath parentPath = shape.collection.parent();
-    *parent = utf8(m_values.documentsRoot());
-    if (!parentPath.isEmpty())
-        *parent += "/" + utf8(parentPath.toString());
-    out->add_from()->set_collection_id(utf8(shape.collection.lastSegment()));
-
-    std::vector<v1::StructuredQuery::Filter> filters;
-    for (const model::FieldFilter &filter : shape.filters) {
-        v1::StructuredQuery::Filter proto;
-        const std::string field = utf8(model::quoteFieldName(filter.field));
-        // Equality with null is the service's IS_NULL test.
-        if (filter.op == model::FieldFilter::Op::Equal && filter.value.isNull()) {
-            proto.mutable_unary_filter()->set_op(v1::StructuredQuery::UnaryFilter::IS_NULL);
-            proto.mutable_unary_filter()->mutable_field()->set_field_path(field);
-        } else {
-            v1::StructuredQuery::FieldFilter *fieldFilter = proto.mutable_field_filter();
-            fieldFilter->mutable_field()->set_field_path(field);
-            fieldFilter->set_op(filter.op == model::FieldFilter::Op::Equal
-                                    ? v1::StructuredQuery::FieldFilter::EQUAL
-                                    : v1::StructuredQuery::FieldFilter::GREATER_THAN_OR_EQUAL);
-            if (std::optional<Error> error = m_values.toProto(filter.value, fieldFilter->mutable_value()))
-                return error;
-        }
-        filters.push_back(std::move(proto));
-    }
-    if (filters.size() == 1) {
-        *out->mutable_where() = std::move(filters.front());
-    } else if (filters.size() > 1) {
-        v1::StructuredQuery::CompositeFilter *composite = out->mutable_where()->mutable_composite_filter();
-        composite->set_op(v1::StructuredQuery::CompositeFilter::AND);
-        for (v1::StructuredQuery::Filter &filter : filters)
-            *composite->add_filters() = std::move(filter);
-    }
-    for (const model::OrderBy &order : shape.orders) {
-        v1::StructuredQuery::Order *proto = out->add_order_by();
-        proto->mutable_field()->set_field_path(utf8(model::quoteFieldName(order.field)));
-        proto->set_direction(order.descending ? v1::StructuredQuery::DESCENDING : v1::StructuredQuery::ASCENDING);
-    }
-    return std::nullopt;
 }
 
 namespace {
@@ -220,9 +170,9 @@ namespace {
 class QueryReader : public grpc::ClientReadReactor<v1::RunQueryResponse>
 {
 public:
-    QueryReader(std::shared_ptr<grpc::ClientContext> context, const model::ValueProto &values,
+    QueryReader(std::shared_ptr<grpc::ClientContext> context, const Serializer &serializer,
                 std::function<void(grpc::Status, QList<DocumentSnapshot>)> done)
-        : m_context(std::move(context)), m_values(values), m_done(std::move(done))
+        : m_context(std::move(context)), m_serializer(serializer), m_done(std::move(done))
     {
     }
     void start(v1::Firestore::Stub *stub, const v1::RunQueryRequest &request)
@@ -236,7 +186,7 @@ public:
         if (!ok)
             return;
         if (m_response.has_document())
-            m_documents.append(m_values.snapshotFromProto(m_response.document()));
+            m_documents.append(m_serializer.decodeDocument(m_response.document()));
         m_response.Clear();
         StartRead(&m_response);
     }
@@ -248,7 +198,7 @@ public:
 
 private:
     std::shared_ptr<grpc::ClientContext> m_context;
-    const model::ValueProto &m_values;
+    const Serializer &m_serializer;
     std::function<void(grpc::Status, QList<DocumentSnapshot>)> m_done;
     v1::RunQueryResponse m_response;
     QList<DocumentSnapshot> m_documents;
@@ -259,7 +209,7 @@ void Datastore::runQuery(const model::QueryShape &shape, std::function<void(Resu
 {
     auto request = std::make_shared<v1::RunQueryRequest>();
     std::string parent;
-    if (std::optional<Error> error = structuredQuery(shape, request->mutable_structured_query(), &parent)) {
+    if (std::optional<Error> error = m_serializer.encodeQuery(shape, request->mutable_structured_query(), &parent)) {
         postToMain([done, error = *error] { done(error); });
         return;
     }
@@ -269,7 +219,7 @@ void Datastore::runQuery(const model::QueryShape &shape, std::function<void(Resu
         [this, request, documents](grpc::ClientContext *context, std::function<void(grpc::Status)> finished) {
             // The reader owns a non-owning view of the context kept alive by unary().
             std::shared_ptr<grpc::ClientContext> borrowed(context, [](grpc::ClientContext *) {});
-            auto *reader = new QueryReader(borrowed, m_values, [documents, finished](grpc::Status status, QList<DocumentSnapshot> found) {
+            auto *reader = new QueryReader(borrowed, m_serializer, [documents, finished](grpc::Status status, QList<DocumentSnapshot> found) {
                 *documents = std::move(found);
                 finished(status);
             });
@@ -283,12 +233,18 @@ void Datastore::runQuery(const model::QueryShape &shape, std::function<void(Resu
         });
 }
 
-void Datastore::commit(std::vector<v1::Write> writes, std::function<void(Result<Timestamp>)> done)
+void Datastore::commit(const QList<model::Mutation> &mutations, std::function<void(Result<Timestamp>)> done)
 {
     auto request = std::make_shared<v1::CommitRequest>();
     request->set_database(m_databaseName);
-    for (v1::Write &write : writes)
-        *request->add_writes() = std::move(write);
+    for (const model::Mutation &mutation : mutations) {
+        Result<v1::Write> write = m_serializer.encodeMutation(mutation);
+        if (!write.ok()) {
+            postToMain([done, error = write.error()] { done(error); });
+            return;
+        }
+        *request->add_writes() = std::move(write.value());
+    }
     auto response = std::make_shared<v1::CommitResponse>();
     unary(
         [this, request, response](grpc::ClientContext *context, std::function<void(grpc::Status)> finished) {
@@ -298,7 +254,7 @@ void Datastore::commit(std::vector<v1::Write> writes, std::function<void(Result<
             if (!status.ok())
                 done(errorFrom(status, "A write failed"));
             else
-                done(Timestamp{response->commit_time().seconds(), response->commit_time().nanos()});
+                done(Serializer::decodeTimestamp(response->commit_time()));
         });
 }
 

@@ -2,8 +2,9 @@
 
 #include "../DocumentSnapshot.h"
 #include "../Result.h"
+#include "../model/Mutation.h"
 #include "../model/QueryShape.h"
-#include "../model/ValueProto.h"
+#include "Serializer.h"
 
 #include <google/firestore/v1/firestore.grpc.pb.h>
 #include <grpcpp/grpcpp.h>
@@ -12,7 +13,6 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
 
 struct AppConfig;
 
@@ -30,13 +30,13 @@ public:
     const QString &projectId() const { return m_projectId; }
     // "projects/P/databases/(default)"
     const std::string &databaseName() const { return m_databaseName; }
-    const model::ValueProto &values() const { return m_values; }
+    const Serializer &serializer() const { return m_serializer; }
     google::firestore::v1::Firestore::Stub *stub() const { return m_stub.get(); }
 
     void getDocument(const QString &path, std::function<void(Result<DocumentSnapshot>)> done);
     void runQuery(const model::QueryShape &shape, std::function<void(Result<QList<DocumentSnapshot>>)> done);
-    // Gives the commit time.
-    void commit(std::vector<google::firestore::v1::Write> writes, std::function<void(Result<Timestamp>)> done);
+    // Encodes the mutations and commits them together; gives the commit time.
+    void commit(const QList<model::Mutation> &mutations, std::function<void(Result<Timestamp>)> done);
 
     // A client context carrying the current token and the routing headers,
     // answered on the main thread. Without a provider, or while nobody is
@@ -46,10 +46,6 @@ public:
 
     // A caller-safe error from a gRPC status (no metadata, no token).
     static Error errorFrom(const grpc::Status &status, const char *what);
-    // The query as the service takes it.
-    std::optional<Error> structuredQuery(const model::QueryShape &shape,
-                                         google::firestore::v1::StructuredQuery *out,
-                                         std::string *parent) const;
 
 private:
     Datastore(const AppConfig &config);
@@ -59,7 +55,7 @@ private:
 
     QString m_projectId;
     std::string m_databaseName;
-    model::ValueProto m_values;
+    Serializer m_serializer;
     std::optional<Error> m_unusable;
     std::shared_ptr<grpc::Channel> m_channel;
     std::unique_ptr<google::firestore::v1::Firestore::Stub> m_stub;

@@ -93,7 +93,10 @@ private:
     std::shared_ptr<ListenCall> m_self;
 };
 
-WatchStream::WatchStream(std::shared_ptr<Datastore> datastore) : m_datastore(std::move(datastore)) {}
+WatchStream::WatchStream(std::shared_ptr<Datastore> datastore, WatchChangeAggregator::SyncedKeys syncedKeys)
+    : m_datastore(std::move(datastore)), m_aggregator(std::move(syncedKeys))
+{
+}
 
 WatchStream::~WatchStream()
 {
@@ -101,13 +104,12 @@ WatchStream::~WatchStream()
     close();
 }
 
-int WatchStream::addTarget(const model::QueryShape &shape)
+int WatchStream::addTarget(const model::QueryShape &shape, std::string resumeToken)
 {
     const int id = m_nextTargetId;
     m_nextTargetId += 2;
-    Target target;
-    target.shape = shape;
-    m_targets.insert(id, target);
+    m_targets.insert(id, shape);
+    m_aggregator.addTarget(id, std::move(resumeToken));
     if (m_call)
         sendAdd(id);
     else if (!m_opening)
@@ -119,30 +121,28 @@ void WatchStream::removeTarget(int targetId)
 {
     if (!m_targets.remove(targetId))
         return;
-    if (m_call) {
-        v1::ListenRequest request;
-        request.set_database(m_datastore->databaseName());
-        request.set_remove_target(targetId);
-        m_call->send(std::move(request));
-    }
+    m_aggregator.removeTarget(targetId);
+    if (m_call)
+        sendRemove(targetId);
     if (m_targets.isEmpty()) {
         m_backoff.cancel();
         close();
     }
 }
 
-const WatchStream::Target *WatchStream::target(int targetId) const
+bool WatchStream::hasTarget(int targetId) const
 {
-    auto it = m_targets.constFind(targetId);
-    return it == m_targets.constEnd() ? nullptr : &it.value();
+    return m_targets.contains(targetId);
+}
+
+bool WatchStream::isCurrent(int targetId) const
+{
+    return m_aggregator.isCurrent(targetId);
 }
 
 void WatchStream::restart()
 {
-    for (Target &target : m_targets) {
-        target.resumeToken.clear();
-        target.current = false;
-    }
+    m_aggregator.forgetResumeTokens();
     close();
     m_backoff.reset();
     if (!m_targets.isEmpty())
@@ -153,6 +153,7 @@ void WatchStream::close()
 {
     ++m_generation; // whatever the old call still reports is ignored
     m_opening = false;
+    m_aggregator.streamClosed();
     if (m_call) {
         m_call->cancel();
         m_call.reset();
@@ -190,36 +191,41 @@ void WatchStream::open(bool forceRefresh)
             });
         };
         self->m_call = ListenCall::start(self->m_datastore->stub(), context, onResponse, onDone);
-        for (auto it = self->m_targets.begin(); it != self->m_targets.end(); ++it)
-            self->sendAdd(it.key());
+        for (int id : self->m_targets.keys())
+            self->sendAdd(id);
     });
 }
 
 void WatchStream::sendAdd(int targetId)
 {
-    Target &target = m_targets[targetId];
-    target.current = false;
-    // Without a resume token the server sends the whole result again; what
-    // is kept would hide documents that left meanwhile. The last consistent
-    // view stays, so listeners see only the difference.
-    if (target.resumeToken.empty())
-        target.documents.clear();
+    m_aggregator.listening(targetId);
+    const std::string &resumeToken = m_aggregator.resumeToken(targetId);
     v1::ListenRequest request;
     request.set_database(m_datastore->databaseName());
     v1::Target *proto = request.mutable_add_target();
     proto->set_target_id(targetId);
     std::string parent;
-    if (std::optional<Error> error = m_datastore->structuredQuery(target.shape, proto->mutable_query()->mutable_structured_query(), &parent)) {
+    if (std::optional<Error> error = m_datastore->serializer().encodeQuery(
+            m_targets.value(targetId), proto->mutable_query()->mutable_structured_query(), &parent)) {
         const Error failure = *error;
         m_targets.remove(targetId);
+        m_aggregator.removeTarget(targetId);
         if (onTargetError)
             onTargetError(targetId, failure);
         return;
     }
     proto->mutable_query()->set_parent(parent);
-    if (!target.resumeToken.empty())
-        proto->set_resume_token(target.resumeToken);
-    qCDebug(lcWatch) << "adding target" << targetId << (target.resumeToken.empty() ? "" : "to resume");
+    if (!resumeToken.empty())
+        proto->set_resume_token(resumeToken);
+    qCDebug(lcWatch) << "adding target" << targetId << (resumeToken.empty() ? "" : "to resume");
+    m_call->send(std::move(request));
+}
+
+void WatchStream::sendRemove(int targetId)
+{
+    v1::ListenRequest request;
+    request.set_database(m_datastore->databaseName());
+    request.set_remove_target(targetId);
     m_call->send(std::move(request));
 }
 
@@ -229,94 +235,32 @@ void WatchStream::handle(quint64 generation, const v1::ListenResponse &response)
         return;
     m_backoff.reset();
     m_refreshedToken = false;
-    const model::ValueProto &values = m_datastore->values();
-    auto forTargets = [this](const google::protobuf::RepeatedField<int32_t> &ids, auto &&apply) {
-        for (int32_t id : ids) {
-            auto it = m_targets.find(id);
-            if (it != m_targets.end())
-                apply(it.value());
+    std::optional<WatchChange> change = m_datastore->serializer().decodeWatchChange(response);
+    if (!change)
+        return;
+    if (const auto *target = std::get_if<WatchTargetChange>(&*change)) {
+        qCDebug(lcWatch) << "target change" << int(target->state) << target->targetIds
+                         << (target->readTime ? "with a read time" : "");
+        if (target->state == WatchTargetChange::State::Remove) {
+            if (target->causeCode != 0)
+                failTargets(target->targetIds, Datastore::errorFrom(grpc::Status(grpc::StatusCode(target->causeCode),
+                                                                                 target->causeMessage),
+                                                                    "Listening failed"));
+            return;
         }
-    };
-
-    switch (response.response_type_case()) {
-    case v1::ListenResponse::kTargetChange: {
-        const v1::TargetChange &change = response.target_change();
-        qCDebug(lcWatch) << "target change" << v1::TargetChange::TargetChangeType_Name(change.target_change_type()).c_str()
-                         << QList<int32_t>(change.target_ids().begin(), change.target_ids().end())
-                         << (change.has_read_time() ? "with a read time" : "");
-        if (change.target_change_type() == v1::TargetChange::REMOVE) {
-            if (change.has_cause() && change.cause().code() != 0) {
-                const Error error = Datastore::errorFrom(grpc::Status(grpc::StatusCode(change.cause().code()), change.cause().message()),
-                                                         "Listening failed");
-                for (int32_t id : change.target_ids()) {
-                    if (m_targets.remove(id) && onTargetError)
-                        onTargetError(id, error);
-                }
-            }
-            break;
-        }
-        // Resume tokens: for the named targets, or all when none is named.
-        if (!change.resume_token().empty()) {
-            if (change.target_ids().empty()) {
-                for (Target &target : m_targets)
-                    if (target.current)
-                        target.resumeToken = change.resume_token();
-            } else {
-                forTargets(change.target_ids(), [&](Target &target) { target.resumeToken = change.resume_token(); });
-            }
-        }
-        if (change.target_change_type() == v1::TargetChange::CURRENT)
-            forTargets(change.target_ids(), [](Target &target) { target.current = true; });
-        else if (change.target_change_type() == v1::TargetChange::RESET)
-            forTargets(change.target_ids(), [](Target &target) {
-                target.documents.clear();
-                target.current = false;
-            });
-        else if (change.target_change_type() == v1::TargetChange::NO_CHANGE && change.target_ids().empty()
-                 && change.has_read_time()) {
-            for (Target &target : m_targets)
-                if (target.current) {
-                    target.consistent = true;
-                    target.consistentDocuments = target.documents;
-                }
-            if (onConsistent)
-                onConsistent(Timestamp{change.read_time().seconds(), change.read_time().nanos()});
-        }
-        break;
-    }
-    case v1::ListenResponse::kDocumentChange: {
-        const v1::DocumentChange &change = response.document_change();
-        const DocumentSnapshot snapshot = values.snapshotFromProto(change.document());
-        forTargets(change.target_ids(), [&](Target &target) { target.documents.insert(snapshot.path, snapshot); });
-        forTargets(change.removed_target_ids(), [&](Target &target) { target.documents.remove(snapshot.path); });
-        break;
-    }
-    case v1::ListenResponse::kDocumentDelete: {
-        const QString path = values.pathFromName(response.document_delete().document());
-        forTargets(response.document_delete().removed_target_ids(), [&](Target &target) { target.documents.remove(path); });
-        break;
-    }
-    case v1::ListenResponse::kDocumentRemove: {
-        const QString path = values.pathFromName(response.document_remove().document());
-        forTargets(response.document_remove().removed_target_ids(), [&](Target &target) { target.documents.remove(path); });
-        break;
-    }
-    case v1::ListenResponse::kFilter: {
+        m_aggregator.handle(*target);
+        // The server's view of every current target is consistent as of the read time.
+        if (target->state == WatchTargetChange::State::NoChange && target->targetIds.isEmpty() && target->readTime
+            && onRemoteEvent)
+            onRemoteEvent(m_aggregator.createRemoteEvent(*target->readTime));
+    } else if (const auto *document = std::get_if<WatchDocumentChange>(&*change)) {
+        m_aggregator.handle(*document);
+    } else if (const auto *filter = std::get_if<WatchExistenceFilter>(&*change)) {
         // The server counts a different number of documents: start the target over.
-        auto it = m_targets.find(response.filter().target_id());
-        if (it != m_targets.end() && response.filter().count() != it->documents.size() && m_call) {
-            it->resumeToken.clear();
-            v1::ListenRequest remove;
-            remove.set_database(m_datastore->databaseName());
-            remove.set_remove_target(it.key());
-            m_call->send(std::move(remove));
-            it->documents.clear();
-            sendAdd(it.key());
+        if (m_aggregator.handle(*filter) && m_call) {
+            sendRemove(filter->targetId);
+            sendAdd(filter->targetId);
         }
-        break;
-    }
-    default:
-        break;
     }
 }
 
@@ -326,10 +270,9 @@ void WatchStream::closed(quint64 generation, const grpc::Status &status)
         return;
     qCDebug(lcWatch) << "listen stream closed with status" << int(status.error_code());
     m_call.reset();
+    m_aggregator.streamClosed();
     if (m_targets.isEmpty())
         return;
-    for (Target &target : m_targets)
-        target.current = false;
     switch (status.error_code()) {
     case grpc::StatusCode::UNAUTHENTICATED:
         if (!m_refreshedToken) {
@@ -357,14 +300,22 @@ void WatchStream::closed(quint64 generation, const grpc::Status &status)
     }
 }
 
+void WatchStream::failTargets(const QList<int> &targetIds, const Error &error)
+{
+    for (int id : targetIds) {
+        if (!m_targets.remove(id))
+            continue;
+        m_aggregator.removeTarget(id);
+        if (onTargetError)
+            onTargetError(id, error);
+    }
+}
+
 void WatchStream::failAll(const Error &error)
 {
     const QList<int> ids = m_targets.keys();
-    m_targets.clear();
     close();
-    for (int id : ids)
-        if (onTargetError)
-            onTargetError(id, error);
+    failTargets(ids, error);
 }
 
 } // namespace docdb::remote

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "../DocumentSnapshot.h"
+#include "../model/Mutation.h"
+
+#include <QHash>
+#include <QList>
+
+#include <optional>
+
+namespace docdb::core {
+
+// The local writes not yet confirmed, in the order they were made, as every
+// view lays them over the server's documents.
+class Overlay
+{
+public:
+    Overlay() = default;
+    explicit Overlay(QList<model::Mutation> mutations);
+
+    // The document at path as this client sees it: the server's (or none)
+    // with each pending write to it applied in order; none when it is gone.
+    std::optional<DocumentSnapshot> apply(const QString &path, const DocumentSnapshot *server) const;
+    // The documents the writes touch.
+    QList<QString> paths() const { return m_byPath.keys(); }
+    const QList<model::Mutation> &mutations() const { return m_mutations; }
+
+private:
+    QList<model::Mutation> m_mutations;
+    QHash<QString, QList<qsizetype>> m_byPath; // indexes into m_mutations
+};
+
+// A document with one local write applied; a pending server timestamp reads
+// as null until the server fills it.
+void applyMutation(const model::Mutation &mutation, std::optional<DocumentSnapshot> &document);
+
+} // namespace docdb::core

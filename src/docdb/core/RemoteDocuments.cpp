@@ -1,0 +1,60 @@
+#include "RemoteDocuments.h"
+
+namespace docdb::core {
+
+QSet<QString> RemoteDocuments::apply(int targetId, const remote::TargetChange &change,
+                                     const QHash<QString, DocumentSnapshot> &documentUpdates)
+{
+    QHash<QString, DocumentSnapshot> &documents = m_targets[targetId];
+    QSet<QString> changed;
+    if (change.reset) {
+        for (auto it = documents.begin(); it != documents.end();) {
+            if (change.updatedDocuments.contains(it.key())) {
+                ++it;
+                continue;
+            }
+            changed.insert(it.key());
+            it = documents.erase(it);
+        }
+    }
+    for (const QString &path : change.removedDocuments)
+        if (documents.remove(path))
+            changed.insert(path);
+    for (const QString &path : change.updatedDocuments) {
+        auto update = documentUpdates.constFind(path);
+        if (update == documentUpdates.constEnd())
+            continue;
+        auto held = documents.find(path);
+        if (held != documents.end() && *held == *update)
+            continue; // sent again as it was (a reset, a resume)
+        documents.insert(path, *update);
+        changed.insert(path);
+    }
+    return changed;
+}
+
+const DocumentSnapshot *RemoteDocuments::find(int targetId, const QString &path) const
+{
+    auto target = m_targets.constFind(targetId);
+    if (target == m_targets.constEnd())
+        return nullptr;
+    auto it = target->constFind(path);
+    return it == target->constEnd() ? nullptr : &it.value();
+}
+
+QSet<QString> RemoteDocuments::keys(int targetId) const
+{
+    QSet<QString> keys;
+    auto target = m_targets.constFind(targetId);
+    if (target != m_targets.constEnd())
+        for (auto it = target->constBegin(); it != target->constEnd(); ++it)
+            keys.insert(it.key());
+    return keys;
+}
+
+void RemoteDocuments::removeTarget(int targetId)
+{
+    m_targets.remove(targetId);
+}
+
+} // namespace docdb::core
