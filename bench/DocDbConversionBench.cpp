@@ -2,7 +2,7 @@
 // task store does on every snapshot.
 #include "MTask.h"
 
-#include <model/ValueProto.h>
+#include <remote/Serializer.h>
 
 #include <benchmark/benchmark.h>
 
@@ -50,12 +50,12 @@ static std::vector<v1::Document> taskDocuments(int count)
 static void ConvertTenThousandTaskDocuments(benchmark::State &state)
 {
     const std::vector<v1::Document> documents = taskDocuments(10000);
-    const docdb::model::ValueProto values(QStringLiteral("projects/demo-bench/databases/(default)/documents"));
+    const docdb::remote::Serializer values(QStringLiteral("projects/demo-bench/databases/(default)/documents"));
     for (auto _ : state) {
         QList<MTask> tasks;
         tasks.reserve(qsizetype(documents.size()));
         for (const v1::Document &doc : documents) {
-            const docdb::DocumentSnapshot snapshot = values.snapshotFromProto(doc);
+            const docdb::DocumentSnapshot snapshot = values.decodeDocument(doc);
             if (std::optional<MTask> task = MTask::fromDocument(snapshot.id, snapshot.data))
                 tasks.append(std::move(*task));
         }

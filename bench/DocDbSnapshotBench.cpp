@@ -1,66 +1,151 @@
-// Applying a large listen snapshot: the first delivery of 10,000 documents
-// (filter, sort, diff) and a one-document change on top of it.
+// Applying a large listen result: the first view of 10,000 documents and one
+// changed document delivered on top of it, the whole way the sync engine
+// takes it (the watch messages gathered into a remote event, the server's
+// documents updated, the pending writes laid over, the view updated).
+//
+// The figures before the view learnt to update from what changed were taken
+// with the same data on this project's machines (RelWithDebInfo, at the
+// commit before the change); the bench prints now ÷ before. For a stable
+// figure count instructions of the delivery alone:
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*deliverOneChange*' \
+//     bench_docdb_snapshot --benchmark_filter=OneChange
+// and divide the inclusive count by deliverOneChange's calls.
+#include <core/Overlay.h>
 #include <core/QueryView.h>
+#include <core/RemoteDocuments.h>
+#include <remote/WatchChangeAggregator.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
 using namespace docdb;
 
-static QMap<QString, DocumentSnapshot> serverDocuments(int count)
+namespace {
+
+constexpr int kTarget = 2;
+
+// One delivery before the rework: filter, sort and diff of the whole result.
+// Ordered by doneAt: 40.4 ms, 221.3 M instructions; by path only: 88-100 ms,
+// 822.8 M instructions.
+constexpr double kBeforeOrderedMs = 40.4;
+constexpr double kBeforeByPathMs = 88.2;
+
+DocumentSnapshot task(int i, const QString &text)
 {
-    QMap<QString, DocumentSnapshot> documents;
-    for (int i = 0; i < count; ++i) {
-        DocumentSnapshot doc;
-        doc.id = QStringLiteral("task%1").arg(i, 5, 10, QLatin1Char('0'));
-        doc.path = QStringLiteral("orgs/o1/personalTasks/") + doc.id;
-        doc.exists = true;
-        doc.data = Map{{"ownerId", "U"}, {"year", 2026}, {"quarter", 4}, {"done", true},
-                       {"doneAt", qint64(1765000000000 + (i * 7919) % 100000)},
-                       {"text", QStringLiteral("Task number %1").arg(i)},
-                       {"tags", Array{"work", "q4"}}};
-        documents.insert(doc.path, doc);
-    }
-    return documents;
+    DocumentSnapshot doc;
+    doc.id = QStringLiteral("task%1").arg(i, 5, 10, QLatin1Char('0'));
+    doc.path = QStringLiteral("orgs/o1/personalTasks/") + doc.id;
+    doc.exists = true;
+    doc.data = Map{{"ownerId", "U"}, {"year", 2026}, {"quarter", 4}, {"done", true},
+                   {"doneAt", qint64(1765000000000 + (i * 7919) % 100000)}, {"text", text},
+                   {"tags", Array{"work", "q4"}}};
+    return doc;
 }
 
-static model::QueryShape doneTasks()
+model::QueryShape doneTasks(bool ordered)
 {
     model::QueryShape shape;
     shape.collection = *model::ResourcePath::parse("orgs/o1/personalTasks");
     shape.filters = {{"ownerId", model::FieldFilter::Op::Equal, "U"},
                      {"done", model::FieldFilter::Op::Equal, true},
                      {"doneAt", model::FieldFilter::Op::GreaterThanOrEqual, qint64(0)}};
-    shape.orders = {{"doneAt", true}};
+    if (ordered)
+        shape.orders = {{"doneAt", true}};
     return shape;
+}
+
+// The client side of one listened query, fed as the stream feeds it.
+struct Listened
+{
+    explicit Listened(bool ordered) : view(doneTasks(ordered)), aggregator(nullptr)
+    {
+        aggregator.addTarget(kTarget);
+        aggregator.listening(kTarget);
+    }
+
+    void send(const DocumentSnapshot &doc)
+    {
+        aggregator.handle(remote::WatchDocumentChange{doc.path, doc, false, {kTarget}, {}});
+    }
+
+    // A consistent point: the event taken in and the view updated.
+    std::optional<QuerySnapshot> consistent()
+    {
+        aggregator.handle(remote::WatchTargetChange{remote::WatchTargetChange::State::NoChange, {}, {},
+                                                    Timestamp{++readTime, 0}, 0, {}});
+        const remote::RemoteEvent event = aggregator.createRemoteEvent(Timestamp{readTime, 0});
+        const core::Overlay overlay;
+        core::QueryView::Changes changes;
+        for (auto it = event.targetChanges.begin(); it != event.targetChanges.end(); ++it)
+            for (const QString &path : remote.apply(it.key(), it.value(), event.documentUpdates))
+                changes.insert(path, overlay.apply(path, remote.find(kTarget, path)));
+        return view.apply(changes, false);
+    }
+
+    std::optional<QuerySnapshot> firstView(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            send(task(i, QStringLiteral("Task number %1").arg(i)));
+        aggregator.handle(remote::WatchTargetChange{remote::WatchTargetChange::State::Current, {kTarget}, "t", {}, 0, {}});
+        return consistent();
+    }
+
+    core::QueryView view;
+    remote::WatchChangeAggregator aggregator;
+    core::RemoteDocuments remote;
+    qint64 readTime = 0;
+};
+
+} // namespace
+
+__attribute__((noinline)) std::optional<QuerySnapshot> deliverOneChange(Listened &listened, const DocumentSnapshot &changed)
+{
+    listened.send(changed);
+    return listened.consistent();
 }
 
 static void FirstSnapshotOfTenThousand(benchmark::State &state)
 {
-    const QMap<QString, DocumentSnapshot> documents = serverDocuments(10000);
     for (auto _ : state) {
-        core::QueryView view(doneTasks());
-        std::optional<QuerySnapshot> snapshot = view.update(documents, {});
+        Listened listened(true);
+        std::optional<QuerySnapshot> snapshot = listened.firstView(10000);
         if (!snapshot || snapshot->documents.size() != 10000)
             state.SkipWithError("wrong snapshot");
         benchmark::DoNotOptimize(snapshot);
     }
 }
-BENCHMARK(FirstSnapshotOfTenThousand)->Unit(benchmark::kMillisecond);
+BENCHMARK(FirstSnapshotOfTenThousand)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 static void OneChangeInTenThousand(benchmark::State &state)
 {
-    QMap<QString, DocumentSnapshot> documents = serverDocuments(10000);
-    core::QueryView view(doneTasks());
-    view.update(documents, {});
+    const bool ordered = state.range(0) != 0;
+    Listened listened(ordered);
+    listened.firstView(10000);
+    std::vector<double> times;
     qint64 n = 0;
     for (auto _ : state) {
-        documents["orgs/o1/personalTasks/task00042"].data["text"] = QStringLiteral("edit %1").arg(++n);
-        std::optional<QuerySnapshot> snapshot = view.update(documents, {});
-        if (!snapshot || snapshot->changes.size() != 1)
+        const DocumentSnapshot changed = task(42, QStringLiteral("edit %1").arg(++n));
+        const auto start = std::chrono::steady_clock::now();
+        std::optional<QuerySnapshot> snapshot = deliverOneChange(listened, changed);
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        if (!snapshot || snapshot->changes.size() != 1 || snapshot->documents.size() != 10000)
             state.SkipWithError("wrong change");
         benchmark::DoNotOptimize(snapshot);
     }
+    std::sort(times.begin(), times.end());
+    const double median = times[times.size() / 2];
+    const double before = ordered ? kBeforeOrderedMs : kBeforeByPathMs;
+    state.counters["median_ms"] = median;
+    state.counters["before_ms"] = before;
+    state.counters["ratio"] = median / before;
+    std::printf("one changed document in a listened 10,000-document query (%s): %.3f ms, before %.1f ms, ratio %.4f\n",
+                ordered ? "ordered by doneAt" : "by path", median, before, median / before);
 }
-BENCHMARK(OneChangeInTenThousand)->Unit(benchmark::kMillisecond);
+// Fixed iterations: one run each, so the figures print once and callgrind can divide.
+BENCHMARK(OneChangeInTenThousand)->Arg(1)->Arg(0)->Iterations(2000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
