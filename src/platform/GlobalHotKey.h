@@ -26,6 +26,8 @@ public:
     // Ctrl+Alt+Space, the program's one chord.
     static constexpr quint32 spaceKeysym = 0x0020;
     static constexpr quint16 quickAddModifiers = Control | Alt;
+    // The chord as texts show it, in the Linux key names.
+    static constexpr auto quickAddKeysText = "Ctrl Alt Space";
 
     bool isRegistered() const { return !m_keycodes.isEmpty(); }
 

@@ -1,6 +1,7 @@
 #include "BrandPanel.h"
 
 #include "BrandMark.h"
+#include "GlobalHotKey.h"
 #include "SignInImages.h"
 #include "SignInLook.h"
 
@@ -11,9 +12,6 @@
 #include <QVBoxLayout>
 
 using namespace SignInLook;
-
-// The shown chord of the global add key.
-static const char *const kQuickAddKeys = "Ctrl Alt Space";
 
 namespace {
 
@@ -63,7 +61,8 @@ BrandPanel::BrandPanel(QWidget *parent) : QWidget(parent)
     features->setSpacing(8);
     features->addLayout(featureRow("sun.max", "Today's tasks, tied to your KRs", this));
     features->addLayout(featureRow("sparkles", "One line from Mirvon each morning", this));
-    features->addLayout(featureRow("keyboard", QString::fromLatin1(kQuickAddKeys) + " to add from anywhere", this));
+    features->addLayout(featureRow("keyboard", QString::fromLatin1(GlobalHotKey::quickAddKeysText) + " to add from anywhere",
+                                           this));
     content->addLayout(features);
 }
 
