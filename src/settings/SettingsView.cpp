@@ -5,6 +5,7 @@
 #include "GlobalHotKey.h"
 #include "HandCursor.h"
 #include "OrgStore.h"
+#include "PlainText.h"
 #include "Switch.h"
 #include "Theme.h"
 #include "Updater.h"
@@ -24,13 +25,7 @@ constexpr int valueWidth = 250;
 
 QLabel *text(const QString &value, const QColor &color, const QFont &font = Theme::bodyFont())
 {
-    auto *label = new QLabel(value);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
+    return PlainText::label(value, font, color);
 }
 
 // One line of a group: the title on the left, its value on the right.

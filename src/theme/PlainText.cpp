@@ -1,5 +1,7 @@
 #include "PlainText.h"
 
+#include <QLabel>
+
 namespace PlainText {
 
 QString toolTip(const QString &text)
@@ -11,3 +13,14 @@ QString toolTip(const QString &text)
 }
 
 } // namespace PlainText
+
+QLabel *PlainText::label(const QString &text, const QFont &font, const QColor &color)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
