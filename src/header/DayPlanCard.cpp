@@ -17,6 +17,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace {
@@ -53,6 +54,15 @@ QPixmap iconBadge(const QString &symbol)
     p.drawEllipse(circle);
     Icons::paint(p, symbol, Qt::white, QRectF(circle.center() - QPointF(11, 11), QSizeF(22, 22)));
     return pixmap;
+}
+
+// The locale's short time without seconds: hour, minute and any AM/PM marker.
+QString clockFormat()
+{
+    QString format = QLocale::system().timeFormat(QLocale::ShortFormat);
+    static const QRegularExpression seconds(QStringLiteral("[:.]ss?"));
+    format.remove(seconds);
+    return format;
 }
 
 } // namespace
@@ -185,7 +195,7 @@ void DayPlanCard::refresh()
     m_line->setText(m_draft ? draftLine : noDraftLine);
     m_buttonText->setText(m_draft ? draftButton : noDraftButton);
     m_button->setAccessibleName(m_buttonText->text());
-    m_clock->setText(QLocale::system().toString(now.time(), QLocale::ShortFormat));
+    m_clock->setText(QLocale::system().toString(now.time(), clockFormat()));
     m_clock->adjustSize();
     m_clock->move(width() - 14 - m_clock->width(), 14);
 }

@@ -60,23 +60,33 @@ void FaviconLoader::load(const QString &domain)
 void FaviconLoader::finish(QNetworkReply *reply, const QString &domain)
 {
     reply->deleteLater();
+    const std::optional<QImage> image = decode(reply);
+    if (!image) {
+        Q_EMIT failed(domain);
+        return;
+    }
+    m_images.insert(domain, *image);
+    Q_EMIT loaded(domain);
+}
+
+std::optional<QImage> FaviconLoader::decode(QNetworkReply *reply) const
+{
     if (reply->error() != QNetworkReply::NoError
         || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
-        return;
+        return std::nullopt;
     const QByteArray data = reply->read(m_limits.maxBytes + 1);
     if (data.isEmpty() || data.size() > m_limits.maxBytes)
-        return;
+        return std::nullopt;
     QBuffer buffer;
     buffer.setData(data);
     QImageReader reader(&buffer);
     const QSize size = reader.size();
     if (!size.isValid() || size.width() > m_limits.maxPixels || size.height() > m_limits.maxPixels)
-        return;
-    const QImage image = reader.read();
+        return std::nullopt;
+    QImage image = reader.read();
     if (image.isNull())
-        return;
-    m_images.insert(domain, image);
-    Q_EMIT loaded(domain);
+        return std::nullopt;
+    return image;
 }
 
 std::optional<QImage> FaviconLoader::image(const QString &domain) const

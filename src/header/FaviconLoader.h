@@ -42,9 +42,12 @@ public:
 Q_SIGNALS:
     // The domain's icon arrived.
     void loaded(const QString &domain);
+    // The domain's request ended without an icon (for diagnostics and tests).
+    void failed(const QString &domain);
 
 private:
     void finish(QNetworkReply *reply, const QString &domain);
+    std::optional<QImage> decode(QNetworkReply *reply) const;
 
     QUrl m_base;
     Limits m_limits;

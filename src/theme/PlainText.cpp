@@ -22,5 +22,7 @@ QLabel *PlainText::label(const QString &text, const QFont &font, const QColor &c
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
+    // Inside a button a label would take the button's text role otherwise.
+    label->setForegroundRole(QPalette::WindowText);
     return label;
 }

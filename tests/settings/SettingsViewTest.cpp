@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "TextPrinting.h"
+
 #include <gtest/gtest.h>
 
 namespace {
