@@ -2,6 +2,7 @@
 
 #include "AuthService.h"
 #include "Avatar.h"
+#include "Divider.h"
 #include "Icons.h"
 #include "MenuRow.h"
 #include "OrgBadge.h"
@@ -32,21 +33,6 @@ QLabel *symbol(const QString &name, int size, const QColor &color)
     label->setPixmap(Icons::pixmap(name, color, size, 2.0));
     label->setFixedSize(size, size);
     return label;
-}
-
-QWidget *divider(int above, int below)
-{
-    auto *holder = new QWidget;
-    auto *layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, above, 0, below);
-    auto *line = new QWidget;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, Theme::border());
-    line->setPalette(palette);
-    layout->addWidget(line);
-    return holder;
 }
 
 // "Add account", "Settings" and "Sign out": the symbol in a 24-wide frame and the title.
@@ -171,7 +157,7 @@ void AccountMenu::rebuildMenu()
     headerLayout->addWidget(name);
     headerLayout->addWidget(email);
     column->addWidget(header);
-    column->addWidget(divider(0, 0));
+    column->addWidget(new Divider);
 
     QLabel *caption = PlainText::label(QStringLiteral("Accounts"), Theme::smallFont(), Theme::muted());
     caption->setContentsMargins(10, 8, 10, 4);
@@ -199,7 +185,7 @@ void AccountMenu::rebuildMenu()
     MenuRow *add = itemRow(QStringLiteral("plus"), QStringLiteral("Add account"), true);
     add->setObjectName(QStringLiteral("addAccount"));
     column->addWidget(add);
-    column->addWidget(divider(4, 4));
+    column->addWidget(new Divider(QMargins(0, 4, 0, 4)));
     MenuRow *settings = itemRow(QStringLiteral("gearshape"), QStringLiteral("Settings"), false);
     settings->setObjectName(QStringLiteral("settings"));
     connect(settings, &QAbstractButton::clicked, this, &AccountMenu::openSettings);

@@ -1,5 +1,6 @@
 #include "MirvonPopover.h"
 
+#include "Divider.h"
 #include "Icons.h"
 #include "MirvonLine.h"
 #include "PlainText.h"
@@ -111,14 +112,7 @@ MirvonPopover::MirvonPopover(const std::optional<MirvonDraft> &draft, QWidget *c
         column->addWidget(notice);
     }
 
-    auto *line = new QWidget;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette linePalette = line->palette();
-    linePalette.setColor(QPalette::Window, Theme::border());
-    line->setPalette(linePalette);
-    column->addSpacing(4);
-    column->addWidget(line);
+    column->addWidget(new Divider(QMargins(0, 4, 0, 0)));
     outer->addSpacing(4);
 
     // The check-in card spans the popover's full width.

@@ -2,6 +2,7 @@
 
 #include "AuthService.h"
 #include "Card.h"
+#include "Divider.h"
 #include "GlobalHotKey.h"
 #include "HandCursor.h"
 #include "OrgStore.h"
@@ -49,21 +50,6 @@ QWidget *buttonRow(QPushButton *button)
     layout->addWidget(button);
     layout->addStretch();
     return widget;
-}
-
-QWidget *divider()
-{
-    auto *holder = new QWidget;
-    auto *layout = new QHBoxLayout(holder);
-    layout->setContentsMargins(12, 0, 0, 0);
-    auto *line = new QWidget;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, Theme::border());
-    line->setPalette(palette);
-    layout->addWidget(line);
-    return holder;
 }
 
 QPushButton *button(const QString &title)
@@ -115,11 +101,11 @@ SettingsView::SettingsView(AuthService *auth, OrgStore *orgs, UserDefaults *defa
     m_orgPicker->setAccessibleName(QStringLiteral("Org"));
     m_orgPicker->setMinimumWidth(180);
     m_orgPicker->setMaximumWidth(valueWidth);
-    m_orgDivider = divider();
+    m_orgDivider = new Divider(QMargins(12, 0, 0, 0));
     m_orgRow = row(QStringLiteral("Org"), m_orgPicker);
     signedIn->addWidget(m_orgDivider);
     signedIn->addWidget(m_orgRow);
-    signedIn->addWidget(divider());
+    signedIn->addWidget(new Divider(QMargins(12, 0, 0, 0)));
     QPushButton *signOut = button(QStringLiteral("Sign out"));
     signOut->setObjectName(QStringLiteral("signOut"));
     signedIn->addWidget(buttonRow(signOut));
@@ -133,7 +119,7 @@ SettingsView::SettingsView(AuthService *auth, OrgStore *orgs, UserDefaults *defa
     auto *quickAdd = new Card(0);
     quickAdd->content()->addWidget(
         row(QStringLiteral("Hotkey"), text(QString::fromLatin1(GlobalHotKey::quickAddKeysText), Theme::muted())));
-    quickAdd->content()->addWidget(divider());
+    quickAdd->content()->addWidget(new Divider(QMargins(12, 0, 0, 0)));
     m_openAtLogin = new Switch(QStringLiteral("Open at login"));
     m_openAtLogin->setObjectName(QStringLiteral("openAtLogin"));
     m_openAtLogin->setChecked(defaults->boolValue(launchAtLoginKey).value_or(false));
@@ -143,7 +129,7 @@ SettingsView::SettingsView(AuthService *auth, OrgStore *orgs, UserDefaults *defa
     layout->addWidget(sectionHeader(QStringLiteral("Updates")));
     auto *updates = new Card(0);
     updates->content()->addWidget(row(QStringLiteral("Version"), text(Updater::versionString(), Theme::muted())));
-    updates->content()->addWidget(divider());
+    updates->content()->addWidget(new Divider(QMargins(12, 0, 0, 0)));
     QPushButton *check = button(QStringLiteral("Check for Updates…"));
     check->setObjectName(QStringLiteral("checkForUpdates"));
     updates->content()->addWidget(buttonRow(check));
