@@ -6,7 +6,9 @@
 #include "PlaceholderWindows.h"
 #include "Session.h"
 #include "AppEnvironment.h"
+#include "SettingsView.h"
 #include "SignInWindow.h"
+#include "UserDefaults.h"
 #include "WindowIds.h"
 #include "WindowRouter.h"
 
@@ -25,7 +27,15 @@ MenuBarLabel *buildScenes(Session *session, QObject *owner)
         return withSessionEnvironment(window, environment);
     });
     router.registerWindow(WindowIds::mainWindow, [environment] { return PlaceholderWindows::makeMain(environment); });
-    router.registerWindow(WindowIds::settings, [environment] { return PlaceholderWindows::makeSettings(environment); });
+    router.registerWindow(WindowIds::settings, [environment]() -> QWidget * {
+        if (!environment.auth || !environment.orgs)
+            return PlaceholderWindows::makeSettings(environment);
+        auto *view = new SettingsView(environment.auth, environment.orgs, &UserDefaults::shared(),
+                                      LaunchAtLogin::forThisProgram());
+        view->setObjectName(WindowIds::settings);
+        QObject::connect(view, &SettingsView::checkForUpdatesRequested, [] { AppCommands::checkForUpdates(); });
+        return withSessionEnvironment(view, environment);
+    });
     auto *label = new MenuBarLabel(environment, session->notifier(), owner);
     QObject::connect(label, &MenuBarLabel::checkForUpdatesRequested, [] { AppCommands::checkForUpdates(); });
     return label;

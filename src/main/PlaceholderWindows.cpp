@@ -3,9 +3,7 @@
 #include "AppCommands.h"
 #include "AppEnvironment.h"
 #include "WindowIds.h"
-#include "UserDefaults.h"
 
-#include <QCheckBox>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -58,16 +56,7 @@ QWidget *makeSettings(const AppEnvironment &environment)
     w->setWindowTitle(QStringLiteral("Mirvon Settings"));
     w->setFixedWidth(420);
     auto *layout = new QVBoxLayout(w);
-    auto *login = new QCheckBox(QStringLiteral("Open at login"));
-    login->setChecked(UserDefaults::shared().boolValue(QStringLiteral("mirvon.launchAtLogin")).value_or(false));
-    QObject::connect(login, &QCheckBox::toggled,
-                     [](bool on) { UserDefaults::shared().setBool(QStringLiteral("mirvon.launchAtLogin"), on); });
-    auto *notify = new QCheckBox(QStringLiteral("Notify me"));
-    notify->setChecked(UserDefaults::shared().boolValue(QStringLiteral("mirvon.notify")).value_or(true));
-    QObject::connect(notify, &QCheckBox::toggled,
-                     [](bool on) { UserDefaults::shared().setBool(QStringLiteral("mirvon.notify"), on); });
-    layout->addWidget(login);
-    layout->addWidget(notify);
+    layout->addWidget(plain(QStringLiteral("Settings open here once the session runs on its real stores.")));
     w->adjustSize();
     return withSessionEnvironment(w, environment);
 }
