@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QRadialGradient>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -129,6 +130,10 @@ DayPlanCard::DayPlanCard(AuthService *auth, CheckInFactory checkIn, QWidget *par
         }
     });
     connect(m_button, &QAbstractButton::clicked, this, &DayPlanCard::toggleDraft);
+    // The clock, greeting and symbol move on at each new minute.
+    m_minute = new QTimer(this);
+    m_minute->setSingleShot(true);
+    connect(m_minute, &QTimer::timeout, this, &DayPlanCard::refresh);
     connect(m_auth, &AuthService::userChanged, this, &DayPlanCard::refresh);
     connect(m_auth, &AuthService::mockChanged, this, &DayPlanCard::refresh);
     refresh();
@@ -198,6 +203,7 @@ void DayPlanCard::refresh()
     m_clock->setText(QLocale::system().toString(now.time(), clockFormat()));
     m_clock->adjustSize();
     m_clock->move(width() - 14 - m_clock->width(), 14);
+    m_minute->start(60000 - (now.time().second() * 1000 + now.time().msec()));
 }
 
 QString DayPlanCard::greetingText() const { return m_greeting->text(); }

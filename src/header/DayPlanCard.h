@@ -12,12 +12,14 @@ class HandButton;
 class MirvonPopover;
 class PopoverWindow;
 class QLabel;
+class QTimer;
 
 // The day-plan card at the top of the main window's column: the symbol of
 // the time of day, a greeting with the member's first name, the open and
 // due-today counts, a line that changes once today's stand-up draft exists,
 // and a button that opens the draft popover. The clock sits in its top-right
-// corner. Hour, greeting and clock come from Clock::now() when it refreshes.
+// corner. Hour, greeting and clock come from Clock::now() when it refreshes,
+// which it does at every new minute.
 class DayPlanCard : public QWidget
 {
     Q_OBJECT
@@ -81,4 +83,5 @@ private:
     QLabel *m_clock;
     PopoverWindow *m_popover;
     MirvonPopover *m_popoverContent = nullptr;
+    QTimer *m_minute = nullptr;
 };
