@@ -25,7 +25,9 @@ class DayPlanCard : public QWidget
     Q_OBJECT
 
 public:
-    // Makes the check-in card shown at the foot of the draft popover.
+    // Makes the check-in card shown at the foot of the draft popover, e.g.
+    //   [okrs] { return new CheckInCard(okrs); }
+    // from the window that shows the card.
     using CheckInFactory = std::function<QWidget *()>;
 
     static inline const QString draftLine = QStringLiteral("Mirvon has a line for you.");
