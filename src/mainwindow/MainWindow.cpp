@@ -12,6 +12,7 @@
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QHash>
+#include <QStringMatcher>
 
 #include <algorithm>
 
@@ -44,20 +45,282 @@ bool isBlank(QChar c)
     return c == u'\t' || c.category() == QChar::Separator_Space;
 }
 
-bool containsLowered(const QString &text, const QString &loweredQuery)
+bool isAscii(QStringView text)
 {
-    return text.toLower().contains(loweredQuery);
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
-bool matches(const MTask &task, const QString &q)
+// One query tested against many tasks: whether a task's lower-cased text,
+// notes or link label, or one of its tags as stored, contains the lower-case
+// query. ASCII text against an ASCII query is searched case-insensitively,
+// which compares exactly that without a lower-cased copy of every text.
+class Search
 {
-    if (containsLowered(task.text, q) || containsLowered(task.description, q))
-        return true;
-    for (const QString &tag : task.tags) {
-        if (tag.contains(q))
-            return true;
+public:
+    explicit Search(const QString &loweredQuery)
+        : ascii_(isAscii(loweredQuery)), folded_(loweredQuery, Qt::CaseInsensitive),
+          exact_(loweredQuery, Qt::CaseSensitive)
+    {
     }
-    return task.link && task.link->label && containsLowered(*task.link->label, q);
+
+    bool matches(const MTask &task) const
+    {
+        if (inLowered(task.text) || inLowered(task.description))
+            return true;
+        for (const QString &tag : task.tags) {
+            if (exact_.indexIn(tag) >= 0)
+                return true;
+        }
+        return task.link && task.link->label && inLowered(*task.link->label);
+    }
+
+private:
+    bool inLowered(const QString &text) const
+    {
+        if (ascii_ && isAscii(text))
+            return folded_.indexIn(text) >= 0;
+        return exact_.indexIn(text.toLower()) >= 0;
+    }
+
+    bool ascii_;
+    QStringMatcher folded_;
+    QStringMatcher exact_;
+};
+
+// Sections are first worked out over pointers into the store's lists, which
+// outlive the call; only the sections handed out copy their tasks, so the
+// keyboard's walk copies none.
+using Rows = QList<const MTask *>;
+
+struct Draft
+{
+    MainWindow::Section header; // items left empty
+    Rows rows;
+};
+
+struct RowGroup
+{
+    std::optional<QString> tag;
+    Rows rows;
+};
+
+Rows rowsOf(const QList<MTask> &tasks)
+{
+    Rows rows;
+    rows.reserve(tasks.size());
+    for (const MTask &task : tasks)
+        rows.append(&task);
+    return rows;
+}
+
+QList<MTask> copies(const Rows &rows)
+{
+    QList<MTask> tasks;
+    tasks.reserve(rows.size());
+    for (const MTask *task : rows)
+        tasks.append(*task);
+    return tasks;
+}
+
+QString groupKey(const std::optional<QString> &tag)
+{
+    return tag ? tagPrefix + *tag : QString::fromLatin1(MainWindow::untaggedId);
+}
+
+// By first tag in text order, the untagged rows last.
+QList<RowGroup> groupRows(const Rows &rows)
+{
+    QList<RowGroup> groups;
+    QHash<QString, qsizetype> byTag;
+    Rows untagged;
+    for (const MTask *task : rows) {
+        if (task->tags.isEmpty()) {
+            untagged.append(task);
+            continue;
+        }
+        const QString &tag = task->tags.first();
+        auto it = byTag.constFind(tag);
+        if (it == byTag.cend()) {
+            it = byTag.insert(tag, groups.size());
+            groups.append(RowGroup{tag, {}});
+        }
+        groups[*it].rows.append(task);
+    }
+    if (groups.size() > 1) {
+        QList<std::pair<QList<uint>, qsizetype>> order;
+        order.reserve(groups.size());
+        for (qsizetype i = 0; i < groups.size(); ++i)
+            order.append({TextOrder::key(*groups[i].tag), i});
+        std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        QList<RowGroup> sorted;
+        sorted.reserve(groups.size() + 1);
+        for (const auto &entry : order)
+            sorted.append(std::move(groups[entry.second]));
+        groups = std::move(sorted);
+    }
+    if (!untagged.isEmpty())
+        groups.append(RowGroup{std::nullopt, std::move(untagged)});
+    return groups;
+}
+
+// The rows in the order they are drawn.
+Rows drawnRows(const Rows &rows, bool groupByTag)
+{
+    if (!groupByTag)
+        return rows;
+    Rows drawn;
+    drawn.reserve(rows.size());
+    for (const RowGroup &group : groupRows(rows))
+        drawn += group.rows;
+    return drawn;
+}
+
+QStringList idsOf(const Rows &rows)
+{
+    QStringList ids;
+    ids.reserve(rows.size());
+    for (const MTask *task : rows)
+        ids.append(task->id);
+    return ids;
+}
+
+QList<Draft> dateDrafts(const QList<MTask> &open, const QString &today)
+{
+    const auto bounds = MTask::BucketBounds::forToday(today);
+    Rows buckets[std::size(dateRows)];
+    for (const MTask &task : open)
+        buckets[int(MTask::bucket(task, bounds))].append(&task);
+    QList<Draft> result;
+    for (const DateRow &row : dateRows) {
+        Rows &rows = buckets[int(row.bucket)];
+        if (rows.isEmpty())
+            continue;
+        const QColor hue = row.hue();
+        result.append(Draft{{MTask::rawValue(row.bucket), QString::fromLatin1(row.label),
+                             SectionStyle{QString::fromLatin1(row.icon), hue,
+                                          row.tintsLabel ? std::optional<QColor>(hue) : std::nullopt},
+                             std::nullopt, {}, true},
+                            std::move(rows)});
+    }
+    return result;
+}
+
+QList<Draft> tagDrafts(const QList<MTask> &open)
+{
+    QList<Draft> result;
+    for (RowGroup &group : groupRows(rowsOf(open))) {
+        MainWindow::Section header{groupKey(group.tag), QStringLiteral("No tag"),
+                                   SectionStyle{QStringLiteral("cloud"), SystemColor::gray(), std::nullopt},
+                                   group.tag, {}, false};
+        if (group.tag) {
+            header.label = QLatin1Char('#') + *group.tag;
+            header.style = SectionStyle{QStringLiteral("number"), TagColor::tagColor(*group.tag), std::nullopt};
+        }
+        result.append(Draft{std::move(header), std::move(group.rows)});
+    }
+    return result;
+}
+
+QList<Draft> completedDrafts(const QList<MTask> &recentlyDone)
+{
+    QList<Draft> result;
+    QHash<QString, qsizetype> byDay;
+    // The list runs newest first, so neighbours mostly share a day: work the
+    // day out once per run of finish times inside one local day.
+    qint64 dayStart = 0, dayEnd = 0;
+    qsizetype current = -1;
+    for (const MTask &task : recentlyDone) {
+        const qint64 millis = task.doneAt.value_or(0);
+        if (current < 0 || millis < dayStart || millis >= dayEnd) {
+            const QDate date = QDateTime::fromMSecsSinceEpoch(millis).date();
+            dayStart = date.startOfDay().toMSecsSinceEpoch();
+            dayEnd = date.addDays(1).startOfDay().toMSecsSinceEpoch();
+            const QString day = DateISO::toDayString(date);
+            auto it = byDay.constFind(day);
+            if (it == byDay.cend()) {
+                it = byDay.insert(day, result.size());
+                result.append(Draft{{donePrefix + day, DateISO::dayLabel(day).value_or(day),
+                                     SectionStyle::completed(), std::nullopt, {}, false},
+                                    {}});
+            }
+            current = *it;
+        }
+        result[current].rows.append(&task);
+    }
+    // Day strings sort as dates; the prefix is the same for all.
+    std::stable_sort(result.begin(), result.end(),
+                     [](const Draft &a, const Draft &b) { return a.header.id > b.header.id; });
+    return result;
+}
+
+Rows matchingRows(const QList<MTask> &tasks, const QString &loweredQuery)
+{
+    const Search search(loweredQuery);
+    Rows rows;
+    for (const MTask &task : tasks) {
+        if (search.matches(task))
+            rows.append(&task);
+    }
+    return rows;
+}
+
+QList<Draft> searchDrafts(const QList<MTask> &open, const QList<MTask> &recentlyDone, const QString &query)
+{
+    const QString q = query.toLower();
+    Rows hits = matchingRows(open, q);
+    const Rows doneHits = matchingRows(recentlyDone, q);
+    if (!doneHits.isEmpty()) {
+        // A task being finished or reopened can sit in both lists for a
+        // moment; its open copy is the one listed.
+        QSet<QString> openIds;
+        openIds.reserve(open.size());
+        for (const MTask &task : open)
+            openIds.insert(task.id);
+        for (const MTask *task : doneHits) {
+            if (!openIds.contains(task->id))
+                hits.append(task);
+        }
+    }
+    if (hits.isEmpty())
+        return {};
+    return {Draft{{QString::fromLatin1(MainWindow::resultsId), QStringLiteral("Results"), SectionStyle::search(),
+                   std::nullopt, {}, false},
+                  std::move(hits)}};
+}
+
+QList<Draft> drafts(const QList<MTask> &open, const QList<MTask> &recentlyDone, MainWindow::ListView view,
+                    const QString &query, const QString &today)
+{
+    if (MainWindow::isSearching(query))
+        return searchDrafts(open, recentlyDone, query);
+    switch (view) {
+    case MainWindow::ListView::dates: return dateDrafts(open, today);
+    case MainWindow::ListView::tags: return tagDrafts(open);
+    case MainWindow::ListView::completed: return completedDrafts(recentlyDone);
+    }
+    return {};
+}
+
+// Every drawn row of the sections that are not collapsed, in order.
+Rows walkRows(const QList<Draft> &drafts, const QSet<QString> &collapsed)
+{
+    Rows rows;
+    for (const Draft &draft : drafts) {
+        if (!collapsed.contains(draft.header.id))
+            rows += drawnRows(draft.rows, draft.header.groupByTag);
+    }
+    return rows;
+}
+
+QList<MainWindow::Section> handOut(QList<Draft> drafts)
+{
+    QList<MainWindow::Section> sections;
+    sections.reserve(drafts.size());
+    for (Draft &draft : drafts) {
+        draft.header.items = copies(draft.rows);
+        sections.append(std::move(draft.header));
+    }
+    return sections;
 }
 
 } // namespace
@@ -156,157 +419,40 @@ QList<MainWindow::Section> MainWindow::sections() const
 QList<MainWindow::Section> MainWindow::sections(const QList<MTask> &open, const QList<MTask> &recentlyDone,
                                                 ListView view, const QString &query, const QString &today)
 {
-    if (isSearching(query))
-        return searchSections(open, recentlyDone, query);
-    switch (view) {
-    case ListView::dates: return dateSections(open, today);
-    case ListView::tags: return tagSections(open);
-    case ListView::completed: return completedSections(recentlyDone);
-    }
-    return {};
+    return handOut(drafts(open, recentlyDone, view, query, today));
 }
 
 QList<MainWindow::Section> MainWindow::dateSections(const QList<MTask> &open, const QString &today)
 {
-    const QMap<MTask::Bucket, QList<MTask>> buckets = groupByBucket(open, today);
-    QList<Section> result;
-    for (const DateRow &row : dateRows) {
-        const auto it = buckets.constFind(row.bucket);
-        if (it == buckets.cend())
-            continue;
-        const QColor hue = row.hue();
-        result.append(Section{MTask::rawValue(row.bucket), QString::fromLatin1(row.label),
-                              SectionStyle{QString::fromLatin1(row.icon), hue,
-                                           row.tintsLabel ? std::optional<QColor>(hue) : std::nullopt},
-                              std::nullopt, *it, true});
-    }
-    return result;
+    return handOut(dateDrafts(open, today));
 }
 
 QList<MainWindow::Section> MainWindow::tagSections(const QList<MTask> &open)
 {
-    QList<Section> result;
-    for (TagGroup &group : groupByTag(open)) {
-        if (group.tag) {
-            const QString &tag = *group.tag;
-            result.append(Section{group.key, QLatin1Char('#') + tag,
-                                  SectionStyle{QStringLiteral("number"), TagColor::tagColor(tag), std::nullopt}, tag,
-                                  std::move(group.items), false});
-        } else {
-            result.append(Section{group.key, QStringLiteral("No tag"),
-                                  SectionStyle{QStringLiteral("cloud"), SystemColor::gray(), std::nullopt},
-                                  std::nullopt, std::move(group.items), false});
-        }
-    }
-    return result;
+    return handOut(tagDrafts(open));
 }
 
 QList<MainWindow::Section> MainWindow::completedSections(const QList<MTask> &recentlyDone)
 {
-    QList<Section> result;
-    QHash<QString, qsizetype> byDay;
-    // The list runs newest first, so neighbours mostly share a day: work the
-    // day out once per run of finish times inside one local day.
-    qint64 dayStart = 0, dayEnd = 0;
-    qsizetype current = -1;
-    for (const MTask &task : recentlyDone) {
-        const qint64 millis = task.doneAt.value_or(0);
-        if (current < 0 || millis < dayStart || millis >= dayEnd) {
-            const QDate date = QDateTime::fromMSecsSinceEpoch(millis).date();
-            dayStart = date.startOfDay().toMSecsSinceEpoch();
-            dayEnd = date.addDays(1).startOfDay().toMSecsSinceEpoch();
-            const QString day = DateISO::toDayString(date);
-            auto it = byDay.constFind(day);
-            if (it == byDay.cend()) {
-                it = byDay.insert(day, result.size());
-                result.append(Section{donePrefix + day, DateISO::dayLabel(day).value_or(day),
-                                      SectionStyle::completed(), std::nullopt, {}, false});
-            }
-            current = *it;
-        }
-        result[current].items.append(task);
-    }
-    // Day strings sort as dates; the prefix is the same for all.
-    std::stable_sort(result.begin(), result.end(), [](const Section &a, const Section &b) { return a.id > b.id; });
-    return result;
+    return handOut(completedDrafts(recentlyDone));
 }
 
 QList<MainWindow::Section> MainWindow::searchSections(const QList<MTask> &open, const QList<MTask> &recentlyDone,
                                                       const QString &query)
 {
-    const QString q = query.toLower();
-    QList<MTask> hits = searchResults(open, q);
-    const QList<MTask> doneHits = searchResults(recentlyDone, q);
-    if (!doneHits.isEmpty()) {
-        // A task being finished or reopened can sit in both lists for a
-        // moment; its open copy is the one listed.
-        QSet<QString> openIds;
-        openIds.reserve(open.size());
-        for (const MTask &task : open)
-            openIds.insert(task.id);
-        for (const MTask &task : doneHits) {
-            if (!openIds.contains(task.id))
-                hits.append(task);
-        }
-    }
-    if (hits.isEmpty())
-        return {};
-    return {Section{QString::fromLatin1(resultsId), QStringLiteral("Results"), SectionStyle::search(), std::nullopt,
-                    std::move(hits), false}};
+    return handOut(searchDrafts(open, recentlyDone, query));
 }
 
 QList<MTask> MainWindow::searchResults(const QList<MTask> &tasks, const QString &loweredQuery)
 {
-    QList<MTask> hits;
-    for (const MTask &task : tasks) {
-        if (matches(task, loweredQuery))
-            hits.append(task);
-    }
-    return hits;
-}
-
-QMap<MTask::Bucket, QList<MTask>> MainWindow::groupByBucket(const QList<MTask> &tasks, const QString &today)
-{
-    const auto bounds = MTask::BucketBounds::forToday(today);
-    QMap<MTask::Bucket, QList<MTask>> buckets;
-    for (const MTask &task : tasks)
-        buckets[MTask::bucket(task, bounds)].append(task);
-    return buckets;
+    return copies(matchingRows(tasks, loweredQuery));
 }
 
 QList<MainWindow::TagGroup> MainWindow::groupByTag(const QList<MTask> &tasks)
 {
     QList<TagGroup> groups;
-    QHash<QString, qsizetype> byTag;
-    QList<MTask> untagged;
-    for (const MTask &task : tasks) {
-        if (task.tags.isEmpty()) {
-            untagged.append(task);
-            continue;
-        }
-        const QString &tag = task.tags.first();
-        auto it = byTag.constFind(tag);
-        if (it == byTag.cend()) {
-            it = byTag.insert(tag, groups.size());
-            groups.append(TagGroup{tagPrefix + tag, tag, {}});
-        }
-        groups[*it].items.append(task);
-    }
-    if (groups.size() > 1) {
-        QList<std::pair<QList<uint>, qsizetype>> order;
-        order.reserve(groups.size());
-        for (qsizetype i = 0; i < groups.size(); ++i)
-            order.append({TextOrder::key(*groups[i].tag), i});
-        std::stable_sort(order.begin(), order.end(),
-                         [](const auto &a, const auto &b) { return a.first < b.first; });
-        QList<TagGroup> sorted;
-        sorted.reserve(groups.size() + 1);
-        for (const auto &entry : order)
-            sorted.append(std::move(groups[entry.second]));
-        groups = std::move(sorted);
-    }
-    if (!untagged.isEmpty())
-        groups.append(TagGroup{QString::fromLatin1(untaggedId), std::nullopt, std::move(untagged)});
+    for (const RowGroup &group : groupRows(rowsOf(tasks)))
+        groups.append(TagGroup{groupKey(group.tag), group.tag, copies(group.rows)});
     return groups;
 }
 
@@ -328,13 +474,7 @@ QList<MainWindow::Section> MainWindow::visibleSections(const QList<Section> &sec
 
 QStringList MainWindow::sectionTaskIds(const Section &section)
 {
-    if (!section.groupByTag)
-        return taskIds(section.items);
-    QStringList ids;
-    ids.reserve(section.items.size());
-    for (const TagGroup &group : groupByTag(section.items))
-        ids += taskIds(group.items);
-    return ids;
+    return idsOf(drawnRows(rowsOf(section.items), section.groupByTag));
 }
 
 QStringList MainWindow::visibleTaskIds(const QList<Section> &sections)
@@ -356,7 +496,7 @@ QStringList MainWindow::taskIds(const QList<MTask> &tasks)
 
 QStringList MainWindow::walkOrder() const
 {
-    return visibleTaskIds(visibleSections(sections()));
+    return idsOf(walkRows(drafts(tasks_->open(), tasks_->recentlyDone(), view_, query_, today_), collapsed_));
 }
 
 std::optional<MTask> MainWindow::selectedTask() const
@@ -421,16 +561,25 @@ bool MainWindow::handleKey(Key key)
         return false;
 
     if (key == Key::up || key == Key::down) {
-        const QStringList ids = walkOrder();
-        if (ids.isEmpty())
+        // The hot path of a held arrow: walked over the tasks themselves,
+        // without a list of ids.
+        const Rows rows = walkRows(drafts(tasks_->open(), tasks_->recentlyDone(), view_, query_, today_), collapsed_);
+        if (rows.isEmpty())
             return false;
-        const auto at = selectedId_ ? indexOfId(*selectedId_, ids) : std::nullopt;
+        const qsizetype last = rows.size() - 1;
+        qsizetype at = -1;
+        if (selectedId_) {
+            const auto found = std::find_if(rows.cbegin(), rows.cend(),
+                                            [this](const MTask *task) { return task->id == *selectedId_; });
+            if (found != rows.cend())
+                at = found - rows.cbegin();
+        }
         qsizetype next;
-        if (at)
-            next = key == Key::down ? std::min(*at + 1, ids.size() - 1) : std::max<qsizetype>(*at - 1, 0);
+        if (at >= 0)
+            next = key == Key::down ? std::min(at + 1, last) : std::max<qsizetype>(at - 1, 0);
         else
-            next = key == Key::down ? 0 : ids.size() - 1;
-        setSelectedId(ids.at(next));
+            next = key == Key::down ? 0 : last;
+        setSelectedId(rows.at(next)->id);
         return true;
     }
 

@@ -5,7 +5,6 @@
 #include "SectionStyle.h"
 
 #include <QList>
-#include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -125,9 +124,6 @@ public:
     // The tasks whose text, notes or link label (lower-cased) or one of whose
     // tags (as stored) contains the lower-cased query, in the given order.
     static QList<MTask> searchResults(const QList<MTask> &tasks, const QString &loweredQuery);
-    // Buckets against the given day, week bounds from the clock; empty
-    // buckets absent.
-    static QMap<MTask::Bucket, QList<MTask>> groupByBucket(const QList<MTask> &tasks, const QString &today);
     // Groups by first tag in text order, the untagged group last.
     static QList<TagGroup> groupByTag(const QList<MTask> &tasks);
 

@@ -229,6 +229,8 @@ TEST_F(Sections, SearchMatchesTextNotesStoredTagsAndLinkLabels)
         {.id = "tagged", .text = "standup", .tags = {"eng"}},
         {.id = "linked", .text = "review", .linkLabel = QStringLiteral("Q2 Growth #eng")},
         {.id = "upperTag", .text = "notes", .tags = {"Eng"}},
+        {.id = "umlaut", .text = QStringLiteral("Großer ÄRGER mit dem Drucker")},
+        {.id = "accent", .text = QStringLiteral("CAFÉ MILK order")},
     });
     // "milk" is also in the finished list while it is being reopened.
     const QList<MTask> done = doneTasks({{.id = "run", .text = "milk run"}, {.id = "milk", .text = "buy milk"}});
@@ -237,8 +239,10 @@ TEST_F(Sections, SearchMatchesTextNotesStoredTagsAndLinkLabels)
         QString query;
         QStringList expected;
     } cases[] = {
-        {"Milk", {"results: milk milkToday notes run"}},
-        {"milk ", {"results: milkToday run"}},
+        {"Milk", {"results: milk milkToday notes accent run"}},
+        {QStringLiteral("ÄRGER mit"), {"results: umlaut"}},
+        {QStringLiteral("é m"), {"results: accent"}},
+        {"milk ", {"results: milkToday accent run"}},
         {"#eng", {"results: linked"}},
         {"ENG", {"results: tagged linked"}}, // tags are compared as stored
         {"zzz", {}},
