@@ -3,6 +3,8 @@
 // widget), as typed keys do.
 #include "WindowFixtures.h"
 
+#include "AppCommands.h"
+#include "AppEnvironment.h"
 #include "KeyMonitor.h"
 #include "UIState.h"
 
@@ -191,15 +193,14 @@ TEST_F(KeyMonitorTest, OneCtrlKIsOneFocusRequestBesideTheTasksMenu)
     UIState ui;
     TestWindow main(QStringLiteral("Mirvon"));
     TestWindow other(QStringLiteral("Mirvon Settings"));
-    // The Tasks menu binds the same chord app-wide.
-    QMenu *tasks = static_cast<QMainWindow *>(main.window)->menuBar()->addMenu(QStringLiteral("Tasks"));
-    QAction *search = tasks->addAction(QStringLiteral("Search"), [&ui] { ui.requestFocus(UIState::Target::search); });
-    search->setShortcut(QKeySequence(QStringLiteral("Ctrl+K")));
-    search->setShortcutContext(Qt::ApplicationShortcut);
+    // The app's Tasks menu binds Ctrl+N and Ctrl+K app-wide.
+    AppEnvironment environment;
+    environment.ui = &ui;
+    AppCommands::addTo(static_cast<QMainWindow *>(main.window)->menuBar(), environment);
     ASSERT_TRUE(main.activate());
     KeyMonitor keys(KeyMonitor::isMainWindow, [&](Key key) {
         handled.append(key);
-        ui.requestFocus(UIState::Target::search);
+        ui.requestFocus(key == Key::cmdK ? UIState::Target::search : UIState::Target::composer);
         return true;
     });
 
@@ -207,10 +208,11 @@ TEST_F(KeyMonitorTest, OneCtrlKIsOneFocusRequestBesideTheTasksMenu)
     // and the menu's shortcut stays quiet.
     main.sink->setFocus();
     main.press(Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(ui.focusRequest(), (UIState::FocusRequest{UIState::Target::search, 1}));
     main.field->setFocus();
-    main.press(Qt::Key_K, Qt::ControlModifier);
-    EXPECT_EQ(handled, (QList<Key>{Key::cmdK, Key::cmdK}));
-    EXPECT_EQ(ui.focusRequest().seq, 2);
+    main.press(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(ui.focusRequest(), (UIState::FocusRequest{UIState::Target::composer, 2}));
+    EXPECT_EQ(handled, (QList<Key>{Key::cmdK, Key::cmdN}));
 
     // Outside it the menu alone answers.
     ASSERT_TRUE(other.activate());
