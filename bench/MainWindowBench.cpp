@@ -6,11 +6,10 @@
 #include "Clock.h"
 #include "DateISO.h"
 #include "MainWindow.h"
+#include "StoreFixtures.h"
 #include "TaskStore.h"
 #include "TaskStoreActions.h"
 #include "UIState.h"
-
-#include <DocDb.h>
 
 #include <QCoreApplication>
 
@@ -65,12 +64,7 @@ docdb::DocumentSnapshot document(int index, bool done, std::mt19937 &random)
         // Newest first, spread over the 42 days the store listens to.
         data.insert(QStringLiteral("doneAt"), Clock::nowMillis() - qint64(index) * (TaskStore::doneWindowMillis / doneCount));
     }
-    docdb::DocumentSnapshot snapshot;
-    snapshot.id = id;
-    snapshot.path = QStringLiteral("orgs/o/personalTasks/") + id;
-    snapshot.exists = true;
-    snapshot.data = data;
-    return snapshot;
+    return StoreFixtures::doc(id, data);
 }
 
 docdb::QuerySnapshot snapshotOf(int count, bool done)

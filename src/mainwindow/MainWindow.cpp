@@ -443,11 +443,6 @@ QList<MainWindow::Section> MainWindow::searchSections(const QList<MTask> &open, 
     return handOut(searchDrafts(open, recentlyDone, query));
 }
 
-QList<MTask> MainWindow::searchResults(const QList<MTask> &tasks, const QString &loweredQuery)
-{
-    return copies(matchingRows(tasks, loweredQuery));
-}
-
 QList<MainWindow::TagGroup> MainWindow::groupByTag(const QList<MTask> &tasks)
 {
     QList<TagGroup> groups;

@@ -116,14 +116,13 @@ public:
     // One section per local day of finishing, newest first; a task without a
     // finish time counts under the local day of the epoch.
     static QList<Section> completedSections(const QList<MTask> &recentlyDone);
-    // The one "Results" section, or none without a hit. A task that is in
-    // both lists while it moves between them is listed once, as open.
+    // The one "Results" section, or none without a hit: the open tasks, then
+    // the finished ones, whose text, notes or link label (lower-cased) or one
+    // of whose tags (as stored) contains the lower-cased query. A task that is
+    // in both lists while it moves between them is listed once, as open.
     static QList<Section> searchSections(const QList<MTask> &open, const QList<MTask> &recentlyDone,
                                          const QString &query);
 
-    // The tasks whose text, notes or link label (lower-cased) or one of whose
-    // tags (as stored) contains the lower-cased query, in the given order.
-    static QList<MTask> searchResults(const QList<MTask> &tasks, const QString &loweredQuery);
     // Groups by first tag in text order, the untagged group last.
     static QList<TagGroup> groupByTag(const QList<MTask> &tasks);
 

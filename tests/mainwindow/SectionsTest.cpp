@@ -5,6 +5,7 @@
 
 #include "Clock.h"
 #include "DateISO.h"
+#include "Icons.h"
 #include "SectionStyle.h"
 #include "SystemColor.h"
 
@@ -293,4 +294,25 @@ TEST_F(Sections, EmptyListsGiveNoSections)
     setNow(2026, 3, 11);
     for (View view : {View::dates, View::tags, View::completed})
         EXPECT_TRUE(MainWindow::sections({}, {}, view, {}, DateISO::today()).isEmpty());
+}
+
+TEST_F(Sections, EverySectionSymbolIsInTheIconTable)
+{
+    setNow(2026, 3, 11);
+    const QList<MTask> open = openTasks({
+        {.id = "o", .due = day("2026-03-01")},
+        {.id = "t", .due = day("2026-03-11")},
+        {.id = "w", .due = day("2026-03-13")},
+        {.id = "n", .due = day("2026-03-17"), .tags = {"eng"}},
+        {.id = "l", .due = day("2026-05-01")},
+        {.id = "u"},
+    });
+    const QList<MTask> done = doneTasks({{.id = "d", .doneAt = Clock::nowMillis()}});
+    QList<MainWindow::Section> all;
+    for (View view : {View::dates, View::tags, View::completed})
+        all += MainWindow::sections(open, done, view, {}, DateISO::today());
+    all += MainWindow::sections(open, done, View::dates, QStringLiteral("task"), DateISO::today());
+    ASSERT_EQ(all.size(), 6 + 2 + 1 + 1);
+    for (const MainWindow::Section &section : all)
+        EXPECT_TRUE(Icons::has(section.style.icon)) << section.id.toStdString() << " " << section.style.icon.toStdString();
 }
