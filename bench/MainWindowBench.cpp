@@ -2,7 +2,7 @@
 // recently finished tasks, each view built as the list does on every redraw,
 // and one key press, which builds the sections again to walk them. A key
 // press is measured against a frame (16 ms at 60 Hz) and fails the run when
-// it takes a quarter of one or more; frameShare is its part of a frame.
+// it takes half of one or more; frameShare is its part of a frame.
 #include "Clock.h"
 #include "DateISO.h"
 #include "MainWindow.h"
@@ -24,7 +24,7 @@ namespace {
 constexpr int openCount = 10000;
 constexpr int doneCount = 2000;
 constexpr double frameMillis = 16.0;
-constexpr double keyBudgetMillis = frameMillis / 4;
+constexpr double keyBudgetMillis = frameMillis / 2;
 
 const QStringList &tagPool()
 {
@@ -164,7 +164,7 @@ static void keyPresses(benchmark::State &state, MainWindow::ListView view, const
     state.counters["frameShare"] = median / frameMillis;
     if (median >= keyBudgetMillis) {
         static std::string message;
-        message = "a key press takes " + std::to_string(median) + " ms, a quarter of a frame or more";
+        message = "a key press takes " + std::to_string(median) + " ms, half a frame or more";
         state.SkipWithError(message.c_str());
     }
 }

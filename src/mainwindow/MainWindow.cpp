@@ -47,7 +47,11 @@ bool isBlank(QChar c)
 
 bool isAscii(QStringView text)
 {
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    // No early exit: a plain pass over the code units vectorises.
+    char16_t bits = 0;
+    for (const char16_t *unit = text.utf16(), *end = unit + text.size(); unit != end; ++unit)
+        bits |= *unit;
+    return bits < 0x80;
 }
 
 // One query tested against many tasks: whether a task's lower-cased text,
@@ -272,7 +276,7 @@ QList<Draft> searchDrafts(const QList<MTask> &open, const QList<MTask> &recently
     if (!doneHits.isEmpty()) {
         // A task being finished or reopened can sit in both lists for a
         // moment; its open copy is the one listed.
-        QSet<QString> openIds;
+        QSet<QStringView> openIds;
         openIds.reserve(open.size());
         for (const MTask &task : open)
             openIds.insert(task.id);
