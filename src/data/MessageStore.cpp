@@ -103,26 +103,24 @@ QCoro::Task<void> MessageStore::update(AgentMessage message, Map fields)
     const auto messages = collection();
     if (!messages)
         co_return;
-    setBusyId(message.id);
     fields.insert(QStringLiteral("updatedAt"), docdb::ServerTimestamp{});
     if (!messages->ok()) {
         setLastError(messages->error().description);
-        setBusyId(std::nullopt);
         co_return;
     }
     const auto document = messages->value().document(message.id);
     if (!document.ok()) {
         setLastError(document.error().description);
-        setBusyId(std::nullopt);
         co_return;
     }
+    beginWrite(message.id);
     QPointer<MessageStore> self(this);
     const docdb::Status status = co_await document.value().update(fields);
     if (!self)
         co_return;
     if (status)
         setLastError(status->description);
-    setBusyId(std::nullopt);
+    endWrite(message.id);
 }
 
 QCoro::Task<void> MessageStore::resolve(AgentMessage message, QString status)
@@ -198,10 +196,26 @@ void MessageStore::setMessages(QList<AgentMessage> messages)
     Q_EMIT messagesChanged();
 }
 
-void MessageStore::setBusyId(const std::optional<QString> &id)
+QSet<QString> MessageStore::busyIds() const
 {
-    m_busyId = id;
-    Q_EMIT busyIdChanged();
+    QSet<QString> ids;
+    for (auto it = m_writesInFlight.cbegin(); it != m_writesInFlight.cend(); ++it)
+        ids.insert(it.key());
+    return ids;
+}
+
+void MessageStore::beginWrite(const QString &messageId)
+{
+    ++m_writesInFlight[messageId];
+    Q_EMIT busyIdsChanged();
+}
+
+void MessageStore::endWrite(const QString &messageId)
+{
+    auto it = m_writesInFlight.find(messageId);
+    if (it != m_writesInFlight.end() && --*it <= 0)
+        m_writesInFlight.erase(it);
+    Q_EMIT busyIdsChanged();
 }
 
 void MessageStore::setLastError(const QString &description)

@@ -5,8 +5,10 @@
 
 #include <QCoro/QCoroTask>
 
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -26,7 +28,7 @@ class MessageStore : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QList<AgentMessage> messages READ messages NOTIFY messagesChanged)
-    Q_PROPERTY(std::optional<QString> busyId READ busyId NOTIFY busyIdChanged)
+    Q_PROPERTY(QSet<QString> busyIds READ busyIds NOTIFY busyIdsChanged)
     Q_PROPERTY(std::optional<QString> lastError READ lastError NOTIFY lastErrorChanged)
 
 public:
@@ -34,8 +36,10 @@ public:
     ~MessageStore() override;
 
     const QList<AgentMessage> &messages() const { return m_messages; }
-    // The message whose write was started last, until a write in flight ends.
-    const std::optional<QString> &busyId() const { return m_busyId; }
+    // The messages with a write in flight. Each message counts its own
+    // writes, so the end of one message's write leaves another's busy.
+    QSet<QString> busyIds() const;
+    bool isBusy(const QString &messageId) const { return m_writesInFlight.contains(messageId); }
     const std::optional<QString> &lastError() const { return m_lastError; }
     const std::optional<QString> &orgId() const { return m_orgId; }
     bool primed() const { return m_primed; }
@@ -43,8 +47,8 @@ public:
 
     // Drops the old query and listens to the member's open messages of the org.
     void start(const QString &orgId, const QString &uid);
-    // Sign-out: removes the listener and empties the list; the org, busyId
-    // and lastError stay until the next start.
+    // Sign-out: removes the listener and empties the list; the org, the
+    // writes in flight and lastError stay until the next start.
     void detach();
     void loadMock();
 
@@ -66,17 +70,18 @@ public:
 
 Q_SIGNALS:
     void messagesChanged();
-    void busyIdChanged();
+    void busyIdsChanged();
     void lastErrorChanged();
 
 private:
     std::optional<docdb::Result<docdb::CollectionReference>> collection() const;
     void setMessages(QList<AgentMessage> messages);
-    void setBusyId(const std::optional<QString> &id);
+    void beginWrite(const QString &messageId);
+    void endWrite(const QString &messageId);
     void setLastError(const QString &description);
 
     QList<AgentMessage> m_messages;
-    std::optional<QString> m_busyId;
+    QHash<QString, int> m_writesInFlight;
     std::optional<QString> m_lastError;
     struct Listener;
     std::unique_ptr<Listener> m_listener;

@@ -75,12 +75,12 @@ TEST_F(MessageStoreEmulator, AnswersAreWrittenToTheMessage)
     store.start("org1", "u1");
     const AgentMessage seen = *AgentMessage::fromDocument("m", read(messagesPath + "m").data);
 
-    // busyId names the message while its write is in flight.
-    QSignalSpy busy(&store, &MessageStore::busyIdChanged);
+    // The message is busy while its write is in flight.
+    QSignalSpy busy(&store, &MessageStore::busyIdsChanged);
     auto reply = store.reply(seen, "  ok \n");
-    EXPECT_EQ(store.busyId(), QStringLiteral("m"));
+    EXPECT_EQ(store.busyIds(), QSet<QString>{"m"});
     await(std::move(reply));
-    EXPECT_FALSE(store.busyId());
+    EXPECT_TRUE(store.busyIds().isEmpty());
     EXPECT_EQ(busy.count(), 2);
     Map data = read(messagesPath + "m").data;
     EXPECT_EQ(data["reply"], Value(Map{{"text", "ok"}, {"at", Clock::nowMillis()}}));
@@ -110,13 +110,37 @@ TEST_F(MessageStoreEmulator, AnswersAreWrittenToTheMessage)
     EXPECT_TRUE(data["resolvedAt"].isTimestamp());
     EXPECT_EQ(data["reply"], Value(Map{{"text", "ok"}, {"at", Clock::nowMillis()}}));
 
-    // A refused write keeps its reason and clears busyId.
+    // A refused write keeps its reason and leaves the message not busy.
     AgentMessage gone = seen;
     gone.id = "gone";
     const auto before = store.lastError();
     await(store.resolve(gone, "dismissed"));
     EXPECT_TRUE(store.lastError());
     EXPECT_NE(store.lastError(), before);
-    EXPECT_FALSE(store.busyId());
+    EXPECT_TRUE(store.busyIds().isEmpty());
     EXPECT_FALSE(read(messagesPath + "gone").exists);
+}
+
+TEST_F(MessageStoreEmulator, EachMessageStaysBusyUntilItsOwnWritesEnd)
+{
+    put(messagesPath + "a", message("u1", 1773000000));
+    put(messagesPath + "b", message("u1", 1773000060));
+    MessageStore store;
+    store.start("org1", "u1");
+    const AgentMessage a = *AgentMessage::fromDocument("a", read(messagesPath + "a").data);
+    const AgentMessage b = *AgentMessage::fromDocument("b", read(messagesPath + "b").data);
+
+    // Writes commit in the order they were made: when a's first write ends,
+    // its second and b's are still in flight.
+    std::optional<QSet<QString>> afterFirst;
+    QCoro::connect(store.reply(a, "first"), &store, [&] { afterFirst = store.busyIds(); });
+    auto second = store.reply(a, "second");
+    auto other = store.reply(b, "other");
+    EXPECT_EQ(store.busyIds(), (QSet<QString>{"a", "b"}));
+    ASSERT_TRUE(waitUntil([&] { return afterFirst.has_value(); }));
+    EXPECT_EQ(*afterFirst, (QSet<QString>{"a", "b"}));
+    await(std::move(second));
+    await(std::move(other));
+    EXPECT_TRUE(store.busyIds().isEmpty());
+    EXPECT_FALSE(store.lastError());
 }

@@ -248,7 +248,7 @@ TEST(MessageStoreReads, SampleMessageAndNoWritesWithoutAnOrg)
     EXPECT_EQ(m.tasks[1].addedTaskId, QStringLiteral("a9"));
     EXPECT_EQ(m.pendingProposals().size(), 1);
 
-    QSignalSpy busy(&store, &MessageStore::busyIdChanged);
+    QSignalSpy busy(&store, &MessageStore::busyIdsChanged);
     QCoro::waitFor(store.resolve(m, "done"));
     QCoro::waitFor(store.reply(m, "ok"));
     EXPECT_EQ(busy.count(), 0);

@@ -1,0 +1,367 @@
+#include "AgentMessageCard.h"
+
+#include "CardText.h"
+#include "ClampedText.h"
+#include "Clock.h"
+#include "Divider.h"
+#include "HandButton.h"
+#include "Icons.h"
+#include "KeyboardReach.h"
+#include "KeyedList.h"
+#include "LayoutChain.h"
+#include "Motion.h"
+#include "Painting.h"
+#include "PlainText.h"
+#include "ProposedTaskRow.h"
+#include "ReplyField.h"
+#include "SmallButton.h"
+#include "SymbolButton.h"
+#include "Theme.h"
+#include "WebLink.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+// The header's band: the muted fill at half strength, under the card's
+// rounded top corners.
+class HeaderBand : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        QColor band = Theme::mutedBackground();
+        band.setAlphaF(0.5);
+        p.setBrush(band);
+        p.drawPath(Painting::roundedRect(QRectF(rect()), Theme::radius - 1, Painting::topLeft | Painting::topRight));
+    }
+};
+
+QLabel *symbolLabel(const QString &symbol, const QColor &color, int size, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(Icons::pixmap(symbol, color, size, parent->devicePixelRatioF()));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+// Keys must be unique: a proposal id seen before gets its position appended.
+QStringList uniqueKeys(const QList<AgentMessage::Proposal> &proposals)
+{
+    QStringList keys;
+    QSet<QString> seen;
+    for (qsizetype i = 0; i < proposals.size(); ++i) {
+        QString key = proposals[i].id;
+        if (seen.contains(key))
+            key += QStringLiteral("\x1f%1").arg(i);
+        seen.insert(key);
+        keys.append(key);
+    }
+    return keys;
+}
+
+} // namespace
+
+AgentMessageCard::AgentMessageCard(const AgentMessage &message, QWidget *parent) : Card(0, parent), message_(message)
+{
+    // One pixel in from the edges, so the card's border stays visible.
+    content()->setContentsMargins(content()->contentsMargins() + QMargins(1, 1, 1, 1));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+
+    // Header.
+    auto *header = new HeaderBand(this);
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(11, 6, 7, 6);
+    headerRow->setSpacing(6);
+    headerRow->addWidget(symbolLabel(QStringLiteral("cpu"), Theme::accent(), 11, header), 0, Qt::AlignVCenter);
+    sender_ = CardText::label(QString(), CardText::font(10.5, QFont::DemiBold), Theme::muted(), false, header);
+    sender_->setMinimumWidth(0);
+    sender_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    headerRow->addWidget(sender_, 1, Qt::AlignVCenter);
+    kind_ = new QLabel(header);
+    kind_->setFixedSize(11, 11);
+    headerRow->addWidget(kind_, 0, Qt::AlignVCenter);
+    dismiss_ = new SymbolButton(QStringLiteral("xmark"), 9, {20, 20}, header);
+    dismiss_->setSymbol(QStringLiteral("xmark"), Theme::muted());
+    dismiss_->setToolTip(PlainText::toolTip(tr("Dismiss this message")));
+    dismiss_->setAccessibleName(tr("Dismiss this message"));
+    KeyboardReach::enable(dismiss_, 5);
+    connect(dismiss_, &QAbstractButton::clicked, this, &AgentMessageCard::dismissRequested);
+    headerRow->addWidget(dismiss_, 0, Qt::AlignVCenter);
+    content()->addWidget(header);
+    content()->addWidget(new Divider({}, this));
+
+    // Text block.
+    auto *text = new QWidget(this);
+    text_ = text;
+    auto *textColumn = new QVBoxLayout(text);
+    textColumn->setContentsMargins(11, 8, 11, 8);
+    textColumn->setSpacing(4);
+    title_ = new ClampedText(QString(), CardText::font(13, QFont::DemiBold), Theme::ink(), 0, text);
+    body_ = new ClampedText(QString(), CardText::font(13), Theme::ink(), 0, text);
+    link_ = new HandButton(text);
+    auto *linkContent = new QWidget(link_);
+    auto *linkRow = new QHBoxLayout(linkContent);
+    linkRow->setContentsMargins(0, 1, 2, 1);
+    linkRow->setSpacing(4);
+    linkRow->addWidget(symbolLabel(QStringLiteral("arrow.up.right.square"), Theme::accent(), 10, linkContent), 0,
+                       Qt::AlignVCenter);
+    linkLabel_ = CardText::label(QString(), CardText::font(12), Theme::accent(), false, linkContent);
+    linkRow->addWidget(linkLabel_, 0, Qt::AlignVCenter);
+    link_->setContent(linkContent);
+    link_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    KeyboardReach::enable(link_, 4);
+    connect(link_, &QAbstractButton::clicked, this, [this] {
+        if (message_.link)
+            WebLink::open(message_.link->url);
+    });
+    replied_ = new ClampedText(QString(), CardText::font(11), Theme::muted(), 0, text);
+    textColumn->addWidget(title_);
+    textColumn->addWidget(body_);
+    textColumn->addWidget(link_, 0, Qt::AlignLeft);
+    textColumn->addWidget(replied_);
+    content()->addWidget(text);
+
+    // Proposals, with the divider above them.
+    proposals_ = new QWidget(this);
+    auto *proposalColumn = new QVBoxLayout(proposals_);
+    proposalColumn->setContentsMargins(0, 0, 0, 0);
+    proposalColumn->setSpacing(0);
+    proposalColumn->addWidget(new Divider({}, proposals_));
+    rows_ = new KeyedList(
+        [this](const QString &key) -> QWidget * {
+            const QStringList keys = proposalKeys();
+            const AgentMessage::Proposal proposal = message_.tasks.value(keys.indexOf(key));
+            auto *row = new ProposedTaskRow(proposal);
+            connect(row, &ProposedTaskRow::addRequested, this,
+                    [this, row] { Q_EMIT addRequested(row->proposal()); });
+            return row;
+        },
+        proposals_);
+    rows_->setDividers(true);
+    rows_->setContentsMargins(11, 0, 11, 0);
+    proposalColumn->addWidget(rows_);
+    content()->addWidget(proposals_);
+    content()->addWidget(new Divider({}, this));
+
+    // Footer: the buttons, or the reply field.
+    auto *footer = new QWidget(this);
+    auto *footerRow = new QHBoxLayout(footer);
+    footerRow->setContentsMargins(11, 8, 11, 8);
+    footerRow->setSpacing(0);
+    buttons_ = new QWidget(footer);
+    auto *buttonRow = new QHBoxLayout(buttons_);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    buttonRow->setSpacing(8);
+    addAll_ = new SmallButton(QString(), QStringLiteral("text.badge.plus"), false, buttons_);
+    reply_ = new SmallButton(tr("Reply"), QStringLiteral("arrowshape.turn.up.left"), false, buttons_);
+    done_ = new SmallButton(tr("Done"), QStringLiteral("checkmark"), true, buttons_);
+    buttonRow->addWidget(addAll_);
+    buttonRow->addWidget(reply_);
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(done_);
+    connect(addAll_, &QAbstractButton::clicked, this, &AgentMessageCard::addAllRequested);
+    connect(reply_, &QAbstractButton::clicked, this, &AgentMessageCard::startReply);
+    connect(done_, &QAbstractButton::clicked, this, &AgentMessageCard::doneRequested);
+
+    replyBox_ = new QWidget(footer);
+    auto *replyRow = new QHBoxLayout(replyBox_);
+    replyRow->setContentsMargins(0, 0, 0, 0);
+    replyRow->setSpacing(8);
+    field_ = new ReplyField(replyBox_);
+    send_ = new SmallButton(tr("Send"), QString(), true, replyBox_);
+    replyRow->addWidget(field_, 1);
+    replyRow->addWidget(send_, 0, Qt::AlignVCenter);
+    connect(field_, &ReplyField::submitted, this, &AgentMessageCard::send);
+    connect(field_, &ReplyField::cancelled, this, &AgentMessageCard::cancelReply);
+    connect(field_, &QTextEdit::textChanged, this, &AgentMessageCard::updateFooter);
+    connect(send_, &QAbstractButton::clicked, this, &AgentMessageCard::send);
+    replyBox_->hide();
+    footerRow->addWidget(buttons_, 1);
+    footerRow->addWidget(replyBox_, 1);
+    content()->addWidget(footer);
+
+    rebuild();
+}
+
+void AgentMessageCard::setMessage(const AgentMessage &message)
+{
+    message_ = message;
+    rebuild();
+}
+
+void AgentMessageCard::setBusy(bool busy)
+{
+    busy_ = busy;
+    for (ProposedTaskRow *row : proposalRows())
+        row->setBusy(busy);
+    updateHeader();
+    updateFooter();
+}
+
+void AgentMessageCard::setAdding(const QSet<QString> &proposalIds)
+{
+    adding_ = proposalIds;
+    for (ProposedTaskRow *row : proposalRows())
+        row->setAdding(adding_.contains(row->proposal().id));
+    updateFooter();
+}
+
+QString AgentMessageCard::draft() const { return field_->draft(); }
+
+void AgentMessageCard::startReply()
+{
+    replying_ = true;
+    buttons_->hide();
+    replyBox_->show();
+    Motion::Transition fade;
+    fade.identity = false;
+    Motion::insert(field_, fade);
+    field_->setFocus(Qt::OtherFocusReason);
+    updateFooter();
+    LayoutChain::refresh(replyBox_);
+}
+
+void AgentMessageCard::send()
+{
+    const QString text = field_->draft().trimmed();
+    if (text.isEmpty())
+        return;
+    field_->clear();
+    replying_ = false;
+    replyBox_->hide();
+    buttons_->show();
+    updateFooter();
+    LayoutChain::refresh(buttons_);
+    Q_EMIT replyRequested(text);
+}
+
+void AgentMessageCard::cancelReply()
+{
+    replying_ = false;
+    replyBox_->hide();
+    buttons_->show();
+    updateFooter();
+    LayoutChain::refresh(buttons_);
+}
+
+QString AgentMessageCard::senderLine() const
+{
+    QString line = message_.from;
+    if (const auto age = message_.ageText(Clock::now()))
+        line += QStringLiteral(" · ") + *age;
+    return line.toUpper();
+}
+
+QString AgentMessageCard::kindSymbol(const QString &kind)
+{
+    if (kind == QLatin1String("question"))
+        return QStringLiteral("questionmark.circle");
+    if (kind == QLatin1String("alert"))
+        return QStringLiteral("exclamationmark.triangle");
+    return QStringLiteral("bubble.left");
+}
+
+QString AgentMessageCard::kindSymbol() const { return kindSymbol(message_.kind); }
+
+QList<ProposedTaskRow *> AgentMessageCard::proposalRows() const
+{
+    QList<ProposedTaskRow *> rows;
+    for (QWidget *w : rows_->widgets())
+        rows.append(static_cast<ProposedTaskRow *>(w));
+    return rows;
+}
+
+QStringList AgentMessageCard::textBlock() const
+{
+    return {title_->isVisibleTo(this) ? title_->text() : QString(), body_->isVisibleTo(this) ? body_->text() : QString(),
+            link_->isVisibleTo(this) ? linkLabel_->text() : QString(),
+            replied_->isVisibleTo(this) ? replied_->text() : QString()};
+}
+
+void AgentMessageCard::showEvent(QShowEvent *event)
+{
+    // The age is worked out whenever the card is laid out again.
+    updateHeader();
+    Card::showEvent(event);
+}
+
+QStringList AgentMessageCard::proposalKeys() const { return uniqueKeys(message_.tasks); }
+
+void AgentMessageCard::rebuild()
+{
+    updateHeader();
+    title_->setText(message_.title);
+    title_->setVisible(!message_.title.isEmpty());
+    body_->setText(message_.body);
+    body_->setVisible(!message_.body.isEmpty());
+    link_->setVisible(message_.link.has_value());
+    if (message_.link) {
+        linkLabel_->setText(message_.link->label);
+        LayoutChain::refresh(linkLabel_);
+        link_->setToolTip(PlainText::toolTip(message_.link->url.toString()));
+        link_->setAccessibleName(message_.link->label);
+    }
+    replied_->setVisible(message_.reply.has_value());
+    if (message_.reply)
+        replied_->setText(tr("You replied: ") + message_.reply->text);
+
+    proposals_->setVisible(!message_.tasks.isEmpty());
+    const QStringList keys = proposalKeys();
+    rows_->setKeys(keys);
+    const QList<ProposedTaskRow *> rows = proposalRows();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        rows[i]->setProposal(message_.tasks[i]);
+        rows[i]->setBusy(busy_);
+        rows[i]->setAdding(adding_.contains(message_.tasks[i].id));
+    }
+    updateFooter();
+    updateTabOrder();
+    LayoutChain::refresh(text_);
+    LayoutChain::refresh(rows_);
+}
+
+void AgentMessageCard::updateTabOrder()
+{
+    // Rows are made after the footer: put their buttons back in reading order.
+    QList<QWidget *> chain{dismiss_, link_};
+    for (ProposedTaskRow *row : proposalRows()) {
+        if (row->addButton())
+            chain.append(row->addButton());
+    }
+    chain << addAll_ << reply_ << done_ << field_ << send_;
+    for (qsizetype i = 0; i + 1 < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i], chain[i + 1]);
+}
+
+void AgentMessageCard::updateHeader()
+{
+    sender_->setText(senderLine());
+    kind_->setPixmap(Icons::pixmap(kindSymbol(), Theme::muted(), 11, devicePixelRatioF()));
+    kind_->setToolTip(PlainText::toolTip(message_.kind));
+    kind_->setAccessibleName(message_.kind);
+    dismiss_->setEnabled(!busy_);
+}
+
+void AgentMessageCard::updateFooter()
+{
+    const QList<AgentMessage::Proposal> pending = message_.pendingProposals();
+    bool anyIdle = false;
+    for (const AgentMessage::Proposal &p : pending)
+        anyIdle = anyIdle || !adding_.contains(p.id);
+    addAll_->setVisible(pending.size() >= 2);
+    addAll_->setLabel(tr("Add all %1").arg(pending.size()));
+    addAll_->setEnabled(!busy_ && anyIdle);
+    reply_->setEnabled(!busy_);
+    done_->setEnabled(!busy_);
+    send_->setEnabled(!busy_ && !field_->draft().trimmed().isEmpty());
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "AgentMessage.h"
+#include "Card.h"
+
+#include <QSet>
+#include <QString>
+
+class ClampedText;
+class HandButton;
+class KeyedList;
+class ProposedTaskRow;
+class QLabel;
+class QVBoxLayout;
+class ReplyField;
+class SmallButton;
+class SymbolButton;
+
+// One open agent message: a header band with the sender, the age, the kind
+// and a dismiss button; the title, body, link and the member's earlier
+// reply; the proposed tasks; and a footer with "Add all N", "Reply" and
+// "Done", or the reply field with "Send" while replying. The card changes
+// no data: each action is a signal, which AgentMessageList turns into a store
+// write. It keeps only its reply state, which lasts across setMessage calls.
+class AgentMessageCard : public Card
+{
+    Q_OBJECT
+
+public:
+    explicit AgentMessageCard(const AgentMessage &message, QWidget *parent = nullptr);
+
+    // The latest value of the message; the reply state stays.
+    void setMessage(const AgentMessage &message);
+    const AgentMessage &message() const { return message_; }
+    // A write of this message is in flight: every button is disabled (the
+    // reply field stays editable).
+    void setBusy(bool busy);
+    bool busy() const { return busy_; }
+    // Proposals being made into tasks: their rows' buttons are disabled, and
+    // "Add all" too when it would add none of the others.
+    void setAdding(const QSet<QString> &proposalIds);
+
+    bool replying() const { return replying_; }
+    QString draft() const;
+    // Reply: opens the field with the keyboard focus in it.
+    void startReply();
+    // Send and Return: a draft that is blank after trimming does nothing;
+    // otherwise the field closes empty and replyRequested carries the text.
+    void send();
+    // Escape: closes the field and keeps the draft for the next Reply.
+    void cancelReply();
+
+    // The upper-cased header line, e.g. "BRAIN · 25M AGO", worked out from
+    // the current time.
+    QString senderLine() const;
+    QString kindSymbol() const;
+    static QString kindSymbol(const QString &kind);
+
+    SymbolButton *dismissButton() const { return dismiss_; }
+    SmallButton *addAllButton() const { return addAll_; }
+    SmallButton *replyButton() const { return reply_; }
+    SmallButton *doneButton() const { return done_; }
+    SmallButton *sendButton() const { return send_; }
+    ReplyField *replyField() const { return field_; }
+    HandButton *linkButton() const { return link_; }
+    QLabel *kindIcon() const { return kind_; }
+    // The rows in the message's order, one per proposal.
+    QList<ProposedTaskRow *> proposalRows() const;
+    // The texts of the text block as shown: title, body, link label and the
+    // reply line; an empty string for an item that is hidden.
+    QStringList textBlock() const;
+
+Q_SIGNALS:
+    void addRequested(const AgentMessage::Proposal &proposal);
+    void addAllRequested();
+    void doneRequested();
+    void dismissRequested();
+    void replyRequested(const QString &text);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void rebuild();
+    void updateHeader();
+    void updateFooter();
+    void updateTabOrder();
+    QStringList proposalKeys() const;
+
+    AgentMessage message_;
+    bool busy_ = false;
+    bool replying_ = false;
+    QSet<QString> adding_;
+
+    QLabel *sender_;
+    QLabel *kind_;
+    SymbolButton *dismiss_;
+    QWidget *text_;
+    ClampedText *title_;
+    ClampedText *body_;
+    HandButton *link_;
+    QLabel *linkLabel_;
+    ClampedText *replied_;
+    QWidget *proposals_;
+    KeyedList *rows_;
+    SmallButton *addAll_;
+    SmallButton *reply_;
+    SmallButton *done_;
+    ReplyField *field_;
+    SmallButton *send_;
+    QWidget *buttons_;
+    QWidget *replyBox_;
+};

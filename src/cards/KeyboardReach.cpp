@@ -1,0 +1,88 @@
+#include "KeyboardReach.h"
+
+#include "Painting.h"
+#include "Theme.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace {
+
+// Drawn above the button while it has the keyboard's focus; clicks pass through.
+class FocusRing : public QWidget
+{
+public:
+    FocusRing(QAbstractButton *button, int radius) : QWidget(button), button_(button), radius_(radius)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+        button->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::FocusIn: {
+            // Only focus moved by the keyboard shows the ring, not a click or
+            // a window that opens.
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            setGeometry(button_->rect());
+            setVisible(reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+                       || reason == Qt::ShortcutFocusReason);
+            raise();
+            break;
+        }
+        case QEvent::FocusOut:
+            hide();
+            break;
+        case QEvent::Resize:
+            setGeometry(button_->rect());
+            break;
+        case QEvent::KeyPress: {
+            // Return and Enter click a focused button (Space is Qt's own).
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                && !(key->modifiers() & ~Qt::KeypadModifier)) {
+                if (button_->isEnabled())
+                    button_->click();
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor ring = Theme::accent();
+        ring.setAlphaF(0.75);
+        p.setPen(QPen(ring, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(Painting::roundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), qMax(0, radius_ - 1)));
+    }
+
+private:
+    QAbstractButton *button_;
+    int radius_;
+};
+
+} // namespace
+
+namespace KeyboardReach {
+
+void enable(QAbstractButton *button, int ringRadius)
+{
+    button->setFocusPolicy(Qt::TabFocus);
+    new FocusRing(button, ringRadius);
+}
+
+} // namespace KeyboardReach

@@ -1,0 +1,344 @@
+// The message card on its own: what it shows for each kind of message and
+// proposal, its reply field, and that every action is a signal it sends
+// (never a write), disabled while the message is busy.
+#include "CardsFixtures.h"
+
+#include "AgentMessageCard.h"
+#include "DueChip.h"
+#include "HandButton.h"
+#include "Icons.h"
+#include "ProposedTaskRow.h"
+#include "ReplyField.h"
+#include "SmallButton.h"
+#include "SymbolButton.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+using docdb::Array;
+using docdb::Map;
+using namespace CardsFixtures;
+
+namespace {
+
+class MessageCard : public ::testing::Test
+{
+protected:
+    void SetUp() override { Clock::set(now()); }
+    void TearDown() override { Clock::reset(); }
+};
+
+QStringList rowTexts(const AgentMessageCard &card)
+{
+    QStringList texts;
+    for (ProposedTaskRow *row : card.proposalRows())
+        texts.append(row->proposal().text + (row->addedMark() ? " [added]" : row->addButton() ? " [add]" : ""));
+    return texts;
+}
+
+TEST_F(MessageCard, FooterOffersAddAllForTwoOrMorePendingProposals)
+{
+    struct Case
+    {
+        const char *name;
+        Array tasks;
+        bool addAllShown;
+        QString addAllLabel;
+        QStringList rows;
+    };
+    const Map added{{"addedTaskId", "t9"}};
+    const QList<Case> cases = {
+        {"none", {}, false, "", {}},
+        {"one pending", {proposal("p1", "One")}, false, "", {"One [add]"}},
+        {"two pending", {proposal("p1", "One"), proposal("p2", "Two")}, true, "Add all 2", {"One [add]", "Two [add]"}},
+        {"two of three pending",
+         {proposal("p1", "One"), proposal("p2", "Two", added), proposal("p3", "Three")},
+         true,
+         "Add all 2",
+         {"One [add]", "Two [added]", "Three [add]"}},
+        {"all added",
+         {proposal("p1", "One", added), proposal("p2", "Two", added)},
+         false,
+         "",
+         {"One [added]", "Two [added]"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AgentMessageCard card(message("m", messageData({{"tasks", c.tasks}})));
+        showAt(card, 352);
+        EXPECT_EQ(card.addAllButton()->isVisible(), c.addAllShown);
+        if (c.addAllShown) {
+            EXPECT_EQ(card.addAllButton()->label(), c.addAllLabel);
+        }
+        EXPECT_EQ(rowTexts(card), c.rows);
+        EXPECT_TRUE(card.replyButton()->isVisible());
+        EXPECT_TRUE(card.doneButton()->isVisible());
+    }
+}
+
+TEST_F(MessageCard, HeaderShowsSenderAgeAndKind)
+{
+    struct Case
+    {
+        Map data;
+        QString line;
+        QString symbol;
+        QString kind;
+    };
+    const qint64 base = now().toSecsSinceEpoch();
+    const QList<Case> cases = {
+        {{{"from", "brain"}, {"kind", "question"}, {"createdAt", docdb::Timestamp{base - 25 * 60, 0}}},
+         "BRAIN · 25M AGO",
+         "questionmark.circle",
+         "question"},
+        {{{"from", "Scout"}, {"kind", "alert"}, {"createdAt", docdb::Timestamp{base - 5 * 3600, 0}}},
+         "SCOUT · 5H AGO",
+         "exclamationmark.triangle",
+         "alert"},
+        {{{"kind", "update"}, {"createdAt", docdb::Timestamp{base - 3 * 86400, 0}}}, "AGENT · 3D AGO", "bubble.left", "update"},
+        // No creation time: the sender alone, no middle dot.
+        {{{"from", "brain"}, {"kind", "<b>weird</b>"}}, "BRAIN", "bubble.left", "<b>weird</b>"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        AgentMessageCard card(message("m", with({{"status", "open"}}, c.data)));
+        showAt(card, 352);
+        EXPECT_EQ(card.senderLine(), c.line);
+        EXPECT_EQ(card.kindSymbol(), c.symbol);
+        EXPECT_TRUE(Icons::has(c.symbol));
+        // The raw kind is the icon's tooltip and name, shown literally.
+        EXPECT_EQ(card.kindIcon()->accessibleName(), c.kind);
+        EXPECT_TRUE(card.kindIcon()->toolTip().contains(c.kind.toHtmlEscaped()));
+        EXPECT_EQ(card.dismissButton()->accessibleName(), "Dismiss this message");
+    }
+}
+
+TEST_F(MessageCard, TextBlockShowsWhatTheMessageHasAsPlainText)
+{
+    const Map full{{"title", "<b>Ship</b> it"},
+                   {"body", "Line one\nline two & <i>three</i>"},
+                   {"link", Map{{"label", "Open the <doc>"}, {"url", "https://example.com/doc?a=1"}}},
+                   {"reply", Map{{"text", "On it"}, {"at", 5}}}};
+    AgentMessageCard card(message("m", messageData(full)));
+    showAt(card, 352);
+    EXPECT_EQ(card.textBlock(), (QStringList{"<b>Ship</b> it", "Line one\nline two & <i>three</i>", "Open the <doc>",
+                                             "You replied: On it"}));
+    EXPECT_TRUE(card.linkButton()->toolTip().contains("https://example.com/doc?a=1"));
+
+    // A link that is not http or https is not shown at all.
+    AgentMessageCard unsafe(message("m", messageData({{"title", ""}, {"link", Map{{"url", "javascript:alert(1)"}}}})));
+    showAt(unsafe, 352);
+    EXPECT_EQ(unsafe.textBlock(), (QStringList{"", "", "", ""}));
+    EXPECT_FALSE(unsafe.linkButton()->isVisible());
+    // The empty text block still keeps its padding between the dividers.
+    AgentMessageCard bare(message("m", messageData({{"title", ""}})));
+    showAt(bare, 352);
+    EXPECT_EQ(bare.height(), unsafe.height());
+}
+
+TEST_F(MessageCard, LinkOpensOnlyThroughTheDesktopOpener)
+{
+    OpenedUrls opened;
+    AgentMessageCard card(message("m", messageData({{"link", Map{{"url", "https://example.com/a%20b"}}}})));
+    showAt(card, 352);
+    QTest::mouseClick(card.linkButton(), Qt::LeftButton);
+    ASSERT_EQ(opened.urls.size(), 1);
+    EXPECT_EQ(opened.urls[0].host(), "example.com");
+    EXPECT_EQ(opened.urls[0].scheme(), "https");
+}
+
+TEST_F(MessageCard, ProposalMetaLineShowsTheDayOrTodayAndTags)
+{
+    struct Case
+    {
+        const char *name;
+        Map extra;
+        QStringList meta;
+        bool overdue;
+        bool description;
+    };
+    const QList<Case> cases = {
+        {"due and today: only the due day", {{"dueDate", "2026-03-12"}, {"today", true}}, {"due:2026-03-12"}, false, false},
+        {"due before today is overdue", {{"dueDate", "2026-03-10"}}, {"due:2026-03-10"}, true, false},
+        {"due today is not overdue", {{"dueDate", "2026-03-11"}}, {"due:2026-03-11"}, false, false},
+        {"today and tags", {{"today", true}, {"tags", Array{"eng", "ops"}}}, {"today", "#eng", "#ops"}, false, false},
+        {"priority and effort are not shown", {{"priority", "high"}, {"effort", "quick"}}, {}, false, false},
+        {"description only", {{"description", "Why it matters"}}, {}, false, true},
+        {"a due date that is no day is not shown", {{"dueDate", "next week"}}, {}, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AgentMessageCard card(message("m", messageData({{"tasks", Array{proposal("p1", "Do it", c.extra)}}})));
+        showAt(card, 352);
+        ASSERT_EQ(card.proposalRows().size(), 1);
+        ProposedTaskRow *row = card.proposalRows()[0];
+        EXPECT_EQ(row->metaItems(), c.meta);
+        const QList<DueChip *> chips = row->findChildren<DueChip *>();
+        if (!chips.isEmpty()) {
+            EXPECT_EQ(chips[0]->overdue(), c.overdue);
+        }
+        EXPECT_EQ(chips.size(), c.meta.value(0).startsWith("due:") ? 1 : 0);
+        EXPECT_GT(row->height(), 0);
+        // The description adds a line under the text.
+        AgentMessageCard plain(message("m", messageData({{"tasks", Array{proposal("p1", "Do it")}}})));
+        showAt(plain, 352);
+        EXPECT_EQ(row->height() > plain.proposalRows()[0]->height(), c.description || !c.meta.isEmpty());
+    }
+}
+
+TEST_F(MessageCard, ActionsAreSignalsAndBusyDisablesEveryButton)
+{
+    AgentMessageCard card(message("m", messageData({{"tasks", Array{proposal("p1", "One"), proposal("p2", "Two")}}})));
+    showAt(card, 352);
+    QSignalSpy add(&card, &AgentMessageCard::addRequested);
+    QSignalSpy addAll(&card, &AgentMessageCard::addAllRequested);
+    QSignalSpy done(&card, &AgentMessageCard::doneRequested);
+    QSignalSpy dismiss(&card, &AgentMessageCard::dismissRequested);
+
+    QTest::mouseClick(card.proposalRows()[1]->addButton(), Qt::LeftButton);
+    QTest::mouseClick(card.addAllButton(), Qt::LeftButton);
+    QTest::mouseClick(card.doneButton(), Qt::LeftButton);
+    QTest::mouseClick(card.dismissButton(), Qt::LeftButton);
+    ASSERT_EQ(add.count(), 1);
+    EXPECT_EQ(add[0][0].value<AgentMessage::Proposal>().id, "p2");
+    EXPECT_EQ(addAll.count(), 1);
+    EXPECT_EQ(done.count(), 1);
+    EXPECT_EQ(dismiss.count(), 1);
+
+    card.setBusy(true);
+    const QList<QAbstractButton *> buttons{card.proposalRows()[0]->addButton(), card.proposalRows()[1]->addButton(),
+                                           card.addAllButton(), card.replyButton(), card.doneButton(),
+                                           card.dismissButton()};
+    for (QAbstractButton *button : buttons) {
+        EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    EXPECT_EQ(add.count() + addAll.count() + done.count() + dismiss.count(), 4);
+
+    // An update of the message keeps the card busy until told otherwise.
+    card.setMessage(message("m", messageData({{"tasks", Array{proposal("p1", "One"), proposal("p2", "Two")}}})));
+    EXPECT_FALSE(card.doneButton()->isEnabled());
+    card.setBusy(false);
+    for (QAbstractButton *button : buttons)
+        EXPECT_TRUE(button->isEnabled()) << button->text().toStdString();
+}
+
+TEST_F(MessageCard, ProposalsBeingAddedDisableTheirRowsAndAddAllWhenNothingIsLeft)
+{
+    AgentMessageCard card(message("m", messageData({{"tasks", Array{proposal("p1", "One"), proposal("p2", "Two")}}})));
+    showAt(card, 352);
+    card.setAdding({"p1"});
+    EXPECT_FALSE(card.proposalRows()[0]->addButton()->isEnabled());
+    EXPECT_TRUE(card.proposalRows()[1]->addButton()->isEnabled());
+    EXPECT_TRUE(card.addAllButton()->isEnabled());
+    card.setAdding({"p1", "p2"});
+    EXPECT_FALSE(card.addAllButton()->isEnabled());
+    EXPECT_TRUE(card.doneButton()->isEnabled());
+    card.setAdding({});
+    EXPECT_TRUE(card.proposalRows()[0]->addButton()->isEnabled());
+    EXPECT_TRUE(card.addAllButton()->isEnabled());
+}
+
+TEST_F(MessageCard, ReplyFieldSendsTrimmedTextAndKeepsADraftOnEscape)
+{
+    AgentMessageCard card(message("m", messageData()));
+    showAt(card, 352);
+    QSignalSpy replies(&card, &AgentMessageCard::replyRequested);
+    ASSERT_FALSE(card.replying());
+    EXPECT_FALSE(card.replyField()->isVisible());
+
+    QTest::mouseClick(card.replyButton(), Qt::LeftButton);
+    EXPECT_TRUE(card.replying());
+    EXPECT_TRUE(card.replyField()->isVisible());
+    EXPECT_FALSE(card.replyButton()->isVisible());
+    EXPECT_FALSE(card.doneButton()->isVisible());
+
+    // Blank after trimming: Send is disabled, and Return does nothing.
+    QTest::keyClicks(card.replyField(), "  ");
+    QTest::keyClick(card.replyField(), Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(card.replyField(), " ");
+    EXPECT_FALSE(card.sendButton()->isEnabled());
+    QTest::keyClick(card.replyField(), Qt::Key_Return);
+    EXPECT_TRUE(card.replying());
+    EXPECT_EQ(replies.count(), 0);
+
+    // Escape keeps the draft for the next Reply.
+    card.replyField()->clear();
+    QTest::keyClicks(card.replyField(), "Sure,");
+    QTest::keyClick(card.replyField(), Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(card.replyField(), "tomorrow ");
+    EXPECT_EQ(card.draft(), "Sure,\ntomorrow ");
+    QTest::keyClick(card.replyField(), Qt::Key_Escape);
+    EXPECT_FALSE(card.replying());
+    EXPECT_TRUE(card.replyButton()->isVisible());
+    QTest::mouseClick(card.replyButton(), Qt::LeftButton);
+    EXPECT_EQ(card.draft(), "Sure,\ntomorrow ");
+    EXPECT_TRUE(card.sendButton()->isEnabled());
+
+    // While busy Send is disabled, but Return still sends.
+    card.setBusy(true);
+    EXPECT_FALSE(card.sendButton()->isEnabled());
+    EXPECT_TRUE(card.replyField()->isEnabled());
+    QTest::keyClick(card.replyField(), Qt::Key_Return);
+    ASSERT_EQ(replies.count(), 1);
+    EXPECT_EQ(replies[0][0].toString(), "Sure,\ntomorrow");
+    EXPECT_FALSE(card.replying());
+    card.setBusy(false);
+    QTest::mouseClick(card.replyButton(), Qt::LeftButton);
+    EXPECT_EQ(card.draft(), "");
+}
+
+TEST_F(MessageCard, ReplyFieldGrowsFromOneToFourLines)
+{
+    AgentMessageCard card(message("m", messageData()));
+    showAt(card, 352);
+    card.startReply();
+    ReplyField *field = card.replyField();
+    const int oneLine = field->height();
+    QList<int> heights{oneLine};
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(field, "more");
+        heights.append(field->height());
+    }
+    EXPECT_EQ(field->visibleLines(), 4);
+    EXPECT_LT(heights[0], heights[1]);
+    EXPECT_LT(heights[1], heights[2]);
+    EXPECT_LT(heights[2], heights[3]);
+    EXPECT_EQ(heights[3], heights[4]);
+    EXPECT_EQ(heights[4], heights[5]);
+}
+
+TEST_F(MessageCard, KeyboardReachesEveryControlInReadingOrder)
+{
+    QWidget window;
+    auto *card = new AgentMessageCard(
+        message("m", messageData({{"link", Map{{"url", "https://example.com"}}},
+                                  {"tasks", Array{proposal("p1", "One"), proposal("p2", "Two")}}})),
+        &window);
+    window.resize(352, 400);
+    card->setFixedWidth(352);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    card->dismissButton()->setFocus(Qt::TabFocusReason);
+    QStringList reached;
+    for (int i = 0; i < 7; ++i) {
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        reached.append(focused->accessibleName().isEmpty() ? static_cast<QAbstractButton *>(focused)->text()
+                                                           : focused->accessibleName());
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    EXPECT_EQ(reached, (QStringList{"Dismiss this message", "https://example.com", "Add task", "Add task", "Add all 2",
+                                    "Reply", "Done"}));
+    // Return runs the focused button.
+    QSignalSpy done(card, &AgentMessageCard::doneRequested);
+    card->doneButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(card->doneButton(), Qt::Key_Return);
+    EXPECT_EQ(done.count(), 1);
+}
+
+} // namespace
