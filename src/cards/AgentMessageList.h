@@ -19,8 +19,8 @@ class TaskStore;
 // AgentMessageActions to the two stores. Without messages to show the list is
 // hidden and takes no space.
 //
-//   auto *messages = new AgentMessageList(env.messages, env.tasks, 1);  // popover
-//   auto *messages = new AgentMessageList(env.messages, env.tasks);     // main window
+//   auto *messages = new AgentMessageList(env.inbox, env.tasks, 1);  // popover
+//   auto *messages = new AgentMessageList(env.inbox, env.tasks);     // main window
 class AgentMessageList : public QWidget
 {
     Q_OBJECT

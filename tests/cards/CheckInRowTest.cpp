@@ -1,0 +1,92 @@
+// A check-in row and card over the sample key results (no org, so a save
+// writes nothing and ends at once): the dots' names, keyboard reach, and the
+// row's way back to idle after a save.
+#include "CardsFixtures.h"
+
+#include "CheckInCard.h"
+#include "CheckInRow.h"
+#include "ConfidenceDot.h"
+#include "OKRStore.h"
+#include "SmallButton.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace CardsFixtures;
+
+namespace {
+
+class CheckInSample : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Clock::set(now());
+        okrs.loadMock();
+    }
+    void TearDown() override { Clock::reset(); }
+
+    OKRStore okrs;
+};
+
+TEST_F(CheckInSample, DotsAreNamedAndReachedWithTheKeyboard)
+{
+    QWidget window;
+    auto *card = new CheckInCard(&okrs, &window);
+    card->setFixedWidth(380);
+    window.resize(380, 300);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    CheckInRow *row = card->row("k1");
+    ASSERT_NE(row, nullptr);
+    QStringList names;
+    for (const char *value : {"green", "amber", "red"}) {
+        ConfidenceDot *dot = row->dot(value);
+        names.append(dot->accessibleName());
+        EXPECT_TRUE(dot->toolTip().contains(dot->accessibleName()));
+        EXPECT_TRUE(dot->focusPolicy() & Qt::TabFocus);
+    }
+    EXPECT_EQ(names, (QStringList{"On track", "At risk", "Off track"}));
+
+    // Tab from the first dot to the next; Space picks the focused one.
+    row->dot("green")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(row->dot("green"), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), row->dot("amber"));
+    QTest::keyClick(row->dot("amber"), Qt::Key_Space);
+    EXPECT_EQ(row->picked(), "amber");
+    EXPECT_EQ(QApplication::focusWidget(), row->noteField());
+    // From the note, Tab reaches the save button.
+    QTest::keyClick(row->noteField(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), row->saveButton());
+}
+
+TEST_F(CheckInSample, ASaveThatWritesNothingEndsLikeOne)
+{
+    CheckInCard card(&okrs);
+    showAt(card, 380);
+    CheckInRow *row = card.row("k2");
+    ASSERT_EQ(row->existingLine(), "At risk · Design review slipped a week.");
+    row->pick("green");
+    EXPECT_EQ(row->note(), "Design review slipped a week.");
+    row->noteField()->setText("Back on track");
+    QTest::mouseClick(row->saveButton(), Qt::LeftButton);
+    EXPECT_FALSE(row->saving());
+    EXPECT_FALSE(row->picked());
+    EXPECT_FALSE(row->noteRow()->isVisible());
+    // Nothing was written, so this week's rating shows as before.
+    EXPECT_EQ(row->selected(), "amber");
+    EXPECT_EQ(row->note(), "Back on track");
+    EXPECT_FALSE(okrs.lastError());
+
+    // Picking the already picked dot keeps the pick; a dot never clears it.
+    row->pick("red");
+    row->pick("red");
+    EXPECT_EQ(row->picked(), "red");
+    row->cancelPick();
+    row->save();
+    EXPECT_FALSE(row->saving());
+}
+
+} // namespace
