@@ -147,11 +147,21 @@ void QuickAddView::submit()
         refreshStatus();
         return;
     }
-    TaskStore *tasks = m_context.tasks;
-    if (!tasks || !tasks->orgId() || !tasks->uid()) {
-        setRefusal(noOrg);
+    if (const auto refusal = startAdd(m_context.tasks, result)) {
+        setRefusal(*refusal);
         return;
     }
+    m_field->clear();
+    setAdded(true, addedPrefix + dayPart(result));
+    // Bound to this view: a panel shown again meanwhile has a new view, and
+    // this hide goes with the old one.
+    QTimer::singleShot(ReduceMotion::isOn() ? 0 : hideDelayMs, this, [this] { Q_EMIT hideRequested(); });
+}
+
+std::optional<QString> QuickAddView::startAdd(TaskStore *tasks, const QuickAddParser::Result &result)
+{
+    if (!tasks || !tasks->orgId() || !tasks->uid())
+        return noOrg;
     // The add runs on by itself; an add that is over before it could wait
     // for anything never reached the database.
     struct Outcome
@@ -164,15 +174,9 @@ void QuickAddView::submit()
         outcome->finished = true;
         outcome->id = std::move(id);
     });
-    if (outcome->finished && !outcome->id) {
-        setRefusal(notStarted);
-        return;
-    }
-    m_field->clear();
-    setAdded(true, addedPrefix + dayPart(result));
-    // Bound to this view: a panel shown again meanwhile has a new view, and
-    // this hide goes with the old one.
-    QTimer::singleShot(ReduceMotion::isOn() ? 0 : hideDelayMs, this, [this] { Q_EMIT hideRequested(); });
+    if (outcome->finished && !outcome->id)
+        return notStarted;
+    return std::nullopt;
 }
 
 void QuickAddView::showEvent(QShowEvent *event)

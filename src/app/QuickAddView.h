@@ -51,6 +51,12 @@ public:
     // Return in the field.
     void submit();
 
+    // Starts adding the parsed line to the store without waiting for it; the
+    // refusal to show instead when the store cannot write it (no org open, as
+    // on sample data, or a write that failed before it began). Every quick-add
+    // field adds through this.
+    static std::optional<QString> startAdd(TaskStore *tasks, const QuickAddParser::Result &result);
+
 Q_SIGNALS:
     void textChanged();
     void addedChanged();

@@ -1,5 +1,6 @@
 #include "PopoverWindow.h"
 
+#include "PopupPlacement.h"
 #include "Theme.h"
 
 #include <QGuiApplication>
@@ -26,13 +27,8 @@ PopoverWindow::PopoverWindow(QWidget *anchor)
 
 QPoint PopoverWindow::placedBelow(const QRect &anchor, const QSize &size, const QRect &screen)
 {
-    int x = anchor.center().x() - size.width() / 2;
-    int y = anchor.bottom() + 1 + gap;
-    if (y + size.height() > screen.bottom() + 1 && anchor.top() - gap - size.height() >= screen.top())
-        y = anchor.top() - gap - size.height();
-    x = std::clamp(x, screen.left(), std::max(screen.left(), screen.right() + 1 - size.width()));
-    y = std::clamp(y, screen.top(), std::max(screen.top(), screen.bottom() + 1 - size.height()));
-    return {x, y};
+    const auto side = PopupPlacement::sideWithRoom(anchor, size, screen, gap);
+    return PopupPlacement::centredOn(anchor, size, screen, side, gap);
 }
 
 void PopoverWindow::open()

@@ -1,25 +1,32 @@
 #include "MenuBarLabel.h"
 
-#include "MenuBarPopover.h"
+#include "AuthService.h"
 #include "DesktopNotifier.h"
+#include "MenuBarPopover.h"
+#include "MessageStore.h"
 #include "Session.h"
+#include "TaskStore.h"
 #include "WindowIds.h"
 #include "WindowPolicy.h"
 #include "WindowRouter.h"
 
 #include <QApplication>
-#include <QCursor>
 
 MenuBarLabel::MenuBarLabel(const AppEnvironment &environment, DesktopNotifier *notifier, QObject *parent)
     : QObject(parent), m_environment(environment), m_notifier(notifier), m_tray(new QSystemTrayIcon(this))
 {
-    Session *session = environment.session;
-    AuthPort *auth = session->auth();
-    connect(session->tasks(), &TaskPort::changed, this, &MenuBarLabel::refresh);
-    connect(session->inbox(), &MessagePort::changed, this, &MenuBarLabel::refresh);
-    connect(auth, &AuthPort::userChanged, this, &MenuBarLabel::refresh);
-    connect(auth, &AuthPort::mockChanged, this, &MenuBarLabel::refresh);
-    m_windowPolicy = new WindowPolicy(auth, environment.router, this);
+    if (TaskStore *tasks = environment.tasks) {
+        connect(tasks, &TaskStore::openChanged, this, &MenuBarLabel::refresh);
+        connect(tasks, &TaskStore::loadedChanged, this, &MenuBarLabel::refresh);
+    }
+    if (MessageStore *inbox = environment.inbox)
+        connect(inbox, &MessageStore::messagesChanged, this, &MenuBarLabel::refresh);
+    if (AuthService *auth = environment.auth) {
+        connect(auth, &AuthService::userChanged, this, &MenuBarLabel::refresh);
+        connect(auth, &AuthService::mockChanged, this, &MenuBarLabel::refresh);
+    }
+    // The policy follows the session's view of the member (resolved, signed in).
+    m_windowPolicy = new WindowPolicy(environment.session->auth(), environment.router, this);
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::MiddleClick)
             togglePopover();
@@ -46,15 +53,18 @@ void MenuBarLabel::appear()
 
 StatusIcon::Symbol MenuBarLabel::symbol() const
 {
-    Session *session = m_environment.session;
-    return StatusIcon::symbolFor(session->inbox()->messageCount(), session->tasks()->overdueCount());
+    const int messages = m_environment.inbox ? int(m_environment.inbox->messages().size()) : 0;
+    const int overdue = m_environment.tasks ? int(m_environment.tasks->overdue().size()) : 0;
+    return StatusIcon::symbolFor(messages, overdue);
 }
 
 std::optional<int> MenuBarLabel::count() const
 {
-    TaskPort *tasks = m_environment.session->tasks();
-    return StatusIcon::countFor(m_environment.session->auth()->isSignedIn(), tasks->loaded(), tasks->overdueCount(),
-                                tasks->todayCount());
+    const TaskStore *tasks = m_environment.tasks;
+    if (!tasks)
+        return std::nullopt;
+    const bool signedIn = m_environment.auth && m_environment.auth->isSignedIn();
+    return StatusIcon::countFor(signedIn, tasks->loaded(), int(tasks->overdue().size()), int(tasks->today().size()));
 }
 
 void MenuBarLabel::refresh()
@@ -72,7 +82,6 @@ MenuBarPopover *MenuBarLabel::popover()
 {
     if (!m_popover) {
         m_popover = new MenuBarPopover(m_environment);
-        connect(m_popover, &MenuBarPopover::openMainRequested, this, &MenuBarLabel::openMainWindow);
         connect(m_popover, &MenuBarPopover::checkForUpdatesRequested, this, &MenuBarLabel::checkForUpdatesRequested);
         connect(m_popover, &MenuBarPopover::quitRequested, qApp, &QApplication::quit);
     }
@@ -81,15 +90,8 @@ MenuBarPopover *MenuBarLabel::popover()
 
 void MenuBarLabel::togglePopover()
 {
-    MenuBarPopover *p = popover();
-    if (p->isVisible()) {
-        p->hide();
-        return;
-    }
-    QRect icon = m_tray->geometry();
-    if (!icon.isValid()) // some trays do not say where the icon is
-        icon = QRect(QCursor::pos(), QSize(1, 1));
-    p->showUnder(icon);
+    // Some trays do not say where the icon is: the popover then goes to the pointer.
+    popover()->toggleFor(m_tray->geometry());
 }
 
 void MenuBarLabel::registerOpenMain()

@@ -1,78 +1,197 @@
 #include "MenuBarPopover.h"
 
-#include "Session.h"
+#include "Compositor.h"
+#include "MenuBarView.h"
+#include "Painting.h"
+#include "PopupPlacement.h"
+#include "Theme.h"
 
+#include <QApplication>
+#include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
-#include <QPushButton>
+#include <QPainter>
+#include <QPainterPath>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
+namespace {
+
+bool onWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+// A popup where the desktop lets a client place one; where it does not (a
+// Wayland compositor places windows itself) a frameless tool window, which
+// hides when it loses activation.
+Qt::WindowFlags popoverFlags()
+{
+    return (onWayland() ? Qt::Tool : Qt::Popup) | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint;
+}
+
+// Whether `widget` is the popover or lies inside it (its menus are windows
+// whose parent chain reaches it).
+bool isOwnedBy(const QWidget *widget, const QWidget *popover)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget())
+        if (w == popover)
+            return true;
+    return false;
+}
+
+} // namespace
+
 MenuBarPopover::MenuBarPopover(const AppEnvironment &environment, QWidget *parent)
-    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint), m_session(environment.session)
+    : QWidget(parent, popoverFlags()), m_view(new MenuBarView(environment)), m_composited(Compositor::isRunning())
 {
     setObjectName(QStringLiteral("MenuBarPopover"));
-    setProperty("mirvonPanel", true);
+    setWindowTitle(QStringLiteral("Mirvon"));
+    // The click that closes the popover is not passed on to the tray icon
+    // under it, so it cannot open the popover again.
+    setAttribute(Qt::WA_NoMouseReplay);
+    if (m_composited)
+        setAttribute(Qt::WA_TranslucentBackground);
     withSessionEnvironment(this, environment);
-    setFixedWidth(340);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Theme::surface());
+    setPalette(palette);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 14, 16, 14);
-    auto *title = new QLabel(QStringLiteral("Mirvon"));
-    title->setTextFormat(Qt::PlainText);
-    QFont big = title->font();
-    big.setPixelSize(17);
-    big.setBold(true);
-    title->setFont(big);
-    m_summary = new QLabel;
-    m_summary->setTextFormat(Qt::PlainText);
-    layout->addWidget(title);
-    layout->addWidget(m_summary);
-    auto *open = new QPushButton(QStringLiteral("Open Mirvon"));
-    auto *updates = new QPushButton(QStringLiteral("Check for Updates…"));
-    auto *quit = new QPushButton(QStringLiteral("Quit Mirvon"));
-    for (QPushButton *b : {open, updates, quit}) {
-        b->setCursor(Qt::PointingHandCursor);
-        layout->addWidget(b);
-    }
-    connect(open, &QPushButton::clicked, this, [this] { hide(); Q_EMIT openMainRequested(); });
-    connect(updates, &QPushButton::clicked, this, [this] { hide(); Q_EMIT checkForUpdatesRequested(); });
-    connect(quit, &QPushButton::clicked, this, &MenuBarPopover::quitRequested);
-    connect(m_session->tasks(), &TaskPort::changed, this, &MenuBarPopover::refresh);
-    connect(m_session->inbox(), &MessagePort::changed, this, &MenuBarPopover::refresh);
-    refresh();
+    const int margin = m_composited ? shadowMargin : 1;
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(m_view);
+
+    // A window opened from it may already have closed it as a popup: that
+    // was no click outside either.
+    auto leave = [this] {
+        m_hidingOnPurpose = true;
+        hide();
+        m_hidingOnPurpose = false;
+        m_closedByOutside.invalidate();
+    };
+    connect(m_view, &MenuBarView::windowOpened, this, leave);
+    connect(m_view, &MenuBarView::checkForUpdatesRequested, this, [this, leave] {
+        leave();
+        Q_EMIT checkForUpdatesRequested();
+    });
+    connect(m_view, &MenuBarView::quitRequested, this, &MenuBarPopover::quitRequested);
+    connect(m_view, &MenuBarView::contentResized, this, [this] {
+        if (!isVisible())
+            return;
+        this->layout()->activate();
+        adjustSize();
+        place();
+    });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive && isVisible())
+            QTimer::singleShot(0, this, &MenuBarPopover::hideUnlessOwnWindowActive);
+    });
 }
 
-void MenuBarPopover::refresh()
+QPoint MenuBarPopover::placement(const QRect &iconGeometry, const QPoint &cursor, const QSize &panelSize,
+                                 const QRect &screen)
 {
-    TaskPort *tasks = m_session->tasks();
-    const int due = tasks->overdueCount() + tasks->todayCount();
-    QString text = tasks->loaded() ? QString::number(due) + (due == 1 ? QStringLiteral(" task") : QStringLiteral(" tasks"))
-                                         + QStringLiteral(" for today")
-                                   : QStringLiteral("Loading…");
-    const int messages = m_session->inbox()->messageCount();
-    if (messages > 0)
-        text += QStringLiteral(" · ") + QString::number(messages)
-                + (messages == 1 ? QStringLiteral(" message") : QStringLiteral(" messages"));
-    m_summary->setText(text);
+    const QRect icon = iconGeometry.isEmpty() ? QRect(cursor, QSize(1, 1)) : iconGeometry;
+    const auto side = PopupPlacement::sideAwayFromEdge(icon, screen);
+    return PopupPlacement::centredOn(icon, panelSize, screen, side, gap);
 }
 
-QPoint MenuBarPopover::anchorFor(const QRect &icon, const QSize &size, const QRect &screen)
+void MenuBarPopover::showFor(const QRect &iconGeometry)
 {
-    const bool below = icon.center().y() < screen.center().y();
-    int x = icon.center().x() - size.width() / 2;
-    int y = below ? icon.bottom() + 1 + 4 : icon.top() - 4 - size.height();
-    x = std::clamp(x, screen.left(), std::max(screen.left(), screen.right() + 1 - size.width()));
-    y = std::clamp(y, screen.top(), std::max(screen.top(), screen.bottom() + 1 - size.height()));
-    return {x, y};
-}
-
-void MenuBarPopover::showUnder(const QRect &iconGeometry)
-{
+    m_iconGeometry = iconGeometry;
+    m_view->refresh();
+    layout()->activate();
     adjustSize();
-    QScreen *screen = QGuiApplication::screenAt(iconGeometry.center());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    move(anchorFor(iconGeometry, size(), screen->availableGeometry()));
+    place();
     show();
     raise();
     activateWindow();
+    m_view->focusQuickAdd();
+}
+
+void MenuBarPopover::toggleFor(const QRect &iconGeometry)
+{
+    if (isVisible()) {
+        m_hidingOnPurpose = true;
+        hide();
+        return;
+    }
+    if (m_closedByOutside.isValid() && m_closedByOutside.elapsed() < closingClickMs) {
+        m_closedByOutside.invalidate();
+        return;
+    }
+    showFor(iconGeometry);
+}
+
+void MenuBarPopover::place()
+{
+    const QRect icon = m_iconGeometry.isEmpty() ? QRect(QCursor::pos(), QSize(1, 1)) : m_iconGeometry;
+    QScreen *screen = QGuiApplication::screenAt(icon.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    const QMargins margins = layout()->contentsMargins();
+    const QSize panel = size().shrunkBy(margins);
+    move(placement(icon, QCursor::pos(), panel, available) - QPoint(margins.left(), margins.top()));
+}
+
+bool MenuBarPopover::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowDeactivate && isVisible())
+        QTimer::singleShot(0, this, &MenuBarPopover::hideUnlessOwnWindowActive);
+    return QWidget::event(event);
+}
+
+void MenuBarPopover::hideUnlessOwnWindowActive()
+{
+    if (!isVisible())
+        return;
+    if (QWidget *popup = QApplication::activePopupWidget(); popup && isOwnedBy(popup, this))
+        return;
+    if (QWidget *active = QApplication::activeWindow(); active && isOwnedBy(active, this))
+        return;
+    hide();
+}
+
+void MenuBarPopover::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (!m_hidingOnPurpose)
+        m_closedByOutside.start();
+    m_hidingOnPurpose = false;
+}
+
+QRect MenuBarPopover::panelRect() const
+{
+    return m_composited ? rect().marginsRemoved(QMargins(shadowMargin, shadowMargin, shadowMargin, shadowMargin))
+                        : rect();
+}
+
+void MenuBarPopover::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF panel = panelRect();
+    if (m_composited) {
+        // A soft shadow, darkest under the panel's lower edge.
+        for (int i = shadowMargin; i > 0; --i) {
+            const qreal spread = i;
+            const QRectF ring = panel.adjusted(-spread, -spread + 2, spread, spread + 2);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0, 0, 0, int(28.0 * (1.0 - spread / shadowMargin) * (1.0 - spread / shadowMargin)) + 1));
+            p.drawPath(Painting::roundedRect(ring, cornerRadius + spread));
+        }
+    }
+    // The edge is darker than the card border, so the panel stands out even
+    // against a white window behind it.
+    Painting::fillAndStroke(p, panel, cornerRadius, Painting::all, Theme::surface(), Theme::border().darker(135));
+}
+
+void MenuBarPopover::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (!m_composited)
+        setMask(QRegion(Painting::roundedRect(QRectF(rect()), cornerRadius).toFillPolygon().toPolygon()));
 }

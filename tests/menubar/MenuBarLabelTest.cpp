@@ -1,10 +1,13 @@
 // The tray label: what it shows, which windows it opens by itself, the action
 // it hands the notifier, and where the popover drops down.
 #include "MenuBarLabel.h"
-#include "MenuBarPopover.h"
 #include "DesktopNotifier.h"
+#include "MessageStore.h"
 #include "Session.h"
 #include "SessionFakes.h"
+#include "StoreFixtures.h"
+#include "TaskStore.h"
+#include "TestAuth.h"
 #include "WindowRouter.h"
 
 #include <QSystemTrayIcon>
@@ -29,16 +32,6 @@ TEST(StatusIconRules, SymbolAndCountFollowMessagesOverdueAndTheFirstSnapshot)
     EXPECT_NE(StatusIcon::render(Symbol::clear, std::nullopt).toImage(), StatusIcon::render(Symbol::clear, 0).toImage());
 }
 
-TEST(PopoverAnchor, UnderTheIconInsideTheScreenOrAboveAnIconAtTheBottom)
-{
-    const QRect screen(0, 0, 1280, 800);
-    const QSize size(340, 200);
-    EXPECT_EQ(MenuBarPopover::anchorFor(QRect(600, 0, 24, 24), size, screen), QPoint(611 - 170, 28));
-    EXPECT_EQ(MenuBarPopover::anchorFor(QRect(1256, 0, 24, 24), size, screen), QPoint(1280 - 340, 28));
-    EXPECT_EQ(MenuBarPopover::anchorFor(QRect(0, 0, 24, 24), size, screen), QPoint(0, 28));
-    EXPECT_EQ(MenuBarPopover::anchorFor(QRect(600, 776, 24, 24), size, screen), QPoint(441, 776 - 4 - 200));
-}
-
 class LabelTest : public ::testing::Test
 {
 protected:
@@ -57,7 +50,12 @@ protected:
                 return w;
             });
         QObject::connect(&router, &WindowRouter::opened, [this](const QString &id) { opened.append(id); });
-        label = std::make_unique<MenuBarLabel>(AppEnvironment::forSession(session.get(), &router), &notifier);
+        // The window policy follows the session's ports; the icon reads the stores.
+        AppEnvironment env = AppEnvironment::forSession(session.get(), &router);
+        env.auth = &member.service;
+        env.tasks = &taskStore;
+        env.inbox = &messageStore;
+        label = std::make_unique<MenuBarLabel>(env, &notifier);
     }
     void TearDown() override { qDeleteAll(windows); }
 
@@ -69,6 +67,9 @@ protected:
     FakeAuth *auth;
     FakeTasks *tasks;
     FakeInbox *inbox;
+    TestAuth member;
+    TaskStore taskStore;
+    MessageStore messageStore;
     QStringList opened;
     QList<QWidget *> windows;
 };
@@ -99,17 +100,19 @@ TEST_F(LabelTest, ResolvedWithoutAMemberOpensSignInAndTheIconFollowsTheStores)
     auth->setResolved(true);
     EXPECT_EQ(opened, QStringList{"signin"});
 
-    auth->setMock(true); // signed in, tasks not loaded yet: no number
+    using StoreFixtures::doc;
+    using StoreFixtures::snapshot;
+    member.signIn("ana"); // signed in, tasks not loaded yet: no number
     EXPECT_EQ(label->symbol(), Symbol::clear);
     EXPECT_EQ(label->count(), std::nullopt);
-    tasks->overdue = 2;
-    tasks->today = 1;
-    tasks->loadMock();
-    Q_EMIT tasks->changed();
+    const QString today = DateISO::today();
+    taskStore.applyOpenSnapshot(snapshot({doc("o1", {{"text", "a"}, {"order", 1.0}, {"dueDate", "2000-01-03"}}),
+                                          doc("o2", {{"text", "b"}, {"order", 2.0}, {"dueDate", "2000-01-04"}}),
+                                          doc("t1", {{"text", "c"}, {"order", 3.0}, {"todayDate", today}}),
+                                          doc("n1", {{"text", "d"}, {"order", 4.0}})}));
     ASSERT_TRUE(last.has_value());
     EXPECT_EQ(*last, std::make_pair(Symbol::overdue, std::optional<int>(3)));
-    inbox->loadMock();
-    Q_EMIT inbox->changed();
+    messageStore.applySnapshot(snapshot({doc("m1", {{"title", "Hello"}})}));
     EXPECT_EQ(*last, std::make_pair(Symbol::message, std::optional<int>(3)));
     EXPECT_TRUE(label->trayIcon()->toolTip().contains("3 for today"));
 }
