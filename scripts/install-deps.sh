@@ -14,7 +14,7 @@ build_pkgs=(
   nodejs npm
 )
 peer_pkgs=(
-  xvfb xdotool trayer dunst dbus gnome-keyring libsecret-tools imagemagick libglib2.0-bin
+  xvfb xdotool trayer openbox dunst dbus gnome-keyring libsecret-tools imagemagick libglib2.0-bin
   default-jre-headless
 )
 

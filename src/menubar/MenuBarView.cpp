@@ -346,6 +346,7 @@ QWidget *MenuBarView::buildTaskSection(const QString &title, const QColor &colou
     column->addWidget(heading);
     rows = new TaskRowList(m_actions.get());
     rows->setCompact(true);
+    rows->setTransition([this] { return isVisible() ? Motion::rowTransition() : Motion::Transition{}; });
     column->addWidget(padded(rows, QMargins(6, 0, 6, 0)));
     return section;
 }
@@ -517,8 +518,9 @@ void MenuBarView::setPresent(QWidget *part, bool present, bool fadeOnly)
     if (part->property("mirvon-present").toBool() == present && part->isVisibleTo(part->parentWidget()) == present)
         return;
     part->setProperty("mirvon-present", present);
-    Motion::Transition transition = Motion::cardTransition();
-    if (fadeOnly) {
+    // Content built or changed while the popover is away just shows when it opens.
+    Motion::Transition transition = isVisible() ? Motion::cardTransition() : Motion::Transition{};
+    if (fadeOnly && isVisible()) {
         transition = Motion::Transition{};
         transition.identity = false;
     }

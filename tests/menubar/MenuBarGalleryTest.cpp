@@ -11,12 +11,22 @@
 #include "TestAuth.h"
 #include "UserDefaults.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The popover as it is drawn: once the posted layout work has run.
+QImage settled(MenuBarPopover &popover)
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    return popover.grab().toImage();
+}
 
 QString galleryPath(const QString &name)
 {
@@ -49,12 +59,12 @@ TEST(MenuBarGallery, SignedOutNoOrgAndTheSampleDay)
 
     popover.showFor(icon);
     EXPECT_EQ(popover.view()->content(), MenuBarView::Content::signedOut);
-    ASSERT_TRUE(popover.grab().save(galleryPath("popover-signed-out")));
+    ASSERT_TRUE(settled(popover).save(galleryPath("popover-signed-out")));
 
     auth.signIn("uid-ana", "ana.lindqvist@northwind.example", "Ana Lindqvist");
     popover.showFor(icon);
     EXPECT_EQ(popover.view()->content(), MenuBarView::Content::noOrg);
-    ASSERT_TRUE(popover.grab().save(galleryPath("popover-no-org")));
+    ASSERT_TRUE(settled(popover).save(galleryPath("popover-no-org")));
 
     orgs.setOrgs({{"mock", "Northwind Labs", "northwind.example"}, {"mock2", "Harbour Studio", std::nullopt}});
     orgs.setSelectedOrgId(QStringLiteral("mock"));
@@ -64,7 +74,7 @@ TEST(MenuBarGallery, SignedOutNoOrgAndTheSampleDay)
     okrs.loadMock();
     popover.showFor(icon);
     EXPECT_EQ(popover.view()->content(), MenuBarView::Content::main);
-    ASSERT_TRUE(popover.grab().save(galleryPath("popover-sample-day")));
+    ASSERT_TRUE(settled(popover).save(galleryPath("popover-sample-day")));
 }
 
 } // namespace

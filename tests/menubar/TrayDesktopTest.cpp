@@ -1,6 +1,7 @@
-// The program itself on a private X display with a system tray: it starts in
-// mock mode, its icon appears with the count, a click drops the popover down
-// under it. Screenshots of both go to the build's screenshots folder.
+// The program itself on a private X display with a window manager and a
+// system tray: it starts in mock mode, its icon appears with the count, a
+// click drops the popover down under it and the next click puts it away for
+// good. Screenshots go to the build's screenshots folder.
 #include "DesktopPeer.h"
 
 #include <QDir>
@@ -13,6 +14,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The popover's 380-wide column inside its one-pixel edge (no compositor here).
+constexpr int popoverWidth = 382;
 
 struct Geometry
 {
@@ -53,7 +57,16 @@ int colours(const QImage &image)
     return seen.size();
 }
 
-TEST(TrayDesktop, MockStartShowsTheCountInTheTrayAndAClickDropsThePopoverUnderIt)
+// The shown popover's window (Qt may give a popup a new one on each show).
+QString shownPopover(const QStringList &others)
+{
+    for (const QString &w : programWindows())
+        if (!others.contains(w) && geometryOf(w).width == popoverWidth)
+            return w;
+    return {};
+}
+
+TEST(TrayDesktop, MockStartShowsTheCountInTheTrayAndClicksOpenAndCloseThePopoverUnderIt)
 {
     const QString shots = QStringLiteral(MIRVON_SCREENSHOTS_DIR);
     QDir().mkpath(shots);
@@ -103,25 +116,35 @@ TEST(TrayDesktop, MockStartShowsTheCountInTheTrayAndAClickDropsThePopoverUnderIt
 
     // The main window opened by itself in mock mode; the click needs the icon.
     const QStringList before = programWindows();
-    DesktopPeer::run("xdotool", {"mousemove", "--sync", QString::number(iconAt.x + iconAt.width / 2),
-                                 QString::number(iconAt.y + iconAt.height / 2), "click", "1"});
+    auto clickIcon = [&] {
+        DesktopPeer::run("xdotool", {"mousemove", "--sync", QString::number(iconAt.x + iconAt.width / 2),
+                                     QString::number(iconAt.y + iconAt.height / 2), "click", "1"});
+    };
+    clickIcon();
     QString popover;
-    DesktopPeer::waitFor([&] {
-        for (const QString &w : programWindows())
-            if (!before.contains(w) && geometryOf(w).width == 340)
-                popover = w;
-        return !popover.isEmpty();
-    });
+    DesktopPeer::waitFor([&] { return !(popover = shownPopover(before)).isEmpty(); });
     ASSERT_FALSE(popover.isEmpty()) << "the click opened no popover";
     const Geometry p = geometryOf(popover);
     EXPECT_GE(p.y, iconAt.y + iconAt.height) << "the popover drops down below the icon";
     EXPECT_LE(p.x, iconAt.x + iconAt.width);
     EXPECT_GE(p.x + p.width, iconAt.x);
+    DesktopPeer::waitFor([] { return false; }, 1000); // the picture once any entry motion is over
     const QString popoverShot = shots + "/tray-popover.png";
     DesktopPeer::run("import", {"-window", "root", popoverShot});
     QImage screen(popoverShot);
     ASSERT_FALSE(screen.isNull());
     EXPECT_GT(colours(screen.copy(p.x, p.y, p.width, p.height)), 3) << "the popover area is blank";
+
+    // The second click puts it away, and the tray's report of that click
+    // does not bring it back.
+    clickIcon();
+    EXPECT_TRUE(DesktopPeer::waitFor([&] { return shownPopover(before).isEmpty(); }))
+        << "the second click left the popover up";
+    DesktopPeer::waitFor([] { return false; }, 1500);
+    EXPECT_TRUE(shownPopover(before).isEmpty()) << "the popover came back after the click that closed it";
+    // And the next click opens it again.
+    clickIcon();
+    EXPECT_TRUE(DesktopPeer::waitFor([&] { return !shownPopover(before).isEmpty(); })) << "a third click opened nothing";
 
     app.terminate();
     if (!app.waitForFinished(5000)) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts or stops a private desktop for window, tray and notification tests: an
-# Xvfb display, a session bus of its own, dunst as the notification server and
-# trayer as the system tray.
+# Xvfb display, a session bus of its own, openbox as the window manager, dunst
+# as the notification server and trayer as the system tray.
 #   desktop-session.sh start STATE_DIR   (writes STATE_DIR/address = bus address, STATE_DIR/display)
 #   desktop-session.sh stop STATE_DIR
 set -euo pipefail
@@ -22,6 +22,7 @@ spawn() {
 case "$cmd" in
 start)
   need Xvfb xvfb; need dbus-daemon dbus; need dunst dunst; need trayer trayer; need xdotool xdotool
+  need openbox openbox
   "$0" stop "$state" 2>/dev/null || true
   mkdir -p "$state/home"
   # Xvfb picks a free display itself and writes its number to the fd.
@@ -37,6 +38,7 @@ start)
   for _ in $(seq 1 100); do [[ -S "$state/bus" ]] && break; sleep 0.05; done
   [[ -S "$state/bus" ]] || { echo "dbus-daemon did not start" >&2; cat "$state/bus.log" >&2; "$0" stop "$state"; exit 1; }
   export DISPLAY="$display" DBUS_SESSION_BUS_ADDRESS="$bus" HOME="$state/home" XDG_CONFIG_HOME="$state/home/.config"
+  spawn openbox openbox --sm-disable
   spawn dunst dunst
   spawn trayer trayer --edge top --align right --widthtype request --height 32 --SetDockType true --transparent false
   # Ready when dunst owns the notification name and trayer has a window.
@@ -57,7 +59,7 @@ start)
   echo "Private desktop on $display, bus $bus"
   ;;
 stop)
-  for name in trayer dunst bus xvfb; do
+  for name in trayer dunst openbox bus xvfb; do
     [[ -f "$state/$name.pid" ]] || continue
     pid=$(cat "$state/$name.pid")
     kill -TERM -- "-$pid" 2>/dev/null || kill -TERM "$pid" 2>/dev/null || true
