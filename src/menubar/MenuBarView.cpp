@@ -1,8 +1,11 @@
 #include "MenuBarView.h"
 
+#include "AgentMessageList.h"
+#include "AppConfig.h"
 #include "AuthService.h"
 #include "BrandMark.h"
 #include "BusySpinner.h"
+#include "CheckInCard.h"
 #include "Clock.h"
 #include "Divider.h"
 #include "GlobalHotKey.h"
@@ -10,7 +13,9 @@
 #include "HandCursor.h"
 #include "Icons.h"
 #include "MessageStore.h"
+#include "MirvonLineView.h"
 #include "Motion.h"
+#include "NoOrgView.h"
 #include "OrgStore.h"
 #include "PlainText.h"
 #include "QuickAddParser.h"
@@ -239,10 +244,7 @@ QWidget *MenuBarView::buildNoOrg()
     auto *page = new QWidget;
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(8);
-    column->addWidget(PlainText::label(QStringLiteral("You're not in an org yet."), Theme::interFont(13, QFont::DemiBold),
-                                       Theme::ink()),
-                      0, Qt::AlignHCenter);
+    column->addWidget(new NoOrgView(m_environment.auth, AppConfig::current().webAppUrl));
     return page;
 }
 
@@ -302,6 +304,13 @@ QWidget *MenuBarView::buildScrollContent()
     column->setContentsMargins(0, 10, 0, 10);
     column->setSpacing(12);
 
+    // The first agent message with its proposals and actions; the rest wait
+    // in the main window.
+    if (m_environment.inbox) {
+        m_messages = new AgentMessageList(m_environment.inbox, m_environment.tasks, 1);
+        column->addWidget(padded(m_messages, QMargins(14, 0, 14, 0)));
+    }
+
     m_more = new HandButton;
     m_moreLabel = PlainText::label(QString(), Theme::interFont(11), Theme::muted());
     m_more->setContent(m_moreLabel);
@@ -310,6 +319,10 @@ QWidget *MenuBarView::buildScrollContent()
     m_moreRow = padded(m_more, QMargins(14, 0, 14, 0));
     m_moreRow->hide();
     column->addWidget(m_moreRow);
+    if (m_environment.drafts)
+        column->addWidget(new MirvonLineView(m_environment.drafts));
+    if (m_environment.okrs)
+        column->addWidget(m_checkIn = new CheckInCard(m_environment.okrs));
 
     m_overdueSection = buildTaskSection(QStringLiteral("Overdue"), SystemColor::red(), m_overdueRows);
     m_todaySection = buildTaskSection(QStringLiteral("Today"), palette().color(QPalette::Highlight), m_todayRows);

@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+class AgentMessageList;
+class CheckInCard;
 class HandButton;
 class QLabel;
 class QLineEdit;
@@ -25,7 +27,8 @@ class TaskStoreActions;
 // What drops down from the tray icon: a 380-wide column telling the member
 // what is on their plate today. Signed out it asks them to sign in; while the
 // orgs first load it spins; without an org it says so; otherwise it shows the
-// day's header, the first agent message, the overdue and today rows, a
+// day's header, the first agent message, the daily line, the week's
+// check-ins, the overdue and today rows, a
 // quick-add field and a footer with the org menu, the update check, settings
 // and quit. It keeps nothing but the typed line: every part follows the
 // stores of its environment.
@@ -79,6 +82,9 @@ public:
     QPushButton *signInButton() const { return m_signIn; }
     SymbolButton *openMainButton() const { return m_openMain; }
     QScrollArea *scrollArea() const { return m_scroll; }
+    // Null without a message store (and the check-in card without an OKR store).
+    AgentMessageList *messageList() const { return m_messages; }
+    CheckInCard *checkInCard() const { return m_checkIn; }
     HandButton *moreButton() const { return m_more; }
     QWidget *overdueSection() const { return m_overdueSection; }
     QWidget *todaySection() const { return m_todaySection; }
@@ -142,6 +148,8 @@ private:
     SymbolButton *m_openMain = nullptr;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_scrollContent = nullptr;
+    AgentMessageList *m_messages = nullptr;
+    CheckInCard *m_checkIn = nullptr;
     QWidget *m_moreRow = nullptr;
     HandButton *m_more = nullptr;
     QLabel *m_moreLabel = nullptr;

@@ -1,7 +1,9 @@
 // The popover's column over the stores' states: which content shows, the
 // header's summary, the sections and their texts, the "more" link, the quick
 // add field, the footer; and the drop-down window's placement and toggling.
+#include "AgentMessageList.h"
 #include "Clock.h"
+#include "NoOrgView.h"
 #include "HandButton.h"
 #include "MenuBarPopover.h"
 #include "MenuBarView.h"
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -198,7 +201,11 @@ TEST_F(MenuBarViewTest, ContentFollowsSignInAndTheOrgSelection)
     EXPECT_TRUE(view->page(Content::main)->isVisible());
     orgs.setSelectedOrgId(QStringLiteral("zzz"));
     EXPECT_EQ(view->content(), Content::noOrg);
-    auth.service.signOut();
+    // Signing out from the no-org view turns the popover to its prompt.
+    auto *noOrg = view->page(Content::noOrg)->findChild<NoOrgView *>();
+    ASSERT_NE(noOrg, nullptr);
+    QTest::mouseClick(noOrg->signOutButton(), Qt::LeftButton);
+    EXPECT_FALSE(auth.service.isSignedIn());
     EXPECT_EQ(view->content(), Content::signedOut);
 }
 
@@ -286,6 +293,12 @@ TEST_F(MenuBarViewTest, MoreLinkCountsTheMessagesNotShownAndOpensTheMainWindow)
         for (int i = 0; i < c.messages; ++i)
             messages << doc(QStringLiteral("m%1").arg(i), {{"title", "Hello"}});
         inbox.applySnapshot(snapshot(messages));
+        // Only the first message shows, with its actions.
+        ASSERT_NE(v.messageList(), nullptr);
+        const QList<AgentMessage> visible = v.messageList()->visibleMessages();
+        ASSERT_EQ(visible.size(), std::min(c.messages, 1));
+        if (!visible.isEmpty())
+            EXPECT_EQ(visible.first().id, inbox.messages().first().id);
         EXPECT_EQ(v.moreButton()->isVisibleTo(&v), c.shown);
         if (c.shown)
             EXPECT_EQ(v.moreButton()->accessibleName().toStdString(), c.text);
