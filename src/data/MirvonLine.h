@@ -37,8 +37,9 @@ struct Line
 // The first part between blank lines ("\n\n") that, trimmed, is not empty and
 // does not begin with "#"; else the whole markdown untouched.
 QString paragraph(const QString &markdown);
-// Inline markdown to runs. Markup that does not close stays literal text, so
-// every input gives a line.
+// Inline markdown to runs, in time linear in the text's length and without
+// recursion, whatever its nesting. Markup that does not close stays literal
+// text, so every input gives a line.
 Line parseInline(const QString &text);
 // parseInline(paragraph(markdown)).
 Line firstLine(const QString &markdown);

@@ -3,7 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using LineRun = MirvonLine::Run;
+
+namespace MirvonLine {
+// Readable runs in failure messages.
+inline void PrintTo(const Run &run, std::ostream *out)
+{
+    *out << '"' << run.text.toStdString() << '"' << (run.bold ? " bold" : "") << (run.italic ? " italic" : "")
+         << (run.strikethrough ? " struck" : "") << (run.code ? " code" : "");
+    if (run.link)
+        *out << " -> " << run.link->toString().toStdString();
+}
+} // namespace MirvonLine
 
 namespace {
 
@@ -22,6 +35,17 @@ LineRun styled(const QString &text, bool bold, bool italic, bool strike = false,
     run.strikethrough = strike;
     run.code = code;
     return run;
+}
+
+LineRun linked(LineRun run, const char *url)
+{
+    run.link = QUrl(QString::fromUtf8(url));
+    return run;
+}
+
+QString repeated(const QString &piece, int times)
+{
+    return piece.repeated(times);
 }
 
 } // namespace
@@ -88,5 +112,59 @@ TEST(DailyLine, OnlyWebLinksLink)
         EXPECT_EQ(unsafe.plainText(), "x") << target;
         for (const LineRun &run : unsafe.runs)
             EXPECT_FALSE(run.link) << target;
+    }
+}
+
+TEST(DailyLine, MarkupPairsAsMarkdownDoes)
+{
+    struct Case
+    {
+        const char *markdown;
+        QList<LineRun> runs;
+    };
+    const Case cases[] = {
+        {"*a **b** c*", {styled("a ", false, true), styled("b", true, true), styled(" c", false, true)}},
+        {"**a*", {plain("*"), styled("a", false, true)}},
+        {"foo*bar*", {plain("foo"), styled("bar", false, true)}},
+        {"_a_b", {plain("_a_b")}},
+        {"~a~ ~~b~~ ~~~c~~~", {styled("a", false, false, true), plain(" "), styled("b", false, false, true),
+                               plain(" ~~~c~~~")}},
+        {"~~a~", {plain("~~a~")}},
+        // Code binds tighter than emphasis and than the brackets of a link.
+        {"*a`*`*", {styled("a", false, true), styled("*", false, true, false, true)}},
+        {"``a`b``", {styled("a`b", false, false, false, true)}},
+        {"\\`not code`", {plain("`not code`")}},
+        {"[a `]` b](https://x.io)", {linked(plain("a "), "https://x.io"),
+                                     linked(styled("]", false, false, false, true), "https://x.io"),
+                                     linked(plain(" b"), "https://x.io")}},
+        // A link holds no link: the inner one wins and the outer stays text.
+        {"[[a](https://x.io)](https://y.io)", {plain("["), linked(plain("a"), "https://x.io"),
+                                               plain("](https://y.io)")}},
+        // Emphasis does not reach into a link's text from outside.
+        {"*[a*](https://x.io)", {plain("*"), linked(plain("a*"), "https://x.io")}},
+        {"[a](<https://x.io/b> 'title')", {linked(plain("a"), "https://x.io/b")}},
+        {"[a](https://x.io/(b))", {linked(plain("a"), "https://x.io/(b)")}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MirvonLine::parseInline(QString::fromUtf8(c.markdown)).runs, c.runs) << c.markdown;
+}
+
+// Drafts of about 100 KB built to defeat a reader that recurses or rescans:
+// each must come back whole, with its unpaired markup as text.
+TEST(DailyLine, HugeAdversarialDraftsReadWhole)
+{
+    constexpr int depth = 22000;
+    const QString nested = repeated("[", depth) + "a" + repeated("](x)", depth);
+    EXPECT_EQ(MirvonLine::firstLine(nested).plainText(), repeated("[", depth - 1) + "a" + repeated("](x)", depth - 1));
+
+    QString backticks; // runs of 1, 2, 3 … backticks: none closes another
+    for (int length = 1; backticks.size() < 100000; ++length)
+        backticks += repeated("`", length) + " ";
+    const QString unpaired[] = {repeated("~a ~~b ", 15000), repeated("**a ", 25000), repeated("[", 100000),
+                                repeated("<a ", 35000), repeated("[a](b \"", 15000), backticks};
+    for (const QString &draft : unpaired) {
+        const auto line = MirvonLine::parseInline(draft);
+        ASSERT_EQ(line.runs.size(), 1) << draft.left(12).toStdString();
+        EXPECT_EQ(line.runs[0], plain(draft)) << draft.left(12).toStdString();
     }
 }
