@@ -25,10 +25,11 @@ std::optional<QDateTime> parseDate(const QJsonValue &value)
     const QString text = value.toString();
     if (!shape.match(text).hasMatch())
         return std::nullopt;
-    QDateTime parsed = QDateTime::fromString(text, QLatin1String(dateFormat));
-    if (!parsed.isValid())
+    // Read in UTC from the start: a local reading would fail for a time that
+    // falls in a daylight-saving gap of the member's zone.
+    const QDateTime parsed = QDateTime::fromString(text, Qt::ISODate);
+    if (!parsed.isValid() || parsed.timeSpec() != Qt::UTC)
         return std::nullopt;
-    parsed.setTimeZone(QTimeZone::utc());
     return parsed;
 }
 

@@ -74,6 +74,21 @@ TEST(AuthTokensJson, ReadsOnlyCompleteValues)
     }
 }
 
+// The binary runs in Europe/Berlin, where 02:30 did not exist on 2026-03-29
+// and happened twice on 2026-10-25.
+TEST(AuthTokensJson, ReadsTheExpiryInUtcWhateverTheLocalZone)
+{
+    ASSERT_EQ(qgetenv("TZ"), QByteArray("Europe/Berlin"));
+    for (const QDate day : {QDate(2026, 3, 29), QDate(2026, 10, 25)}) {
+        AuthTokens tokens = sample();
+        tokens.expiresAt = QDateTime(day, QTime(2, 30), QTimeZone::utc());
+        const auto back = AuthTokens::fromJson(tokens.toJson());
+        ASSERT_TRUE(back) << tokens.toJson().constData();
+        EXPECT_EQ(back->expiresAt, tokens.expiresAt);
+        EXPECT_EQ(back->expiresAt.toMSecsSinceEpoch(), tokens.expiresAt.toMSecsSinceEpoch());
+    }
+}
+
 // The saved session against an in-memory keychain and a legacy file in a
 // temporary folder.
 class SavedSessionTest : public ::testing::Test
