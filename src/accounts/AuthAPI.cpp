@@ -11,14 +11,22 @@
 #include <QNetworkReply>
 #include <QTimeZone>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 constexpr int requestTimeoutMs = 60000;
 
+// The saved session writes years of four digits: an expiry stays within them.
+const qint64 earliestExpiryMs = QDateTime(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc()).toMSecsSinceEpoch();
+const qint64 latestExpiryMs = QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), QTimeZone::utc()).toMSecsSinceEpoch();
+
 QDateTime expiryFrom(const QJsonValue &lifetime)
 {
-    const qint64 millis = qRound64(AuthAPI::seconds(lifetime) * 1000.0);
-    return QDateTime::fromMSecsSinceEpoch(Clock::nowMillis() + millis, QTimeZone::utc());
+    const double millis = double(Clock::nowMillis()) + AuthAPI::seconds(lifetime) * 1000.0;
+    const double kept = std::clamp(millis, double(earliestExpiryMs), double(latestExpiryMs));
+    return QDateTime::fromMSecsSinceEpoch(qint64(kept), QTimeZone::utc());
 }
 
 } // namespace
@@ -195,17 +203,22 @@ AuthResult<AuthTokens> AuthAPI::parseSignIn(const QJsonObject &reply)
 
 double AuthAPI::seconds(const QJsonValue &value)
 {
+    constexpr double fallback = 3600;
     if (value.isDouble())
-        return value.toDouble();
-    if (value.isString()) {
-        bool ok = false;
-        const double parsed = QLocale::c().toDouble(value.toString(), &ok);
-        // QLocale accepts surrounding blanks; the service's form has none.
-        const QString text = value.toString();
-        if (ok && !text.isEmpty() && !text.front().isSpace() && !text.back().isSpace())
-            return parsed;
-    }
-    return 3600;
+        return std::isfinite(value.toDouble()) ? value.toDouble() : fallback;
+    if (!value.isString())
+        return fallback;
+    // The C locale as the service writes numbers: no group separators, and
+    // "nan" and "inf", which it also reads, are no lifetimes.
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const QString text = value.toString();
+    const double parsed = c.toDouble(text, &ok);
+    // QLocale accepts surrounding blanks; the service's form has none.
+    if (ok && std::isfinite(parsed) && !text.isEmpty() && !text.front().isSpace() && !text.back().isSpace())
+        return parsed;
+    return fallback;
 }
 
 void AuthAPI::abortAll()

@@ -39,8 +39,9 @@ public:
     QCoro::Task<AuthResult<QJsonObject>> send(QNetworkRequest request, QByteArray body);
 
     static AuthResult<AuthTokens> parseSignIn(const QJsonObject &reply);
-    // A lifetime in seconds: a number, or a string that is wholly a number;
-    // 3600 otherwise.
+    // A lifetime in seconds: a finite number, or a string that is wholly a
+    // finite C-locale number; 3600 otherwise. The expiry made from it is kept
+    // within the years 1 to 9999, which the saved session can hold.
     static double seconds(const QJsonValue &value);
     // The service's code in an error text: the first non-empty piece between
     // colons, trimmed of blanks and tabs.

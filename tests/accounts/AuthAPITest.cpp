@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimeZone>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -115,9 +116,32 @@ TEST(AuthAPISeconds, ReadsWholeNumbersOnly)
         {QJsonValue(QStringLiteral("120")), 120}, {QJsonValue(90), 90}, {QJsonValue(QStringLiteral("2.5")), 2.5},
         {QJsonValue(), 3600}, {QJsonValue(QStringLiteral("")), 3600}, {QJsonValue(QStringLiteral(" 120")), 3600},
         {QJsonValue(QStringLiteral("120s")), 3600}, {QJsonValue(true), 3600}, {QJsonValue(QStringLiteral("1,5")), 3600},
+        {QJsonValue(QStringLiteral("1,200")), 3600}, {QJsonValue(QStringLiteral("nan")), 3600},
+        {QJsonValue(QStringLiteral("inf")), 3600}, {QJsonValue(QStringLiteral("-inf")), 3600},
+        {QJsonValue(QStringLiteral("1e3")), 1000},
     };
     for (const Case &c : cases)
         EXPECT_EQ(AuthAPI::seconds(c.value), c.seconds) << QJsonDocument(QJsonArray{c.value}).toJson().constData();
+}
+
+// Lifetimes too long or too negative for a date: the expiry stops at the
+// ends of what the saved session holds, and is saved and read back.
+TEST_F(AuthAPITest, ExpiryStaysWithinWhatTheSavedSessionHolds)
+{
+    const QDateTime latest(QDate(9999, 12, 31), QTime(23, 59, 59), QTimeZone::utc());
+    const QDateTime earliest(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc());
+    struct Case { QJsonValue lifetime; QDateTime expiresAt; };
+    const Case cases[] = {
+        {QJsonValue(QStringLiteral("1e17")), latest}, {QJsonValue(3e11), latest}, {QJsonValue(1e300), latest},
+        {QJsonValue(QStringLiteral("-1e17")), earliest}, {QJsonValue(QStringLiteral("nan")), Clock::now().addSecs(3600)},
+    };
+    for (const Case &c : cases) {
+        QJsonObject reply{{"localId", "u"}, {"idToken", "i"}, {"refreshToken", "r"}, {"expiresIn", c.lifetime}};
+        const auto result = AuthAPI::parseSignIn(reply);
+        ASSERT_TRUE(result.ok());
+        EXPECT_EQ(result.value->expiresAt, c.expiresAt) << QJsonDocument(reply).toJson().constData();
+        EXPECT_EQ(AuthTokens::fromJson(result.value->toJson()), *result.value) << result.value->toJson().constData();
+    }
 }
 
 TEST_F(AuthAPITest, RefreshKeepsIdentityAndTakesNewUserId)
