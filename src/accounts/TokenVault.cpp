@@ -30,35 +30,32 @@ TokenVault &TokenVault::shared()
 
 void TokenVault::idToken(bool forceRefresh, Callback done)
 {
-    std::optional<AuthTokens> copy = tokens();
-    if (!copy) {
-        done(Answer{});
-        return;
-    }
-    if (!forceRefresh && copy->expiresAt.toMSecsSinceEpoch() - Clock::nowMillis() > freshnessMarginMs) {
-        done(Answer{copy->idToken, std::nullopt});
-        return;
-    }
-
+    // One locked section decides; the caller is answered only after it, so a
+    // callback may use the vault again.
+    std::optional<Answer> now;
     std::shared_ptr<Inflight> refresh;
     bool startNew = false;
     {
         std::lock_guard lock(m_lock);
-        if (m_inflight) {
-            refresh = m_inflight;
+        if (!m_tokens) {
+            now = Answer{};
+        } else if (!forceRefresh && m_tokens->expiresAt.toMSecsSinceEpoch() - Clock::nowMillis() > freshnessMarginMs) {
+            now = Answer{m_tokens->idToken, std::nullopt};
         } else {
-            // The refresh works on the tokens as they are now, not on the copy
-            // above: a sign-in or refresh may have replaced them since.
-            if (!m_tokens) {
-                done(Answer{});
-                return;
+            if (m_inflight) {
+                refresh = m_inflight;
+            } else {
+                refresh = std::make_shared<Inflight>();
+                refresh->used = *m_tokens;
+                m_inflight = refresh;
+                startNew = true;
             }
-            refresh = std::make_shared<Inflight>();
-            refresh->used = *m_tokens;
-            m_inflight = refresh;
-            startNew = true;
+            refresh->waiters.push_back(std::move(done));
         }
-        refresh->waiters.push_back(std::move(done));
+    }
+    if (now) {
+        done(*now);
+        return;
     }
     if (!startNew)
         return;

@@ -85,4 +85,50 @@ TEST_F(TokenVaultConcurrency, SignInsAndSignOutsDuringRefreshes)
     EXPECT_EQ(saved(), vault.tokens());
 }
 
+// A caller's callback may use the vault: no answer comes while the vault holds
+// its lock, also when the member signs out just as a caller asks.
+TEST_F(TokenVaultConcurrency, CallbacksMayUseTheVaultWhileMembersSignOut)
+{
+    std::atomic<bool> stop{false};
+    std::thread completer([&] {
+        for (int next = 0; !stop || refresher->count() > next;) {
+            if (refresher->count() > next) {
+                refresher->complete(next, renewed(refresher->call(next).used, QStringLiteral("c") + QString::number(next)));
+                ++next;
+            } else {
+                std::this_thread::yield();
+            }
+        }
+    });
+    std::atomic<int> answered{0};
+    std::latch go(5);
+    std::vector<std::thread> callers;
+    for (int t = 0; t < 4; ++t) {
+        callers.emplace_back([&] {
+            go.arrive_and_wait();
+            for (int i = 0; i < 2000; ++i) {
+                vault.idToken(true, [&](const TokenVault::Answer &) {
+                    (void)vault.userId();
+                    ++answered;
+                });
+            }
+        });
+    }
+    std::thread session([&] {
+        go.arrive_and_wait();
+        for (int i = 0; i < 4000; ++i) {
+            if (i % 2)
+                vault.clear();
+            else
+                vault.adopt(member(QStringLiteral("m") + QString::number(i), -1));
+        }
+    });
+    for (auto &thread : callers)
+        thread.join();
+    session.join();
+    stop = true;
+    completer.join();
+    EXPECT_EQ(answered, 4 * 2000);
+}
+
 } // namespace
