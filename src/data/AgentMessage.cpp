@@ -110,8 +110,7 @@ std::optional<AgentMessage> AgentMessage::fromDocument(const QString &id, const 
     }
 
     if (const Value *created = field(data, "createdAt"); created && created->isTimestamp()) {
-        const docdb::Timestamp moment = created->toTimestamp();
-        message.createdAtMillis = moment.seconds * 1000 + moment.nanos / 1000000;
+        message.createdAtMillis = created->toTimestamp().millis();
     }
 
     if (const Value *tasks = field(data, "tasks"); tasks && tasks->isArray()) {

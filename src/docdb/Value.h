@@ -17,7 +17,8 @@ struct Timestamp
     qint64 seconds = 0;
     qint32 nanos = 0;
 
-    qint64 millis() const { return seconds * 1000 + nanos / 1000000; }
+    // Milliseconds since 1970, held at the ends of qint64 beyond them.
+    qint64 millis() const;
     static Timestamp fromMillis(qint64 millis);
     auto operator<=>(const Timestamp &) const = default;
 };
@@ -26,7 +27,8 @@ struct GeoPoint
 {
     double latitude = 0;
     double longitude = 0;
-    bool operator==(const GeoPoint &) const = default;
+    // NaN equals NaN, as for plain doubles, so a point compares equal to itself.
+    bool operator==(const GeoPoint &other) const;
 };
 
 // A document's path inside the database ("orgs/o1/personalTasks/t1").

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using docdb::Array;
 using docdb::Map;
 using docdb::Timestamp;
@@ -61,6 +63,11 @@ TEST(AgentMessageRecord, DefaultsForMissingOrMistypedFields)
 
     EXPECT_EQ(readMessage({{"createdAt", Timestamp{1700000000, 999999999}}}).createdAtMillis, 1700000000999);
     EXPECT_FALSE(readMessage({{"createdAt", qint64(1700000000000)}}).createdAtMillis);
+    // Creation times past what milliseconds can hold stay at the ends.
+    EXPECT_EQ(readMessage({{"createdAt", Timestamp{10'000'000'000'000'000, 0}}}).createdAtMillis,
+              std::numeric_limits<qint64>::max());
+    EXPECT_EQ(readMessage({{"createdAt", Timestamp{-10'000'000'000'000'000, 0}}}).createdAtMillis,
+              std::numeric_limits<qint64>::min());
 }
 
 TEST(AgentMessageRecord, LinksAreAbsoluteHttpUrlsWithAHost)

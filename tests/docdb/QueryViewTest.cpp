@@ -9,6 +9,7 @@
 
 #include <QSet>
 
+#include <limits>
 #include <random>
 
 using namespace docdb;
@@ -93,6 +94,13 @@ TEST(DocDbQueryView, ChangesAreAgainstTheLastDeliveredSnapshot)
     ASSERT_TRUE(view.update(server({doc("a", {{"done", true}, {"doneAt", 1}})}), {}));
     // The same documents again (a RESET resending everything) say nothing.
     EXPECT_FALSE(view.update(server({doc("a", {{"done", true}, {"doneAt", 1}})}), {}));
+    // Nor does a field holding NaN, which never equals itself as a double;
+    // each delivery is decoded afresh, so nothing is shared between them.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    auto odd = [nan] { return doc("a", {{"done", true}, {"doneAt", 1}, {"at", GeoPoint{nan, 0}}, {"score", nan}}); };
+    ASSERT_TRUE(view.update(server({odd()}), {}));
+    EXPECT_FALSE(view.update(server({odd()}), {}));
+    ASSERT_TRUE(view.update(server({doc("a", {{"done", true}, {"doneAt", 1}})}), {}));
 
     std::optional<QuerySnapshot> next = view.update(
         server({doc("a", {{"done", true}, {"doneAt", 2}}), doc("b", {{"done", true}, {"doneAt", 1}})}), {});
