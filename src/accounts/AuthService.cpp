@@ -27,6 +27,7 @@ AuthService::AuthService(TokenVault &vault, QObject *parent)
 
 AuthService::AuthService(TokenVault &vault, bool readSavedSession, QObject *parent)
     : QObject(parent)
+    , m_usesSavedSession(readSavedSession)
     , m_vault(vault)
     , m_api(new AuthAPI(this))
 {
@@ -187,7 +188,10 @@ void AuthService::adopt(const AuthTokens &tokens)
 
 void AuthService::signOut(const std::optional<QString> &message)
 {
-    m_vault.clear();
+    // Clearing the vault removes the saved session: a run on sample data
+    // signs out of nothing real, so it leaves both as they are.
+    if (m_usesSavedSession && !m_mock)
+        m_vault.clear();
     setUser(std::nullopt);
     setError(message);
     FirestoreAuthBridge::postAuthStateChange(std::nullopt);

@@ -36,8 +36,8 @@ public:
     // published on the next turn of the event loop.
     explicit AuthService(QObject *parent = nullptr);
     AuthService(TokenVault &vault, QObject *parent = nullptr);
-    // With readSavedSession false (a run on sample data) the saved session is
-    // neither read nor changed by this object's start.
+    // With readSavedSession false (a run on sample data) this object never
+    // reads, writes or removes the saved session.
     AuthService(TokenVault &vault, bool readSavedSession, QObject *parent = nullptr);
     ~AuthService() override;
 
@@ -55,7 +55,8 @@ public:
     std::optional<QString> email() const;
     std::optional<QString> uid() const;
 
-    // Mock mode: set by the session, never cleared.
+    // Mock mode: set by the session, never cleared. The saved session is
+    // left alone in mock mode.
     void setMock(bool mock);
     void setResolved(bool resolved);
 
@@ -89,6 +90,7 @@ private:
     bool m_mock = false;
     std::optional<QString> m_error;
     bool m_busy = false;
+    bool m_usesSavedSession;
     TokenVault &m_vault;
     AuthAPI *m_api;
     QPointer<GoogleOAuth> m_google;

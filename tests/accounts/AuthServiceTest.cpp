@@ -158,6 +158,20 @@ TEST_F(AuthServiceTest, MockModeShowsTheSampleMember)
     EXPECT_TRUE(service.mock());
 }
 
+// A run on sample data never touches the member's real saved session, also
+// when it signs out.
+TEST_F(AuthServiceTest, MockSignOutKeepsTheRealSavedSession)
+{
+    const AuthTokens real = member(QStringLiteral("u1"), 3600);
+    for (bool readSavedSession : {false, true}) {
+        saveSession(real);
+        AuthService service(vault, readSavedSession);
+        service.setMock(true);
+        service.signOut();
+        EXPECT_EQ(saved(), real) << readSavedSession;
+    }
+}
+
 TEST_F(AuthServiceTest, GoogleWithoutClientIdOpensNothing)
 {
     bool opened = false;
