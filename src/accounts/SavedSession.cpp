@@ -5,15 +5,23 @@
 #include "SecretServiceKeychain.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QStandardPaths>
 #include <QThread>
 
+#include <atomic>
 #include <mutex>
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcSession, "mirvon.session")
+
 const QString itemKey = QStringLiteral("session");
+
+// Set once a save was refused, until one succeeds: a keyring that keeps
+// refusing is told of once, not at every token refresh.
+std::atomic<bool> refusalReported{false};
 
 // Owns the keychain thread. Every keychain call runs there, in the order the
 // calls were made, so the item always ends as the last call left it.
@@ -127,7 +135,14 @@ SessionQueue &queue()
 void saveSession(const AuthTokens &tokens)
 {
     const QByteArray json = tokens.toJson();
-    queue().post([json](Keychain &keychain) { keychain.write(itemKey, json); });
+    queue().post([json](Keychain &keychain) {
+        if (keychain.write(itemKey, json)) {
+            refusalReported = false;
+        } else if (!refusalReported.exchange(true)) {
+            qCWarning(lcSession) << "The keyring did not save the session (none is running, or it is locked):"
+                                 << "the member stays signed in for this run only.";
+        }
+    });
 }
 
 std::optional<AuthTokens> loadSession()

@@ -127,6 +127,40 @@ TEST_F(SavedSessionTest, SaveLoadRemove)
     EXPECT_FALSE(keychain->contains(QStringLiteral("session")));
 }
 
+// Messages logged while the object lives.
+class LogCapture
+{
+public:
+    LogCapture() { previous = qInstallMessageHandler(&LogCapture::handle); }
+    ~LogCapture() { qInstallMessageHandler(previous); }
+    static inline QStringList warnings;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &, const QString &message)
+    {
+        if (type == QtWarningMsg)
+            warnings.append(message);
+    }
+    QtMessageHandler previous;
+};
+
+TEST_F(SavedSessionTest, RefusedSaveIsToldOfOnceUntilASaveSucceeds)
+{
+    LogCapture log;
+    LogCapture::warnings.clear();
+    saveSession(sample());
+    keychain->setFailing(true);
+    saveSession(sample()); // the refresh of the same run, refused again
+    saveSession(sample());
+    ASSERT_EQ(LogCapture::warnings.size(), 1);
+    EXPECT_TRUE(LogCapture::warnings[0].contains(QStringLiteral("for this run only"))) << LogCapture::warnings[0].toStdString();
+    keychain->setFailing(false);
+    saveSession(sample());
+    keychain->setFailing(true);
+    saveSession(sample());
+    EXPECT_EQ(LogCapture::warnings.size(), 2);
+}
+
 TEST_F(SavedSessionTest, UnreadableItemGivesNoSession)
 {
     keychain->write(QStringLiteral("session"), R"({"uid":"u1","idToken":"i"})");
