@@ -127,7 +127,7 @@ QCoro::Task<bool> makeTask(std::shared_ptr<State> state, AgentMessage message, A
     const AgentMessage latest = state->current(message.id).value_or(message);
     if (MessageStore *inbox = state->inbox) {
         Map fields;
-        fields.insert(QStringLiteral("tasks"), AgentMessageActions::markedRawTasks(latest.tasksRaw, proposal.id, *taskId));
+        fields.insert(QStringLiteral("tasks"), AgentMessageActions::markedRawTasks(latest.tasksRaw, proposal, *taskId));
         co_await inbox->update(latest, fields);
     }
     state->endTurn(message.id);
@@ -240,12 +240,13 @@ QCoro::Task<void> AgentMessageActions::sendReply(AgentMessage message, QString t
     return reply(state_, std::move(message), std::move(text));
 }
 
-Array AgentMessageActions::markedRawTasks(const QList<Map> &tasksRaw, const QString &proposalId, const QString &taskId)
+Array AgentMessageActions::markedRawTasks(const QList<Map> &tasksRaw, const AgentMessage::Proposal &proposal,
+                                          const QString &taskId)
 {
     Array marked;
     marked.reserve(tasksRaw.size());
     for (const Map &entry : tasksRaw)
-        marked.append(MessageStore::markProposalAdded(entry, proposalId, taskId));
+        marked.append(MessageStore::markProposalAdded(entry, proposal, taskId));
     return marked;
 }
 

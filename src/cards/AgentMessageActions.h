@@ -57,7 +57,7 @@ public:
 
     // The message's "tasks" list as stored, with the proposal's entry marked
     // as made into the task; every other entry and key as it was read.
-    static docdb::Array markedRawTasks(const QList<docdb::Map> &tasksRaw, const QString &proposalId,
+    static docdb::Array markedRawTasks(const QList<docdb::Map> &tasksRaw, const AgentMessage::Proposal &proposal,
                                        const QString &taskId);
     // A due date the task store can take: a "yyyy-MM-dd" day, else none.
     static std::optional<QString> dueDay(const std::optional<QString> &dueDate);

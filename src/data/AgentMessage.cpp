@@ -57,7 +57,9 @@ std::optional<AgentMessage::Proposal> AgentMessage::Proposal::fromEntry(const Ma
         return std::nullopt;
     Proposal proposal;
     proposal.text = *text;
-    proposal.id = textOf(entry, "id").value_or(*text);
+    const auto ownId = textOf(entry, "id");
+    proposal.id = ownId.value_or(*text);
+    proposal.hasOwnId = ownId.has_value();
     proposal.description = textOf(entry, "description").value_or(QString());
     proposal.dueDate = textOf(entry, "dueDate");
     if (const Value *tags = field(entry, "tags"); tags && tags->isArray()) {

@@ -31,7 +31,7 @@ public:
     // A task the agent proposes.
     struct Proposal
     {
-        QString id;
+        QString id; // the entry's text "id", else its text
         QString text;
         QString description;
         std::optional<QString> dueDate;
@@ -40,6 +40,8 @@ public:
         std::optional<QString> effort;
         bool today = false;
         std::optional<QString> addedTaskId;
+        // The entry names its id; without one, `id` is the text.
+        bool hasOwnId = false;
 
         // None when the entry has no non-empty "text".
         static std::optional<Proposal> fromEntry(const docdb::Map &entry);

@@ -145,15 +145,15 @@ QCoro::Task<void> MessageStore::reply(AgentMessage message, QString text)
     co_await update(std::move(message), std::move(fields));
 }
 
-Map MessageStore::markProposalAdded(const Map &entry, const QString &proposalId, const QString &taskId)
+Map MessageStore::markProposalAdded(const Map &entry, const AgentMessage::Proposal &proposal, const QString &taskId)
 {
     const Value id = entry.value(QStringLiteral("id"));
-    bool matches = id.isString() && id.toString() == proposalId;
+    bool matches = proposal.hasOwnId && id.isString() && id.toString() == proposal.id;
     // A proposal without an id of its own goes by its text; mark its entry too,
     // or it would stay pending and could be added again.
-    if (!id.isString()) {
-        const auto proposal = AgentMessage::Proposal::fromEntry(entry);
-        matches = proposal && proposal->id == proposalId;
+    if (!proposal.hasOwnId && !id.isString()) {
+        const auto own = AgentMessage::Proposal::fromEntry(entry);
+        matches = own && own->text == proposal.text;
     }
     if (!matches)
         return entry;

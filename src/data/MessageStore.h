@@ -64,9 +64,11 @@ public:
     QCoro::Task<void> reply(AgentMessage message, QString text);
 
     // The raw proposal entry, marked as made into the task when it is the
-    // proposal's entry: its text "id" is the proposal id, or, without a text
-    // "id", the proposal read from it has that id.
-    static docdb::Map markProposalAdded(const docdb::Map &entry, const QString &proposalId, const QString &taskId);
+    // proposal's entry: both have the same text "id", or neither has one and
+    // their texts are the same. So an entry without an id never marks the
+    // entry of a proposal whose id happens to be its text, nor the reverse.
+    static docdb::Map markProposalAdded(const docdb::Map &entry, const AgentMessage::Proposal &proposal,
+                                        const QString &taskId);
 
 Q_SIGNALS:
     void messagesChanged();

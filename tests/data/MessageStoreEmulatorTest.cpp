@@ -93,7 +93,7 @@ TEST_F(MessageStoreEmulator, AnswersAreWrittenToTheMessage)
     Array marked;
     for (const Map &entry : seen.tasksRaw)
         marked.append(MessageStore::markProposalAdded(
-            MessageStore::markProposalAdded(entry, "p1", "task-1"), "No id", "task-2"));
+            MessageStore::markProposalAdded(entry, seen.tasks[0], "task-1"), seen.tasks[1], "task-2"));
     await(store.update(seen, {{"tasks", marked}, {"updatedAt", "mine"}}));
     data = read(messagesPath + "m").data;
     EXPECT_TRUE(data["updatedAt"].isTimestamp());

@@ -128,8 +128,9 @@ TEST(AgentMessageRecord, ProposalsKeepTheRawListWhole)
     EXPECT_EQ(message.tasks[0].id, "A");
     EXPECT_TRUE(message.tasks[0].tags.isEmpty());
     EXPECT_FALSE(message.tasks[0].today);
-    const AgentMessage::Proposal full{"p3", "C", "d", "2026-03-01", {"g"}, "high", "quick", true, "t9"};
+    const AgentMessage::Proposal full{"p3", "C", "d", "2026-03-01", {"g"}, "high", "quick", true, "t9", true};
     EXPECT_EQ(message.tasks[1], full);
+    EXPECT_FALSE(message.tasks[0].hasOwnId);
     ASSERT_EQ(message.pendingProposals().size(), 1);
     EXPECT_EQ(message.pendingProposals()[0].id, "A");
 

@@ -213,17 +213,23 @@ TEST(MessageStoreReads, AnnouncesOnlyArrivalsAfterTheFirstSnapshot)
 TEST(MessageStoreReads, MarkingAProposalAdded)
 {
     Clock::set(QDateTime::fromMSecsSinceEpoch(1773000000123));
+    auto proposalOf = [](const Map &entry) { return *AgentMessage::Proposal::fromEntry(entry); };
     const Map byId{{"id", "p1"}, {"text", "Do it"}, {"extra", 1}};
-    EXPECT_EQ(MessageStore::markProposalAdded(byId, "p1", "t9"),
+    const auto p1 = proposalOf(byId);
+    EXPECT_EQ(MessageStore::markProposalAdded(byId, p1, "t9"),
               (Map{{"id", "p1"}, {"text", "Do it"}, {"extra", 1}, {"addedTaskId", "t9"}, {"addedAt", qint64(1773000000123)}}));
+    // The last has no id and a text that is p1's id: another proposal still.
     const Map others[] = {{{"id", "p2"}, {"text", "Do it"}}, {{"id", 1}, {"text", "Other"}}, {{"text", "Other"}},
-                          {{"id", "p1 "}, {"text", "p1"}}};
+                          {{"id", "p1 "}, {"text", "p1"}}, {{"text", "p1"}}};
     for (const Map &entry : others)
-        EXPECT_EQ(MessageStore::markProposalAdded(entry, "p1", "t9"), entry);
-    // Without an id of its own a proposal goes by its text, and is marked.
+        EXPECT_EQ(MessageStore::markProposalAdded(entry, p1, "t9"), entry);
+    // Without an id of its own a proposal goes by its text, and is marked;
+    // an entry whose own id is that text is another proposal.
     const Map noId{{"text", "Own scoring"}};
-    const Map marked = MessageStore::markProposalAdded(noId, "Own scoring", "t9");
+    const Map marked = MessageStore::markProposalAdded(noId, proposalOf(noId), "t9");
     EXPECT_EQ(marked.value("addedTaskId"), docdb::Value("t9"));
+    const Map namedLikeIt{{"id", "Own scoring"}, {"text", "Else"}};
+    EXPECT_EQ(MessageStore::markProposalAdded(namedLikeIt, proposalOf(noId), "t9"), namedLikeIt);
     AgentMessage message = *AgentMessage::fromDocument("m", {{"tasks", Array{marked}}});
     EXPECT_TRUE(message.pendingProposals().isEmpty());
     Clock::reset();
@@ -243,7 +249,7 @@ TEST(MessageStoreReads, SampleMessageAndNoWritesWithoutAnOrg)
     EXPECT_EQ(m.ageText(Clock::now()), QStringLiteral("25m ago"));
     ASSERT_EQ(m.tasks.size(), 2);
     EXPECT_EQ(m.tasks[0], (AgentMessage::Proposal{"t1", "Own the trial scoring for this week", "", std::nullopt,
-                                                  {"growth"}, std::nullopt, std::nullopt, true, std::nullopt}));
+                                                  {"growth"}, std::nullopt, std::nullopt, true, std::nullopt, true}));
     EXPECT_EQ(m.tasks[1].dueDate, QStringLiteral("2026-03-12"));
     EXPECT_EQ(m.tasks[1].addedTaskId, QStringLiteral("a9"));
     EXPECT_EQ(m.pendingProposals().size(), 1);
