@@ -13,6 +13,14 @@
 
 namespace {
 const QString sessionEndedMessage = QString::fromUtf8("Your session ended. Sign in again.");
+// Without an API key there is no identity service to sign in to: say so
+// rather than let the request fail as if the network were down.
+const QString noServiceMessage = QString::fromUtf8("This copy isn't set up for a service yet. See README.md.");
+
+bool hasService()
+{
+    return !AppConfig::current().apiKey.isEmpty();
+}
 }
 
 AuthService::AuthService(QObject *parent)
@@ -124,6 +132,10 @@ void AuthService::setBusy(bool busy)
 QCoro::Task<> AuthService::signIn(QString email, QString password)
 {
     QPointer<AuthService> self(this);
+    if (!hasService()) {
+        setError(noServiceMessage);
+        co_return;
+    }
     setBusy(true);
     setError(std::nullopt);
     const AuthResult<AuthTokens> result = co_await m_api->signInWithPassword(email, password);
@@ -139,8 +151,12 @@ QCoro::Task<> AuthService::signIn(QString email, QString password)
 QCoro::Task<> AuthService::signInWithGoogle(QWidget *window)
 {
     QPointer<AuthService> self(this);
-    if (AppConfig::current().oauthClientId.isEmpty()) {
+    if (AppConfig::current().oauthClientId.value_or(QString()).isEmpty()) {
         setError(GoogleOAuthFailure{GoogleOAuthFailure::Kind::NotConfigured, {}}.message());
+        co_return;
+    }
+    if (!hasService()) {
+        setError(noServiceMessage);
         co_return;
     }
     setBusy(true);

@@ -60,6 +60,8 @@ public:
     void setMock(bool mock);
     void setResolved(bool resolved);
 
+    // Both sign-ins refuse at once, with a message and without a request,
+    // when no service is configured (no API key).
     QCoro::Task<> signIn(QString email, QString password);
     // window: where the member signs in; closing it cancels the attempt.
     QCoro::Task<> signInWithGoogle(QWidget *window = nullptr);

@@ -64,7 +64,7 @@ void GoogleOAuth::cancel()
 
 QCoro::Task<AuthResult<QString>> GoogleOAuth::signIn()
 {
-    const QString clientId = AppConfig::current().oauthClientId;
+    const QString clientId = AppConfig::current().oauthClientId.value_or(QString());
     if (clientId.isEmpty())
         co_return AuthError::fromGoogle({Failure::Kind::NotConfigured, {}});
     const std::optional<QString> scheme = redirectScheme();
@@ -109,7 +109,7 @@ QCoro::Task<AuthResult<QUrl>> GoogleOAuth::open(QUrl url, QString callbackScheme
 std::optional<QString> GoogleOAuth::redirectScheme()
 {
     const AppConfig &config = AppConfig::current();
-    const QStringList pieces = config.oauthClientId.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    const QStringList pieces = config.oauthClientId.value_or(QString()).split(QLatin1Char('.'), Qt::SkipEmptyParts);
     if (pieces.isEmpty() || config.oauthRedirectSchemePrefix.isEmpty())
         return std::nullopt;
     QString prefix = config.oauthRedirectSchemePrefix;

@@ -14,7 +14,7 @@ struct GoogleOAuthFailure
     {
         switch (kind) {
         case Kind::NotConfigured:
-            return QStringLiteral("Google sign-in isn't set up yet. See mac/README.md.");
+            return QStringLiteral("Google sign-in isn't set up yet. See “Google sign-in on the desktop” in README.md.");
         case Kind::Cancelled:
             return QStringLiteral("Sign-in was cancelled.");
         case Kind::NoCode:

@@ -39,7 +39,8 @@ AppConfig AppConfig::fromJson(const QJsonObject &object)
     AppConfig config;
     config.projectId = text(object, "projectId");
     config.apiKey = text(object, "apiKey");
-    config.oauthClientId = text(object, "oauthClientId");
+    if (const QJsonValue clientId = object.value(QLatin1String("oauthClientId")); clientId.isString())
+        config.oauthClientId = clientId.toString();
     config.bundleId = text(object, "bundleId");
     config.googleProviderId = text(object, "googleProviderId");
     config.idpRequestUri = url(object, "idpRequestUri");

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <optional>
+
 // The service settings the program runs against: the compiled-in resource
 // `:/mirvon-config.json`, with any key overridden by the file of the same name
 // in <XDG config>/mirvon/. No key, id or host is written anywhere else.
@@ -11,7 +13,9 @@ struct AppConfig
 {
     QString projectId;
     QString apiKey;
-    QString oauthClientId;
+    // Present when the configuration names it, of any value: Google sign-in
+    // is offered then, and needs a non-empty one to work.
+    std::optional<QString> oauthClientId;
     QString bundleId;
     QString googleProviderId;
     QUrl idpRequestUri;

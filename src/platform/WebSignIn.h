@@ -8,12 +8,15 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <optional>
 
 // A sign-in page shown in the system browser. The page ends by redirecting to
 // a custom URL scheme; the desktop starts the app with that URL, the single
 // instance layer hands it to the running process, and deliverRedirect() gives
 // it to the waiting session. The member may give up by closing the anchor
-// window; an unanswered page times out.
+// window; an unanswered page times out; a page no browser takes ends the
+// session at once as OpenFailed.
 class WebSignIn : public QObject
 {
     Q_OBJECT
@@ -39,7 +42,9 @@ public:
     // Hands a redirect URL to the waiting session whose scheme it has. False
     // when no session waits for it.
     static bool deliverRedirect(const QUrl &url);
-    // How pages are opened; the system browser unless a test replaces it.
+    // How pages are opened; an empty opener (the default) is the system
+    // browser through xdg-open, whose exit status says whether a browser took
+    // the page.
     static void setOpener(Opener opener);
 
 Q_SIGNALS:
@@ -49,9 +54,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // One open(): its result, once it has one.
+    using Attempt = std::shared_ptr<std::optional<Result>>;
+
     void finish(Outcome outcome, const QUrl &url = {});
 
     QPointer<QWidget> m_anchor;
     QString m_scheme;
     bool m_waiting = false;
+    Attempt m_attempt;
 };

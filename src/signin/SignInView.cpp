@@ -67,14 +67,34 @@ SignInView::SignInView(AuthService &auth, QWidget *parent) : QWidget(parent), m_
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     stack->setSpacing(16);
+    stack->addLayout(buildHeader());
+    stack->addLayout(buildActions());
+    buildStatus(stack);
+    buildWebLink(stack);
 
+    setTabOrder(m_google, m_useEmail);
+    setTabOrder(m_useEmail, m_email);
+    setTabOrder(m_email, m_password);
+    setTabOrder(m_password, m_signIn);
+    setTabOrder(m_signIn, m_webLink);
+
+    connect(&m_auth, &AuthService::busyChanged, this, &SignInView::refresh);
+    connect(&m_auth, &AuthService::errorChanged, this, &SignInView::refresh);
+    refresh();
+}
+
+QLayout *SignInView::buildHeader()
+{
     auto *header = new QVBoxLayout;
     header->setContentsMargins(0, 8, 0, 0);
     header->setSpacing(6);
     header->addWidget(plainLabel("Welcome back", fraunces(26), ink(), this));
     header->addWidget(plainLabel("Sign in with the account you use on the web.", inter(13), muted(), this));
-    stack->addLayout(header);
+    return header;
+}
 
+QLayout *SignInView::buildActions()
+{
     auto *actions = new QVBoxLayout;
     actions->setSpacing(10);
 
@@ -103,6 +123,12 @@ SignInView::SignInView(AuthService &auth, QWidget *parent) : QWidget(parent), m_
     connect(m_useEmail, &QPushButton::clicked, this, &SignInView::showEmailForm);
     actions->addWidget(m_useEmail, 0, Qt::AlignHCenter);
 
+    actions->addWidget(buildEmailForm());
+    return actions;
+}
+
+QWidget *SignInView::buildEmailForm()
+{
     m_emailForm = new QWidget(this);
     auto *form = new QVBoxLayout(m_emailForm);
     form->setContentsMargins(0, 0, 0, 0);
@@ -123,8 +149,6 @@ SignInView::SignInView(AuthService &auth, QWidget *parent) : QWidget(parent), m_
     form->addWidget(m_email);
     form->addWidget(m_password);
     form->addWidget(m_signIn);
-    actions->addWidget(m_emailForm);
-    stack->addLayout(actions);
 
     // Return in the e-mail field only moves on; Return in the password field
     // sends whatever the fields hold.
@@ -133,7 +157,11 @@ SignInView::SignInView(AuthService &auth, QWidget *parent) : QWidget(parent), m_
     connect(m_signIn, &QPushButton::clicked, this, &SignInView::submit);
     connect(m_email, &QLineEdit::textChanged, this, &SignInView::refresh);
     connect(m_password, &QLineEdit::textChanged, this, &SignInView::refresh);
+    return m_emailForm;
+}
 
+void SignInView::buildStatus(QVBoxLayout *stack)
+{
     m_spinner = new BusySpinner(this);
     m_spinner->setObjectName("spinner");
     stack->addWidget(m_spinner, 0, Qt::AlignHCenter);
@@ -145,7 +173,10 @@ SignInView::SignInView(AuthService &auth, QWidget *parent) : QWidget(parent), m_
     m_error->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 6px; padding: 8px; }")
                                .arg(css(errorRed()), css(QColor(errorRed().red(), errorRed().green(), errorRed().blue(), 20))));
     stack->addWidget(m_error);
+}
 
+void SignInView::buildWebLink(QVBoxLayout *stack)
+{
     m_webLink = new QPushButton("No account yet? Start on the web", this);
     m_webLink->setObjectName("webLink");
     m_webLink->setFont(smallFont());
@@ -155,16 +186,6 @@ SignInView::SignInView(AuthService &auth, QWidget *parent) : QWidget(parent), m_
     setHandCursor(m_webLink);
     connect(m_webLink, &QPushButton::clicked, this, &SignInView::openWebApp);
     stack->addWidget(m_webLink, 0, Qt::AlignHCenter);
-
-    setTabOrder(m_google, m_useEmail);
-    setTabOrder(m_useEmail, m_email);
-    setTabOrder(m_email, m_password);
-    setTabOrder(m_password, m_signIn);
-    setTabOrder(m_signIn, m_webLink);
-
-    connect(&m_auth, &AuthService::busyChanged, this, &SignInView::refresh);
-    connect(&m_auth, &AuthService::errorChanged, this, &SignInView::refresh);
-    refresh();
 }
 
 void SignInView::showEvent(QShowEvent *event)
@@ -180,9 +201,10 @@ void SignInView::showEvent(QShowEvent *event)
 
 void SignInView::refresh()
 {
-    // Whether Google sign-in is set up is read afresh each time, never kept;
-    // it is the same test the auth service makes before it opens a page.
-    const bool google = !AppConfig::current().oauthClientId.isEmpty();
+    // Whether the configuration names a Google client id is read afresh each
+    // time, never kept. An empty one still shows the button: pressing it
+    // tells the member that Google sign-in is not set up.
+    const bool google = AppConfig::current().oauthClientId.has_value();
     const bool busy = m_auth.busy();
     m_google->setVisible(google);
     m_google->setEnabled(!busy);

@@ -4,8 +4,10 @@
 
 class BusySpinner;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 class AuthService;
 
 // The sign-in form: Google and e-mail/password sign-in, a spinner while one
@@ -40,6 +42,13 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The form's parts, top to bottom.
+    QLayout *buildHeader();
+    QLayout *buildActions();
+    QWidget *buildEmailForm();
+    void buildStatus(QVBoxLayout *stack);
+    void buildWebLink(QVBoxLayout *stack);
+
     void refresh();
     void openWebApp();
 

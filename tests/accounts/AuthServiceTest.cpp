@@ -179,9 +179,30 @@ TEST_F(AuthServiceTest, GoogleWithoutClientIdOpensNothing)
     AuthService service(vault);
     QSignalSpy busy(&service, &AuthService::busyChanged);
     QCoro::waitFor(service.signInWithGoogle());
-    EXPECT_EQ(service.error(), QStringLiteral("Google sign-in isn't set up yet. See mac/README.md."));
+    EXPECT_EQ(service.error(), QStringLiteral("Google sign-in isn't set up yet. See “Google sign-in on the desktop” in README.md."));
     EXPECT_EQ(busy.count(), 0);
     EXPECT_FALSE(opened);
+}
+
+TEST_F(AuthServiceTest, WithoutAServiceNeitherSignInSendsAnything)
+{
+    AppConfig config = AppConfig::current();
+    config.apiKey.clear();
+    config.oauthClientId = QStringLiteral("123-abc.apps.googleusercontent.com");
+    AppConfig::set(config);
+    bool opened = false;
+    WebSignIn::setOpener([&](const QUrl &) { return opened = true; });
+    AuthService service(vault);
+    QSignalSpy busy(&service, &AuthService::busyChanged);
+    const auto attempts = {std::function<void()>([&] { QCoro::waitFor(service.signIn("a@b.c", "pw")); }),
+                           std::function<void()>([&] { QCoro::waitFor(service.signInWithGoogle()); })};
+    for (const auto &attempt : attempts) {
+        attempt();
+        EXPECT_EQ(service.error(), QStringLiteral("This copy isn't set up for a service yet. See README.md."));
+    }
+    EXPECT_EQ(busy.count(), 0);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(server.requestCount(), 0);
 }
 
 TEST_F(AuthServiceTest, GoogleCancelAndTimeoutFreeTheButtons)

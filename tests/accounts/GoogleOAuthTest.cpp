@@ -1,3 +1,4 @@
+#include "FakeBrowser.h"
 #include "GoogleOAuth.h"
 #include "LoopbackHttpServer.h"
 #include "TestConfig.h"
@@ -228,6 +229,37 @@ TEST_F(GoogleOAuthTest, EndsWithoutARedirect)
         ASSERT_FALSE(result.ok()) << c.name;
         EXPECT_EQ(result.error->message(), c.message) << c.name;
         EXPECT_EQ(result.error->isCancelledGoogleSignIn(), close) << c.name;
+    }
+}
+
+// The system browser as xdg-open: an exit status other than 0, or no xdg-open,
+// ends the attempt at once, long before the page would time out; a browser
+// that takes the page leaves it waiting.
+TEST_F(GoogleOAuthTest, SystemBrowserThatTakesNoPageEndsTheAttemptAtOnce)
+{
+    WebSignIn::setOpener({});
+    struct Case { const char *name; std::optional<int> exitCode; std::chrono::milliseconds timeout; QString message; };
+    const Case cases[] = {
+        {"no browser takes the page", 3, std::chrono::minutes(5),
+         QStringLiteral("Google sign-in failed (could not open the browser).")},
+        {"no xdg-open", std::nullopt, std::chrono::minutes(5),
+         QStringLiteral("Google sign-in failed (could not open the browser).")},
+        {"a browser takes the page", 0, std::chrono::milliseconds(1500),
+         QStringLiteral("Google didn't send back a sign-in code.")},
+    };
+    for (const Case &c : cases) {
+        FakeBrowser browser(c.exitCode);
+        GoogleOAuth google(nullptr);
+        google.setTimeout(c.timeout);
+        const auto result = QCoro::waitFor(google.signIn());
+        ASSERT_FALSE(result.ok()) << c.name;
+        EXPECT_EQ(result.error->message(), c.message) << c.name;
+        if (c.exitCode) {
+            // The whole page address as one argument, its query intact.
+            const QUrl page(browser.receivedUrl());
+            EXPECT_EQ(page.host(), QUrl(AppConfig::current().oauthAuthorizeUrl).host()) << c.name;
+            EXPECT_EQ(QUrlQuery(page).queryItemValue(QStringLiteral("prompt")), QStringLiteral("select_account"));
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -17,6 +18,9 @@ TEST(AppConfig, TheCompiledInResourceNamesNoServiceSoTheAppStartsInMockMode)
     EXPECT_TRUE(AppConfig::isAcceptableServiceUrl(config.secureTokenUrl));
     EXPECT_TRUE(AppConfig::isAcceptableServiceUrl(config.webAppUrl));
     EXPECT_FALSE(config.usesFirestoreEmulator());
+    // It names an empty client id, so the sign-in form shows Google and says
+    // it is not set up.
+    EXPECT_EQ(config.oauthClientId, QString());
     qunsetenv("XDG_CONFIG_HOME");
 }
 
@@ -37,6 +41,19 @@ TEST(AppConfig, TheUserFileOverridesSingleKeys)
     // Keys the file does not name keep the resource's values.
     EXPECT_EQ(config.identityUrl, QUrl(QStringLiteral("https://identitytoolkit.googleapis.com")));
     qunsetenv("XDG_CONFIG_HOME");
+}
+
+// A named client id of any value offers Google sign-in; only an absent or
+// mistyped one does not.
+TEST(AppConfig, TheOAuthClientIdIsPresentWhenNamedEvenEmpty)
+{
+    struct Case { const char *json; std::optional<QString> clientId; };
+    const Case cases[] = {
+        {R"({})", std::nullopt}, {R"({"oauthClientId": 5})", std::nullopt}, {R"({"oauthClientId": null})", std::nullopt},
+        {R"({"oauthClientId": ""})", QString()}, {R"({"oauthClientId": "1-a.apps"})", QStringLiteral("1-a.apps")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(AppConfig::fromJson(QJsonDocument::fromJson(c.json).object()).oauthClientId, c.clientId) << c.json;
 }
 
 TEST(AppConfig, PlaintextIsAllowedOnlyTowardsLoopback)

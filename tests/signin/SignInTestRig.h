@@ -29,7 +29,10 @@ struct SignInTestRig
         address = Peers::address("auth");
         SavedSession::useKeychain(std::make_shared<MemoryKeychain>(), true);
         AppConfig config = EmulatorAccount::configFor(address);
-        config.oauthClientId = googleConfigured ? "test-client.apps.example" : QString();
+        if (googleConfigured)
+            config.oauthClientId = QStringLiteral("test-client.apps.example");
+        else
+            config.oauthClientId.reset();
         AppConfig::set(config);
         WebSignIn::setOpener([this](const QUrl &url) {
             openedPages.append(url);

@@ -1,8 +1,11 @@
+#include "FakeBrowser.h"
 #include "SignInTestRig.h"
 #include "SignInView.h"
 
 #include <QDesktopServices>
+#include <QDir>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -19,13 +22,23 @@ public Q_SLOTS:
 
 struct Form : SignInTestRig
 {
-    explicit Form(bool google = true) : SignInTestRig(google)
+    explicit Form(bool google = true) : SignInTestRig(google) { open(); }
+    // A new form, as a sign-in window opened again builds it: after a change
+    // of the configuration.
+    void open()
     {
         view = std::make_unique<SignInView>(*auth);
         view->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
         view->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    }
+    void configure(const std::function<void(AppConfig &)> &change)
+    {
+        AppConfig config = AppConfig::current();
+        change(config);
+        AppConfig::set(config);
+        open();
     }
     QLineEdit *emailField() const { return part<QLineEdit>(view.get(), "emailField"); }
     QLineEdit *passwordField() const { return part<QLineEdit>(view.get(), "passwordField"); }
@@ -189,6 +202,53 @@ TEST(SignInForm, GoogleRunsTheWebSignInAndCancelReturnsToIdle)
     EXPECT_FALSE(form.errorBox()->isVisible());
     EXPECT_TRUE(form.google()->isEnabled());
     EXPECT_FALSE(form.auth->isSignedIn());
+}
+
+// A client id that is named but empty still offers Google; pressing it says
+// where to set Google sign-in up, and opens nothing.
+TEST(SignInForm, AnEmptyClientIdShowsGoogleAndSaysItIsNotSetUp)
+{
+    Form form;
+    form.configure([](AppConfig &config) { config.oauthClientId = QString(); });
+    EXPECT_TRUE(form.google()->isVisible());
+    EXPECT_TRUE(form.useEmail()->isVisible());
+    QTest::mouseClick(form.google(), Qt::LeftButton);
+    form.settle();
+    EXPECT_EQ(form.errorBox()->text(), "Google sign-in isn't set up yet. See “Google sign-in on the desktop” in README.md.");
+    EXPECT_TRUE(form.google()->isEnabled());
+    EXPECT_TRUE(form.openedPages.isEmpty());
+    const QString gallery = qEnvironmentVariable("MIRVON_GALLERY_DIR");
+    ASSERT_TRUE(QDir().mkpath(gallery));
+    form.view->resize(form.view->width(), form.view->heightForWidth(form.view->width())); // room for the box
+    EXPECT_TRUE(form.view->grab().save(gallery + "/signin-form-google-not-set-up.png"));
+}
+
+// No browser takes the page (xdg-open fails): the attempt ends at once with
+// the failure, and the form is ready for another try.
+TEST(SignInForm, GoogleWithoutABrowserEndsAtOnceAndReturnsToIdle)
+{
+    Form form;
+    WebSignIn::setOpener({});
+    FakeBrowser browser(3);
+    QTest::mouseClick(form.google(), Qt::LeftButton);
+    form.settle(); // well before the page's five minutes
+    EXPECT_FALSE(form.spinner()->isVisible());
+    EXPECT_TRUE(form.google()->isEnabled());
+    EXPECT_EQ(form.errorBox()->text(), "Google sign-in failed (could not open the browser).");
+    EXPECT_FALSE(browser.receivedUrl().isEmpty());
+}
+
+// Without an API key the form says the copy has no service, not "No network."
+TEST(SignInForm, WithoutAServiceTheFormSaysSo)
+{
+    Form form(false);
+    form.configure([](AppConfig &config) { config.apiKey.clear(); });
+    form.emailField()->setText(form.email);
+    form.passwordField()->setText("pw");
+    QTest::mouseClick(form.signIn(), Qt::LeftButton);
+    EXPECT_FALSE(form.auth->busy());
+    EXPECT_TRUE(form.errorBox()->isVisible());
+    EXPECT_EQ(form.errorBox()->text(), "This copy isn't set up for a service yet. See README.md.");
 }
 
 TEST(SignInForm, GoogleIsAnchoredToTheActiveWindow)
