@@ -6,7 +6,19 @@
 # Run it again after changing oauthClientId in ~/.config/mirvon/mirvon-config.json.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-binary="$(realpath -m "${1:-$here/build/bin/mirvon}")"
+# A desktop entry is one line per key: a path with a line break cannot be
+# written. The path is checked as given too, since $(...) drops a trailing one.
+refuse_line_breaks() {
+  if [[ "$1" == *$'\n'* || "$1" == *$'\r'* ]]; then
+    echo "The program's path $(printf '%q' "$1") holds a line break, which a desktop entry cannot carry;" \
+         "move the program to a folder without one." >&2
+    exit 1
+  fi
+}
+given="${1:-$here/build/bin/mirvon}"
+refuse_line_breaks "$given"
+binary="$(realpath -m "$given")"
+refuse_line_breaks "$binary"
 config_home="${XDG_CONFIG_HOME:-$HOME/.config}"
 apps="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
 
@@ -34,10 +46,10 @@ else
   mimetype="MimeType=x-scheme-handler/$scheme;"
 fi
 
-# Desktop-entry quoting: the path in double quotes, escaped by the quoting rule
-# and then by the string rule.
-# A backslash becomes four, and ", ` and $ take two before them.
-quoted=$(printf '%s' "$binary" | sed -e 's/\\/\\\\\\\\/g' -e 's/["`$]/\\\\&/g')
+# Desktop-entry quoting: "%" starts a field code, so a literal one is "%%";
+# the path goes in double quotes, escaped by the quoting rule and then by the
+# string rule: a backslash becomes four, and ", ` and $ take two before them.
+quoted=$(printf '%s' "$binary" | sed -e 's/%/%%/g' -e 's/\\/\\\\\\\\/g' -e 's/["`$]/\\\\&/g')
 # ... and once more for the sed replacement below.
 replacement=$(printf '%s' "$quoted" | sed -e 's/[\\|&]/\\&/g')
 mkdir -p "$apps"
