@@ -11,6 +11,7 @@ build_pkgs=(
   libxcb1-dev libxcb-keysyms1-dev libx11-xcb-dev
   libgrpc++-dev protobuf-compiler-grpc libprotobuf-dev protobuf-compiler
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang-14 libclang-rt-14-dev
   nodejs npm
 )
 peer_pkgs=(
