@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DateISO.h"
 #include "DocDb.h"
+#include "DocumentFields.h"
 #include "MockMember.h"
 #include "TextOrder.h"
 
@@ -119,10 +120,8 @@ QCoro::Task<void> OKRStore::loadKeyResults(QString orgId, int year, int quarter,
     for (const docdb::DocumentSnapshot &objective : read.value().documents) {
         if (!self || m_generation != generation)
             co_return;
-        const Value title = objective.data.value(QStringLiteral("title"));
-        const Value team = objective.data.value(QStringLiteral("team"));
-        const QString objectiveTitle = title.isString() ? title.toString() : QString();
-        const QString objectiveTeam = team.isString() ? team.toString() : QString();
+        const QString objectiveTitle = DocumentFields::textOf(objective.data, "title").value_or(QString());
+        const QString objectiveTeam = DocumentFields::textOf(objective.data, "team").value_or(QString());
         const auto document = objectives.value().document(objective.id);
         const auto keyResults = document.ok() ? document.value().collection(QStringLiteral("keyResults"))
                                               : docdb::Result<docdb::CollectionReference>(document.error());
