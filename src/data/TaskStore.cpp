@@ -5,6 +5,7 @@
 #include "DocDb.h"
 #include "MockMember.h"
 #include "OrgCollection.h"
+#include "TabsAndSpaces.h"
 
 #include <QHashSeed>
 #include <QPointer>
@@ -55,11 +56,6 @@ qint64 startOfTodayMillis()
 Value optionalText(const std::optional<QString> &text)
 {
     return text ? Value(*text) : Value(nullptr);
-}
-
-bool isTabOrSpaceSeparator(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
 }
 
 } // namespace
@@ -421,13 +417,7 @@ QStringList TaskStore::normalizeTags(const QStringList &tags, QSet<QString> &see
 {
     QStringList kept;
     for (const QString &tag : tags) {
-        qsizetype start = 0;
-        qsizetype end = tag.size();
-        while (start < end && isTabOrSpaceSeparator(tag.at(start)))
-            ++start;
-        while (end > start && isTabOrSpaceSeparator(tag.at(end - 1)))
-            --end;
-        QString normal = tag.mid(start, end - start).toLower();
+        QString normal = TabsAndSpaces::trimmed(tag).toLower();
         qsizetype hashes = 0;
         while (hashes < normal.size() && normal.at(hashes) == u'#')
             ++hashes;
