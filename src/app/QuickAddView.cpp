@@ -77,7 +77,7 @@ QuickAddView::QuickAddView(Context context, QWidget *parent)
     statusRow->addStretch(1);
     statusRow->addWidget(m_signIn);
     root->addLayout(statusRow);
-    setFixedWidth(560);
+    setFixedWidth(width);
     setFocusProxy(m_field);
 
     m_pop = new PopOnTrue(1.25, this);

@@ -23,6 +23,7 @@ class QuickAddView : public QWidget
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
 
 public:
+    static constexpr int width = 560;
     static constexpr int hideDelayMs = 320;
 
     // What the view reads of the session.
