@@ -92,14 +92,11 @@ void Session::onUserChanged(const std::optional<SessionUser> &user)
 {
     if (user) {
         CrashTags::setUserId(user->uid);
-        // Nothing to ask on this desktop; the flag keeps the once-per-run step.
-        if (!m_notifier->asked)
-            m_notifier->asked = true;
+        // Desktop notifications need no permission: nothing to ask first.
         loadOrgsThenAttach(*user);
         return;
     }
     m_tasks->stop();
-    m_tasks->clearAttachment();
     m_inbox->detach();
     m_okrs->stop();
     m_orgs->setOrgs({});

@@ -59,7 +59,6 @@ public:
 
     static constexpr std::chrono::seconds dayTimerInterval{900};
     static constexpr std::chrono::seconds tickDelayAfterDraft{3};
-    static constexpr int lineHour = 8;
     static constexpr int overdueAfterHour = 8; // hour > 8
 
     // Takes the parts; posts through `notifier` (not owned).
@@ -83,7 +82,6 @@ public:
     // Mock or live; once per run.
     void start();
     bool isMock() const { return m_mock; }
-    bool isStarted() const { return m_started; }
     // The repeating day timer; none before start and in mock mode.
     QTimer *dayTimer() const { return m_dayTimer; }
 

@@ -1,20 +1,14 @@
+#include "AppConfig.h"
 #include "AppDelegate.h"
 #include "MenuBarLabel.h"
 #include "MirvonApp.h"
-#include "Session.h"
-#include "WindowRouter.h"
+#include "SingleInstance.h"
+#include "WebSignIn.h"
 
 #include <QApplication>
 #include <QTimer>
 
 #include <cstdio>
-
-#if __has_include("SingleInstance.h")
-#include "AppConfig.h"
-#include "SingleInstance.h"
-#include "WebSignIn.h"
-#define MIRVON_SINGLE_INSTANCE 1
-#endif
 
 int main(int argc, char **argv)
 {
@@ -26,7 +20,6 @@ int main(int argc, char **argv)
     // A tray app: closing its last window leaves it running.
     QApplication::setQuitOnLastWindowClosed(false);
 
-#ifdef MIRVON_SINGLE_INSTANCE
     // A second start brings the running one forward (or hands it a sign-in
     // redirect) and leaves.
     auto *instance = new SingleInstance(AppConfig::current().bundleId, &app);
@@ -34,11 +27,9 @@ int main(int argc, char **argv)
         instance->handOver(QApplication::arguments().mid(1));
         return 0;
     }
-#endif
 
     AppDelegate delegate;
     MenuBarLabel *label = MirvonApp::buildScenes(delegate.session(), &delegate);
-#ifdef MIRVON_SINGLE_INSTANCE
     QObject::connect(instance, &SingleInstance::activationRequested, label, &MenuBarLabel::openMainWindow);
     // A browser sign-in ends in a second start with the redirect URL: hand it
     // to the sign-in that waits for it (one that is not ours is dropped there).
@@ -46,7 +37,6 @@ int main(int argc, char **argv)
         for (const QString &argument : arguments)
             WebSignIn::deliverRedirect(QUrl(argument));
     });
-#endif
 
     // Start-up's tooling hook: a line on stdout whenever the shown icon changes
     // and once the event loop runs with the icon up (tests and benchmarks).
