@@ -4,7 +4,6 @@
 #include "TabsAndSpaces.h"
 
 #include <QHash>
-#include <QList>
 
 #include <limits>
 

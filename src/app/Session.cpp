@@ -6,6 +6,8 @@
 
 #include <QCoro/QCoroTimer>
 
+#include <QPointer>
+
 Session::Session(Parts parts, DesktopNotifier *notifier, QObject *parent)
     : QObject(parent),
       m_auth(std::move(parts.auth)),
@@ -66,7 +68,6 @@ void Session::startLive()
 {
     // The user: its current value at once, then every assignment; both
     // delivered from the event loop, as the stores expect.
-    QPointer<Session> self(this);
     QMetaObject::invokeMethod(this, [this] { onUserChanged(m_auth->user()); }, Qt::QueuedConnection);
     m_bag.append(connect(m_auth.get(), &AuthPort::userChanged, this,
                          [this] { onUserChanged(m_auth->user()); }, Qt::QueuedConnection));

@@ -5,7 +5,6 @@
 #include "UIState.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
 
 #include <chrono>
