@@ -117,6 +117,25 @@ TEST_F(LabelTest, ResolvedWithoutAMemberOpensSignInAndTheIconFollowsTheStores)
     EXPECT_TRUE(label->trayIcon()->toolTip().contains("3 for today"));
 }
 
+TEST_F(LabelTest, OnlyAChangeOfResolvedOpensTheFirstWindow)
+{
+    const struct
+    {
+        bool resolved;
+        QStringList opens;
+    } steps[] = {
+        {true, {"signin"}},
+        {true, {}}, // the same value assigned again
+        {false, {}},
+        {true, {"signin"}},
+    };
+    for (const auto &step : steps) {
+        opened.clear();
+        auth->setResolved(step.resolved);
+        EXPECT_EQ(opened, step.opens) << "resolved = " << step.resolved;
+    }
+}
+
 TEST_F(LabelTest, ANotificationClickOpensTheMainWindowThroughTheHandedOverAction)
 {
     EXPECT_FALSE(notifier.hasOpenMain());
