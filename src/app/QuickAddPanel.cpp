@@ -1,6 +1,7 @@
 #include "QuickAddPanel.h"
 
 #include "KeyPanel.h"
+#include "Motion.h"
 #include "ReduceMotion.h"
 
 #include <QGuiApplication>
@@ -65,7 +66,7 @@ void QuickAddPanel::show()
     if (m_content)
         m_content->setFocus(Qt::ActiveWindowFocusReason);
     if (!instant)
-        fadeTo(1.0, fadeInMs, QEasingCurve::OutCubic);
+        fadeTo(1.0, fadeInMs, Motion::easeOutCurve());
     Q_EMIT shown();
 }
 
@@ -80,11 +81,11 @@ void QuickAddPanel::hide()
         finishHide();
         return;
     }
-    fadeTo(0.0, fadeOutMs, QEasingCurve::InOutQuad);
+    fadeTo(0.0, fadeOutMs, QEasingCurve(QEasingCurve::InOutQuad));
     connect(m_fade, &QAbstractAnimation::finished, this, &QuickAddPanel::finishHide);
 }
 
-void QuickAddPanel::fadeTo(qreal opacity, int durationMs, QEasingCurve::Type curve)
+void QuickAddPanel::fadeTo(qreal opacity, int durationMs, const QEasingCurve &curve)
 {
     m_fade = new QPropertyAnimation(m_panel, "windowOpacity", this);
     m_fade->setDuration(durationMs);

@@ -44,7 +44,7 @@ Q_SIGNALS:
 
 private:
     void place();
-    void fadeTo(qreal opacity, int durationMs, QEasingCurve::Type curve);
+    void fadeTo(qreal opacity, int durationMs, const QEasingCurve &curve);
     void stopFade();
     void finishHide();
 

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DateISO.h"
 #include "Icons.h"
+#include "Motion.h"
 #include "PopOnTrue.h"
 #include "ReduceMotion.h"
 #include "SystemColor.h"
@@ -210,7 +211,7 @@ void QuickAddView::setAdded(bool added, const QString &label)
         m_status->setGraphicsEffect(effect);
         auto *fade = new QPropertyAnimation(effect, "opacity", m_status);
         fade->setDuration(statusFadeMs);
-        fade->setEasingCurve(QEasingCurve::OutCubic);
+        fade->setEasingCurve(Motion::easeOutCurve());
         fade->setStartValue(0.0);
         fade->setEndValue(1.0);
         connect(fade, &QAbstractAnimation::finished, m_status, [this] { m_status->setGraphicsEffect(nullptr); });
