@@ -31,9 +31,11 @@ const QString signInFirst = QStringLiteral("Sign in from the menu bar first");
 // Said instead of the confirmation when the task cannot be written at all;
 // the line then stays in the field.
 const QString noOrg = QStringLiteral("Not added · no organisation is open yet");
+const QString sampleOnly = QStringLiteral("Not added · the sample data is not saved");
 const QString notStarted = QStringLiteral("Not added · the task could not be saved");
 
-constexpr int iconSize = 24;
+// A symbol in the field's text style (title 2, 17 pixels) stands this high.
+constexpr int iconSize = 20;
 constexpr int statusFadeMs = 180;
 
 QString capitalised(const QString &word)
@@ -59,18 +61,19 @@ QuickAddView::QuickAddView(Context context, QWidget *parent)
     m_field = new QLineEdit(this);
     m_field->setPlaceholderText(placeholder);
     m_field->setFrame(false);
-    m_field->setFont(Theme::interFont(22));
+    m_field->setFont(Theme::textStyle(Theme::TextStyle::title2));
     fieldRow->addWidget(m_icon);
     fieldRow->addWidget(m_field, 1);
     root->addLayout(fieldRow);
 
     auto *statusRow = new QHBoxLayout;
     m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("status"));
     m_status->setTextFormat(Qt::PlainText);
-    m_status->setFont(Theme::interFont(12));
+    m_status->setFont(Theme::textStyle(Theme::TextStyle::caption));
     m_signIn = new QLabel(signInFirst, this);
     m_signIn->setTextFormat(Qt::PlainText);
-    m_signIn->setFont(Theme::interFont(12));
+    m_signIn->setFont(Theme::textStyle(Theme::TextStyle::caption));
     QPalette red = m_signIn->palette();
     red.setColor(QPalette::WindowText, SystemColor::red());
     m_signIn->setPalette(red);
@@ -146,6 +149,11 @@ void QuickAddView::submit()
     const auto result = QuickAddParser::parse(text(), Clock::now());
     if (result.text.isEmpty() || !signedIn()) {
         refreshStatus();
+        return;
+    }
+    // Mock mode shows its sample org as open, but its store writes nowhere.
+    if (m_context.isMock && m_context.isMock()) {
+        setRefusal(sampleOnly);
         return;
     }
     if (const auto refusal = startAdd(m_context.tasks, result)) {

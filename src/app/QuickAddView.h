@@ -31,6 +31,7 @@ public:
     {
         QPointer<TaskStore> tasks;
         std::function<bool()> isSignedIn; // asked on every show, change and submit
+        std::function<bool()> isMock = {}; // sample data: nothing is written
     };
 
     explicit QuickAddView(Context context, QWidget *parent = nullptr);
