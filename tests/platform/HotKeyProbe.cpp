@@ -2,9 +2,10 @@
 // reports on stdout, one line each: "ready <registered 0|1>", "pressed",
 // "focused", "destroyed", "key <sequence>" for each other key its focused
 // window receives, "raw <n>" for the presses of the chord's key the server has
-// sent so far, repeats included. Commands on stdin: "focus" shows and focuses
-// a window of its own, "destroy" deletes the hot key while the process keeps
-// running, "raw" asks for the count.
+// sent so far, repeats included, "passed <n>" for the presses of it that the
+// hot key let on to Qt. Commands on stdin: "focus" shows and focuses a window
+// of its own, "destroy" deletes the hot key while the process keeps running,
+// "raw" and "passed" ask for the counts.
 #include "GlobalHotKey.h"
 
 #include <QAbstractNativeEventFilter>
@@ -31,7 +32,9 @@ void say(const char *line)
     std::fflush(stdout);
 }
 
-// Sees every event before the hot key does (the last filter installed runs first).
+// Counts the presses of the chord's key it sees. Installed after the hot key,
+// it sees every event before it (the last filter installed runs first);
+// installed before, only what the hot key lets through.
 struct RawCounter : QAbstractNativeEventFilter
 {
     int presses = 0;
@@ -79,17 +82,18 @@ protected:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    auto *hotKey = new GlobalHotKey(GlobalHotKey::spaceKeysym, GlobalHotKey::quickAddModifiers);
-    QObject::connect(hotKey, &GlobalHotKey::pressed, [] { say("pressed"); });
-    RawCounter raw;
+    RawCounter raw, passed;
     if (auto *x11 = app.nativeInterface<QNativeInterface::QX11Application>()) {
         xcb_key_symbols_t *symbols = xcb_key_symbols_alloc(x11->connection());
         if (xcb_keycode_t *codes = xcb_key_symbols_get_keycode(symbols, GlobalHotKey::spaceKeysym)) {
-            raw.spaceKeycode = codes[0];
+            raw.spaceKeycode = passed.spaceKeycode = codes[0];
             std::free(codes);
         }
         xcb_key_symbols_free(symbols);
     }
+    app.installNativeEventFilter(&passed);
+    auto *hotKey = new GlobalHotKey(GlobalHotKey::spaceKeysym, GlobalHotKey::quickAddModifiers);
+    QObject::connect(hotKey, &GlobalHotKey::pressed, [] { say("pressed"); });
     app.installNativeEventFilter(&raw);
     KeyWindow window;
     window.setWindowTitle(QStringLiteral("hot key probe"));
@@ -112,6 +116,8 @@ int main(int argc, char **argv)
         }
         if (commands.contains("raw"))
             say(("raw " + QByteArray::number(raw.presses)).constData());
+        if (commands.contains("passed"))
+            say(("passed " + QByteArray::number(passed.presses)).constData());
         if (commands.contains("destroy")) {
             delete hotKey;
             hotKey = nullptr;
