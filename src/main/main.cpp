@@ -21,11 +21,28 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
 
     // A second start brings the running one forward (or hands it a sign-in
-    // redirect) and leaves.
-    auto *instance = new SingleInstance(AppConfig::current().bundleId, &app);
+    // redirect) and leaves. Without the bus name the app still runs, alone.
+    const QString appId = AppConfig::current().bundleId;
+    auto *instance = new SingleInstance(appId, &app);
     if (!instance->claim()) {
-        instance->handOver(QApplication::arguments().mid(1));
-        return 0;
+        switch (instance->refusal()) {
+        case SingleInstance::Refusal::anotherInstance:
+            if (instance->handOver(QApplication::arguments().mid(1)))
+                return 0;
+            std::fprintf(stderr, "Mirvon is already running but did not answer; not starting a second copy.\n");
+            return 1;
+        case SingleInstance::Refusal::noBus:
+            std::fprintf(stderr, "Mirvon: no session bus; running without the single-instance hand-over "
+                                 "(a second start opens another copy; Google sign-in cannot return to this one).\n");
+            break;
+        case SingleInstance::Refusal::invalidName:
+            std::fprintf(stderr, "Mirvon: the app id \"%s\" (bundleId in mirvon-config.json) is not a valid D-Bus "
+                                 "name; running without the single-instance hand-over.\n",
+                         qUtf8Printable(appId));
+            break;
+        case SingleInstance::Refusal::none:
+            break;
+        }
     }
 
     AppDelegate delegate;
