@@ -3,28 +3,16 @@
 // stdout, one line each: "ready <registered 0|1>", "shown", "hidden",
 // "focused" when the shown panel becomes the active window. Commands on stdin:
 // "state" answers "state window=<X id> masked=<0|1>" for the panel.
+#include "../platform/ProbeIO.h"
 #include "GlobalHotKey.h"
 #include "KeyPanel.h"
 #include "QuickAddPanel.h"
 #include "QuickAddView.h"
 
 #include <QApplication>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <QWindow>
 
-#include <cstdio>
-#include <unistd.h>
-
-namespace {
-
-void say(const QByteArray &line)
-{
-    std::printf("%s\n", line.constData());
-    std::fflush(stdout);
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -40,15 +28,8 @@ int main(int argc, char **argv)
             say("focused");
     });
 
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char buffer[256];
-        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer - 1);
-        if (n <= 0) {
-            app.quit();
-            return;
-        }
-        if (QByteArray(buffer, int(n)).contains("state")) {
+    readCommands([&](const QByteArray &commands) {
+        if (commands.contains("state")) {
             KeyPanel *window = panel.panel();
             say("state window=" + QByteArray::number(window ? quint64(window->winId()) : 0)
                 + " masked=" + (window && !window->mask().isEmpty() ? "1" : "0"));

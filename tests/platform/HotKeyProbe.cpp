@@ -7,12 +7,12 @@
 // of its own, "destroy" deletes the hot key while the process keeps running,
 // "raw" and "passed" ask for the counts.
 #include "GlobalHotKey.h"
+#include "ProbeIO.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
-#include <QSocketNotifier>
 #include <QWidget>
 
 #include <QtGui/qguiapplication_platform.h>
@@ -20,17 +20,9 @@
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace {
-
-void say(const char *line)
-{
-    std::printf("%s\n", line);
-    std::fflush(stdout);
-}
 
 // Counts the presses of the chord's key it sees. Installed after the hot key,
 // it sees every event before it (the last filter installed runs first);
@@ -73,7 +65,7 @@ protected:
             break;
         }
         const QByteArray text = QKeySequence(event->keyCombination()).toString().toUtf8();
-        say(("key " + text).constData());
+        say("key " + text);
     }
 };
 
@@ -99,25 +91,16 @@ int main(int argc, char **argv)
     window.setWindowTitle(QStringLiteral("hot key probe"));
     window.resize(200, 100);
 
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char buffer[256];
-        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer - 1);
-        if (n <= 0) {
-            app.quit();
-            return;
-        }
-        buffer[n] = 0;
-        const QByteArray commands(buffer);
+    readCommands([&](const QByteArray &commands) {
         if (commands.contains("focus")) {
             window.announceFocus = true;
             window.show();
             window.activateWindow();
         }
         if (commands.contains("raw"))
-            say(("raw " + QByteArray::number(raw.presses)).constData());
+            say("raw " + QByteArray::number(raw.presses));
         if (commands.contains("passed"))
-            say(("passed " + QByteArray::number(passed.presses)).constData());
+            say("passed " + QByteArray::number(passed.presses));
         if (commands.contains("destroy")) {
             delete hotKey;
             hotKey = nullptr;
