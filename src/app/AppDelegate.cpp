@@ -19,10 +19,6 @@
 #include <QStyleFactory>
 #include <QTimer>
 
-namespace {
-AppDelegate *g_shared = nullptr;
-}
-
 std::function<void()> AppDelegate::registerTokenProvider = [] { FirestoreAuthBridge::registerProvider(); };
 
 std::function<Session *()> AppDelegate::sessionFactory = [] {
@@ -31,19 +27,13 @@ std::function<Session *()> AppDelegate::sessionFactory = [] {
 
 AppDelegate::AppDelegate()
 {
-    g_shared = this;
-    // The auth bridge registers its token provider here, before the database
-    // client reads the configuration: the client collects providers then.
+    // The database client asks the registered provider for a token on each
+    // call; the bridge is registered before anything can make one.
     if (registerTokenProvider)
         registerTokenProvider();
     AppConfig::current();
     DesktopNotifier::instance();
     Updater::shared();
-}
-
-AppDelegate *AppDelegate::shared()
-{
-    return g_shared;
 }
 
 Session *AppDelegate::session()
@@ -77,7 +67,8 @@ void AppDelegate::buildQuickAdd(Session *session)
     QPointer<AuthPort> auth = session->auth();
     m_quickAdd = new QuickAddPanel(
         [this, tasks, auth] {
-            auto *view = new QuickAddView(QuickAddView::Context{tasks, [auth] { return auth && auth->isSignedIn(); }});
+            auto *view = new QuickAddView(QuickAddView::Context{tasks, [auth] { return auth && auth->isSignedIn(); },
+                                                                [auth] { return auth && auth->mock(); }});
             connect(view, &QuickAddView::hideRequested, m_quickAdd, &QuickAddPanel::hide);
             return view;
         },

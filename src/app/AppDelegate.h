@@ -16,13 +16,9 @@ class AppDelegate : public QObject
     Q_OBJECT
 public:
     AppDelegate();
-    // Set when created, never cleared.
-    static AppDelegate *shared();
 
     // The run's one session, created on first read.
     Session *session();
-    // Made when launching has finished; none before.
-    QuickAddPanel *quickAddPanel() const { return m_quickAdd; }
     // Start-up's second half; the session starts last.
     void applicationDidFinishLaunching();
 

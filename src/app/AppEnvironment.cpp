@@ -29,18 +29,14 @@ EnvironmentHolder *holderOf(const QWidget *widget)
 
 AppEnvironment AppEnvironment::forSession(Session *session, WindowRouter *router)
 {
-    const SessionStores &stores = session->stores();
-    return AppEnvironment{.session = session,
-                          .auth = stores.auth,
-                          .orgs = stores.orgs,
-                          .tasks = stores.tasks,
-                          .drafts = stores.drafts,
-                          .inbox = stores.inbox,
-                          .okrs = stores.okrs,
-                          .ui = session->ui(),
-                          .router = router,
-                          .bodyFont = Theme::bodyFont(),
-                          .accent = Theme::accent()};
+    AppEnvironment environment;
+    static_cast<SessionStores &>(environment) = session->stores();
+    environment.session = session;
+    environment.ui = session->ui();
+    environment.router = router;
+    environment.bodyFont = Theme::bodyFont();
+    environment.accent = Theme::accent();
+    return environment;
 }
 
 const AppEnvironment *AppEnvironment::of(const QWidget *widget)

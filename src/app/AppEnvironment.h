@@ -1,16 +1,12 @@
 #pragma once
 
+#include "SessionStores.h"
+
 #include <QColor>
 #include <QFont>
 
-class AuthService;
-class DraftStore;
-class MessageStore;
-class OKRStore;
-class OrgStore;
 class QWidget;
 class Session;
-class TaskStore;
 class UIState;
 class WindowRouter;
 
@@ -25,18 +21,13 @@ class WindowRouter;
 //   if (const AppEnvironment *env = AppEnvironment::of(this))
 //       env->tasks->toggleToday(task);
 //
-// The store pointers are the session's own objects and live as long as the
-// session; on a session of stand-ins (tests of the session and the tray) they
-// are null, and views needing one show a stand-in instead.
-struct AppEnvironment
+// The store pointers (auth, orgs, tasks, drafts, inbox, okrs) are the
+// session's own objects and live as long as the session; on a session of
+// stand-ins (tests of the session and the tray) they are null, and views
+// needing one show a stand-in instead.
+struct AppEnvironment : SessionStores
 {
     Session *session = nullptr;
-    AuthService *auth = nullptr;
-    OrgStore *orgs = nullptr;
-    TaskStore *tasks = nullptr;
-    DraftStore *drafts = nullptr;
-    MessageStore *inbox = nullptr;
-    OKRStore *okrs = nullptr;
     UIState *ui = nullptr;
     WindowRouter *router = nullptr;
     QFont bodyFont;

@@ -43,8 +43,6 @@ public:
     static DesktopNotifier &instance();
 
     DesktopNotifications *center() const { return m_center; }
-    // Whether the session already did its once-per-run permission step.
-    bool asked = false;
 
     // Replaces the click action.
     void setOpenMain(std::function<void()> action) { m_openMain = std::move(action); }

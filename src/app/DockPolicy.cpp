@@ -37,13 +37,9 @@ void DockPolicy::update()
     QList<WindowFacts> windows;
     for (const QWidget *w : QApplication::topLevelWidgets())
         windows.append(factsOf(w));
-    const bool wanted = wantsRegular(windows);
-    if (wanted == m_lastRegular)
-        return;
-    m_lastRegular = wanted;
     // On this desktop a regular window shows in the taskbar by itself and
     // panels never do; the app keeps the state for its menus and tray.
-    Q_EMIT regularChanged(wanted);
+    m_lastRegular = wantsRegular(windows);
 }
 
 void DockPolicy::watchApplication()

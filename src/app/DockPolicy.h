@@ -28,13 +28,10 @@ public:
     // The one policy of the process; starts accessory.
     static DockPolicy &shared();
     bool lastRegular() const { return m_lastRegular; }
-    // Looks at the top-level windows; acts only on a change.
+    // Looks at the top-level windows.
     void update();
     // Runs update() after every batch of window show, hide and resize events.
     void watchApplication();
-
-Q_SIGNALS:
-    void regularChanged(bool regular);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

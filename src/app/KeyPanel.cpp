@@ -1,10 +1,12 @@
 #include "KeyPanel.h"
 
+#include "Compositor.h"
 #include "Theme.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 
 KeyPanel::KeyPanel(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
@@ -34,6 +36,30 @@ void KeyPanel::hideEvent(QHideEvent *event)
     // before it got the focus back, belongs to the earlier showing.
     m_wasActive = false;
     QWidget::hideEvent(event);
+}
+
+void KeyPanel::showEvent(QShowEvent *event)
+{
+    // Asked on every show: a compositor may have started or stopped since.
+    updateMask();
+    QWidget::showEvent(event);
+}
+
+void KeyPanel::resizeEvent(QResizeEvent *event)
+{
+    updateMask();
+    QWidget::resizeEvent(event);
+}
+
+void KeyPanel::updateMask()
+{
+    if (Compositor::isRunning()) {
+        clearMask();
+        return;
+    }
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    setMask(QRegion(outline.toFillPolygon().toPolygon()));
 }
 
 void KeyPanel::keyPressEvent(QKeyEvent *event)
@@ -70,5 +96,5 @@ void KeyPanel::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(Theme::border(), 1));
     painter.setBrush(Theme::surface());
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
 }

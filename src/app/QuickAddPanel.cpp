@@ -1,6 +1,7 @@
 #include "QuickAddPanel.h"
 
 #include "KeyPanel.h"
+#include "Motion.h"
 #include "ReduceMotion.h"
 
 #include <QGuiApplication>
@@ -38,7 +39,6 @@ void QuickAddPanel::show()
         m_panel = new KeyPanel;
         auto *layout = new QVBoxLayout(m_panel);
         layout->setContentsMargins(0, 0, 0, 0);
-        m_panel->setFixedWidth(width);
         QPointer<QuickAddPanel> self(this);
         m_panel->onLostKey = [self] {
             if (self)
@@ -46,11 +46,7 @@ void QuickAddPanel::show()
         };
     }
     // A fade-out still running must not take away the panel shown again now.
-    if (m_fade) {
-        m_fade->disconnect(this);
-        m_fade->stop();
-        delete m_fade;
-    }
+    stopFade();
     m_hiding = false;
 
     // Fresh content: the view starts empty, and a delayed hide the old view
@@ -69,13 +65,8 @@ void QuickAddPanel::show()
     m_panel->activateWindow();
     if (m_content)
         m_content->setFocus(Qt::ActiveWindowFocusReason);
-    if (!instant) {
-        m_fade = new QPropertyAnimation(m_panel, "windowOpacity", this);
-        m_fade->setDuration(fadeInMs);
-        m_fade->setEasingCurve(QEasingCurve::OutCubic);
-        m_fade->setEndValue(1.0);
-        m_fade->start(QAbstractAnimation::DeleteWhenStopped);
-    }
+    if (!instant)
+        fadeTo(1.0, fadeInMs, Motion::easeOutCurve());
     Q_EMIT shown();
 }
 
@@ -83,23 +74,34 @@ void QuickAddPanel::hide()
 {
     if (!m_panel || !m_panel->isVisible() || m_hiding)
         return;
-    if (m_fade) {
-        m_fade->disconnect(this);
-        m_fade->stop();
-        delete m_fade;
-    }
+    stopFade();
     // Hiding takes the focus away, which asks for a hide again: ignored now.
     m_hiding = true;
     if (ReduceMotion::isOn()) {
         finishHide();
         return;
     }
-    m_fade = new QPropertyAnimation(m_panel, "windowOpacity", this);
-    m_fade->setDuration(fadeOutMs);
-    m_fade->setEasingCurve(QEasingCurve::InOutQuad);
-    m_fade->setEndValue(0.0);
+    fadeTo(0.0, fadeOutMs, QEasingCurve(QEasingCurve::InOutQuad));
     connect(m_fade, &QAbstractAnimation::finished, this, &QuickAddPanel::finishHide);
+}
+
+void QuickAddPanel::fadeTo(qreal opacity, int durationMs, const QEasingCurve &curve)
+{
+    m_fade = new QPropertyAnimation(m_panel, "windowOpacity", this);
+    m_fade->setDuration(durationMs);
+    m_fade->setEasingCurve(curve);
+    m_fade->setEndValue(opacity);
     m_fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+// A fade still running ends here without its finishing step.
+void QuickAddPanel::stopFade()
+{
+    if (!m_fade)
+        return;
+    m_fade->disconnect(this);
+    m_fade->stop();
+    delete m_fade;
 }
 
 void QuickAddPanel::finishHide()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEasingCurve>
 #include <QObject>
 #include <QPointer>
 
@@ -18,7 +19,6 @@ class QuickAddPanel : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int width = 560;
     static constexpr int fadeInMs = 140;
     static constexpr int fadeOutMs = 120;
 
@@ -44,6 +44,8 @@ Q_SIGNALS:
 
 private:
     void place();
+    void fadeTo(qreal opacity, int durationMs, const QEasingCurve &curve);
+    void stopFade();
     void finishHide();
 
     std::function<QWidget *()> m_makeContent;

@@ -1,9 +1,9 @@
 #include "QuickAddParser.h"
 
 #include "DateISO.h"
+#include "TabsAndSpaces.h"
 
 #include <QHash>
-#include <QList>
 
 #include <limits>
 
@@ -89,22 +89,6 @@ std::optional<qint64> wholeNumber(const QString &word)
         value = -value;
     }
     return value;
-}
-
-bool isHorizontalSpace(QChar c)
-{
-    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-}
-
-QString trimmedHorizontally(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isHorizontalSpace(text[start]))
-        ++start;
-    while (end > start && isHorizontalSpace(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
 }
 
 struct DatePhrase
@@ -251,7 +235,7 @@ Result parse(const QString &line, const QDateTime &now)
         result.dueDate = phrase->dueDate;
         result.today = phrase->today;
     }
-    result.text = trimmedHorizontally(words.join(QLatin1Char(' ')));
+    result.text = TabsAndSpaces::trimmed(words.join(QLatin1Char(' ')));
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DateISO.h"
 #include "Icons.h"
+#include "Motion.h"
 #include "PopOnTrue.h"
 #include "ReduceMotion.h"
 #include "SystemColor.h"
@@ -30,9 +31,11 @@ const QString signInFirst = QStringLiteral("Sign in from the menu bar first");
 // Said instead of the confirmation when the task cannot be written at all;
 // the line then stays in the field.
 const QString noOrg = QStringLiteral("Not added · no organisation is open yet");
+const QString sampleOnly = QStringLiteral("Not added · the sample data is not saved");
 const QString notStarted = QStringLiteral("Not added · the task could not be saved");
 
-constexpr int iconSize = 24;
+// A symbol in the field's text style (title 2, 17 pixels) stands this high.
+constexpr int iconSize = 20;
 constexpr int statusFadeMs = 180;
 
 QString capitalised(const QString &word)
@@ -58,18 +61,19 @@ QuickAddView::QuickAddView(Context context, QWidget *parent)
     m_field = new QLineEdit(this);
     m_field->setPlaceholderText(placeholder);
     m_field->setFrame(false);
-    m_field->setFont(Theme::interFont(22));
+    m_field->setFont(Theme::textStyle(Theme::TextStyle::title2));
     fieldRow->addWidget(m_icon);
     fieldRow->addWidget(m_field, 1);
     root->addLayout(fieldRow);
 
     auto *statusRow = new QHBoxLayout;
     m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("status"));
     m_status->setTextFormat(Qt::PlainText);
-    m_status->setFont(Theme::interFont(12));
+    m_status->setFont(Theme::textStyle(Theme::TextStyle::caption));
     m_signIn = new QLabel(signInFirst, this);
     m_signIn->setTextFormat(Qt::PlainText);
-    m_signIn->setFont(Theme::interFont(12));
+    m_signIn->setFont(Theme::textStyle(Theme::TextStyle::caption));
     QPalette red = m_signIn->palette();
     red.setColor(QPalette::WindowText, SystemColor::red());
     m_signIn->setPalette(red);
@@ -77,7 +81,7 @@ QuickAddView::QuickAddView(Context context, QWidget *parent)
     statusRow->addStretch(1);
     statusRow->addWidget(m_signIn);
     root->addLayout(statusRow);
-    setFixedWidth(560);
+    setFixedWidth(width);
     setFocusProxy(m_field);
 
     m_pop = new PopOnTrue(1.25, this);
@@ -147,6 +151,11 @@ void QuickAddView::submit()
         refreshStatus();
         return;
     }
+    // Mock mode shows its sample org as open, but its store writes nowhere.
+    if (m_context.isMock && m_context.isMock()) {
+        setRefusal(sampleOnly);
+        return;
+    }
     if (const auto refusal = startAdd(m_context.tasks, result)) {
         setRefusal(*refusal);
         return;
@@ -210,7 +219,7 @@ void QuickAddView::setAdded(bool added, const QString &label)
         m_status->setGraphicsEffect(effect);
         auto *fade = new QPropertyAnimation(effect, "opacity", m_status);
         fade->setDuration(statusFadeMs);
-        fade->setEasingCurve(QEasingCurve::OutCubic);
+        fade->setEasingCurve(Motion::easeOutCurve());
         fade->setStartValue(0.0);
         fade->setEndValue(1.0);
         connect(fade, &QAbstractAnimation::finished, m_status, [this] { m_status->setGraphicsEffect(nullptr); });

@@ -23,6 +23,7 @@ class QuickAddView : public QWidget
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
 
 public:
+    static constexpr int width = 560;
     static constexpr int hideDelayMs = 320;
 
     // What the view reads of the session.
@@ -30,6 +31,7 @@ public:
     {
         QPointer<TaskStore> tasks;
         std::function<bool()> isSignedIn; // asked on every show, change and submit
+        std::function<bool()> isMock = {}; // sample data: nothing is written
     };
 
     explicit QuickAddView(Context context, QWidget *parent = nullptr);

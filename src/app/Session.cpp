@@ -6,15 +6,11 @@
 
 #include <QCoro/QCoroTimer>
 
+#include <QPointer>
+
 Session::Session(Parts parts, DesktopNotifier *notifier, QObject *parent)
     : QObject(parent),
-      m_auth(std::move(parts.auth)),
-      m_orgs(std::move(parts.orgs)),
-      m_tasks(std::move(parts.tasks)),
-      m_drafts(std::move(parts.drafts)),
-      m_inbox(std::move(parts.inbox)),
-      m_okrs(std::move(parts.okrs)),
-      m_stores(parts.stores),
+      m_parts(std::move(parts)),
       m_ui(std::make_unique<UIState>()),
       m_notifier(notifier)
 {
@@ -51,30 +47,29 @@ void Session::start()
 void Session::startMock()
 {
     m_mock = true;
-    m_auth->setMock(true);
-    m_auth->setResolved(true);
-    m_orgs->setOrgs(mockOrgs());
-    m_orgs->setSelectedOrgId(QStringLiteral("mock"));
-    m_orgs->persistSelection();
-    m_tasks->loadMock();
-    m_drafts->loadMock();
-    m_inbox->loadMock();
-    m_okrs->loadMock();
+    auth()->setMock(true);
+    auth()->setResolved(true);
+    orgs()->setOrgs(mockOrgs());
+    orgs()->setSelectedOrgId(QStringLiteral("mock"));
+    orgs()->persistSelection();
+    tasks()->loadMock();
+    drafts()->loadMock();
+    inbox()->loadMock();
+    okrs()->loadMock();
 }
 
 void Session::startLive()
 {
     // The user: its current value at once, then every assignment; both
     // delivered from the event loop, as the stores expect.
-    QPointer<Session> self(this);
-    QMetaObject::invokeMethod(this, [this] { onUserChanged(m_auth->user()); }, Qt::QueuedConnection);
-    m_bag.append(connect(m_auth.get(), &AuthPort::userChanged, this,
-                         [this] { onUserChanged(m_auth->user()); }, Qt::QueuedConnection));
+    QMetaObject::invokeMethod(this, [this] { onUserChanged(auth()->user()); }, Qt::QueuedConnection);
+    m_bag.append(connect(auth(), &AuthPort::userChanged, this,
+                         [this] { onUserChanged(auth()->user()); }, Qt::QueuedConnection));
 
     // The selection: later, distinct values only.
-    m_lastSelection = m_orgs->selectedOrgId();
-    m_bag.append(connect(m_orgs.get(), &OrgPort::selectedOrgIdChanged, this, [this] {
-        const auto value = m_orgs->selectedOrgId();
+    m_lastSelection = orgs()->selectedOrgId();
+    m_bag.append(connect(orgs(), &OrgPort::selectedOrgIdChanged, this, [this] {
+        const auto value = orgs()->selectedOrgId();
         if (m_lastSelection && *m_lastSelection == value)
             return;
         m_lastSelection = value;
@@ -92,42 +87,39 @@ void Session::onUserChanged(const std::optional<SessionUser> &user)
 {
     if (user) {
         CrashTags::setUserId(user->uid);
-        // Nothing to ask on this desktop; the flag keeps the once-per-run step.
-        if (!m_notifier->asked)
-            m_notifier->asked = true;
+        // Desktop notifications need no permission: nothing to ask first.
         loadOrgsThenAttach(*user);
         return;
     }
-    m_tasks->stop();
-    m_tasks->clearAttachment();
-    m_inbox->detach();
-    m_okrs->stop();
-    m_orgs->setOrgs({});
-    m_drafts->clear();
+    tasks()->stop();
+    inbox()->detach();
+    okrs()->stop();
+    orgs()->setOrgs({});
+    drafts()->clear();
     m_attachedPeriod.reset();
 }
 
 QCoro::Task<void> Session::loadOrgsThenAttach(SessionUser user)
 {
     QPointer<Session> self(this);
-    co_await m_orgs->load(user.uid);
+    co_await orgs()->load(user.uid);
     if (self)
         self->attach();
 }
 
 void Session::attach(bool force)
 {
-    const auto orgId = m_orgs->selectedOrgId();
+    const auto orgId = orgs()->selectedOrgId();
     if (!orgId)
         return;
-    const auto uid = m_auth->uid();
+    const auto uid = auth()->uid();
     if (!uid)
         return;
-    if (!force && m_tasks->orgId() == orgId && m_tasks->uid() == uid)
+    if (!force && tasks()->orgId() == orgId && tasks()->uid() == uid)
         return;
-    m_tasks->start(*orgId, *uid);
-    m_inbox->start(*orgId, *uid);
-    m_okrs->start(*orgId, *uid, m_auth->displayName());
+    tasks()->start(*orgId, *uid);
+    inbox()->start(*orgId, *uid);
+    okrs()->start(*orgId, *uid, auth()->displayName());
     m_attachedPeriod = currentPeriod();
     Q_EMIT attached(*orgId, *uid);
     loadDraftThenTick(*orgId, *uid);
@@ -136,7 +128,7 @@ void Session::attach(bool force)
 QCoro::Task<void> Session::loadDraftThenTick(QString orgId, QString uid)
 {
     QPointer<Session> self(this);
-    co_await m_drafts->load(orgId, uid);
+    co_await drafts()->load(orgId, uid);
     if (!self)
         co_return;
     co_await QCoro::sleepFor(self->m_tickDelay);
@@ -152,10 +144,10 @@ void Session::refreshOnTimer()
 QCoro::Task<void> Session::refreshTask()
 {
     QPointer<Session> self(this);
-    const auto orgId = m_orgs->selectedOrgId();
-    const auto uid = m_auth->uid();
+    const auto orgId = orgs()->selectedOrgId();
+    const auto uid = auth()->uid();
     if (orgId && uid)
-        co_await m_drafts->load(*orgId, *uid);
+        co_await drafts()->load(*orgId, *uid);
     if (self)
         self->tick();
 }
@@ -169,7 +161,7 @@ Session::Period Session::currentPeriod()
 bool Session::reattachIfPeriodChanged()
 {
     // Only an attached pair can be out of date.
-    if (!m_attachedPeriod || !m_tasks->orgId() || !m_tasks->uid())
+    if (!m_attachedPeriod || !tasks()->orgId() || !tasks()->uid())
         return false;
     if (*m_attachedPeriod == currentPeriod())
         return false;
@@ -189,10 +181,10 @@ void Session::tick()
 
 void Session::lookForNotifications()
 {
-    m_notifier->notifyDailyLine(m_drafts->standup());
-    if (!m_tasks->loaded())
+    m_notifier->notifyDailyLine(drafts()->standup());
+    if (!tasks()->loaded())
         return;
-    const int overdue = m_tasks->overdueCount();
+    const int overdue = tasks()->overdueCount();
     if (overdue == 0)
         return;
     if (Clock::now().time().hour() <= overdueAfterHour)

@@ -2,34 +2,16 @@
 
 #include "DateISO.h"
 #include "SessionPorts.h"
+#include "SessionStores.h"
 #include "UIState.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
 
 #include <chrono>
 #include <memory>
 
-class AuthService;
 class DesktopNotifier;
-class DraftStore;
-class MessageStore;
-class OKRStore;
-class OrgStore;
-class TaskStore;
-
-// The real sign-in service and stores of a session, for the views (see
-// AppEnvironment). A session on stand-ins (the session's own tests) has none.
-struct SessionStores
-{
-    AuthService *auth = nullptr;
-    OrgStore *orgs = nullptr;
-    TaskStore *tasks = nullptr;
-    DraftStore *drafts = nullptr;
-    MessageStore *inbox = nullptr;
-    OKRStore *okrs = nullptr;
-};
 
 // The composition root of a run: owns the sign-in service, the five stores
 // and the UI state, attaches the stores to the signed-in member and selected
@@ -59,21 +41,20 @@ public:
 
     static constexpr std::chrono::seconds dayTimerInterval{900};
     static constexpr std::chrono::seconds tickDelayAfterDraft{3};
-    static constexpr int lineHour = 8;
     static constexpr int overdueAfterHour = 8; // hour > 8
 
     // Takes the parts; posts through `notifier` (not owned).
     Session(Parts parts, DesktopNotifier *notifier, QObject *parent = nullptr);
     ~Session() override;
 
-    AuthPort *auth() const { return m_auth.get(); }
-    OrgPort *orgs() const { return m_orgs.get(); }
-    TaskPort *tasks() const { return m_tasks.get(); }
-    DraftPort *drafts() const { return m_drafts.get(); }
-    MessagePort *inbox() const { return m_inbox.get(); }
-    OKRPort *okrs() const { return m_okrs.get(); }
+    AuthPort *auth() const { return m_parts.auth.get(); }
+    OrgPort *orgs() const { return m_parts.orgs.get(); }
+    TaskPort *tasks() const { return m_parts.tasks.get(); }
+    DraftPort *drafts() const { return m_parts.drafts.get(); }
+    MessagePort *inbox() const { return m_parts.inbox.get(); }
+    OKRPort *okrs() const { return m_parts.okrs.get(); }
     UIState *ui() const { return m_ui.get(); }
-    const SessionStores &stores() const { return m_stores; }
+    const SessionStores &stores() const { return m_parts.stores; }
     DesktopNotifier *notifier() const { return m_notifier; }
 
     // Exactly "1", nothing else.
@@ -83,7 +64,6 @@ public:
     // Mock or live; once per run.
     void start();
     bool isMock() const { return m_mock; }
-    bool isStarted() const { return m_started; }
     // The repeating day timer; none before start and in mock mode.
     QTimer *dayTimer() const { return m_dayTimer; }
 
@@ -122,13 +102,7 @@ private:
     bool reattachIfPeriodChanged();
     void lookForNotifications();
 
-    std::unique_ptr<AuthPort> m_auth;
-    std::unique_ptr<OrgPort> m_orgs;
-    std::unique_ptr<TaskPort> m_tasks;
-    std::unique_ptr<DraftPort> m_drafts;
-    std::unique_ptr<MessagePort> m_inbox;
-    std::unique_ptr<OKRPort> m_okrs;
-    SessionStores m_stores;
+    Parts m_parts;
     std::unique_ptr<UIState> m_ui;
     DesktopNotifier *m_notifier;
     QTimer *m_dayTimer = nullptr;

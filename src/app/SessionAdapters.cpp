@@ -40,7 +40,6 @@ TaskStorePort::~TaskStorePort() = default;
 void TaskStorePort::start(const QString &orgId, const QString &uid) { m_store->start(orgId, uid); }
 void TaskStorePort::stop() { m_store->stop(); }
 void TaskStorePort::loadMock() { m_store->loadMock(); }
-void TaskStorePort::clearAttachment() {} // stop() already forgets the pair
 std::optional<QString> TaskStorePort::orgId() const { return m_store->orgId(); }
 std::optional<QString> TaskStorePort::uid() const { return m_store->uid(); }
 bool TaskStorePort::loaded() const { return m_store->loaded(); }

@@ -40,7 +40,6 @@ public:
     void start(const QString &orgId, const QString &uid) override;
     void stop() override;
     void loadMock() override;
-    void clearAttachment() override;
     std::optional<QString> orgId() const override;
     std::optional<QString> uid() const override;
     bool loaded() const override;

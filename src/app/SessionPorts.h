@@ -85,10 +85,10 @@ class TaskPort : public QObject
 public:
     using QObject::QObject;
     virtual void start(const QString &orgId, const QString &uid) = 0;
+    // Removes the listeners, empties the lists and forgets the pair the
+    // store was attached to.
     virtual void stop() = 0;
     virtual void loadMock() = 0;
-    // Forgets the pair the store was attached to.
-    virtual void clearAttachment() = 0;
     virtual std::optional<QString> orgId() const = 0;
     virtual std::optional<QString> uid() const = 0;
     virtual bool loaded() const = 0;

@@ -5,7 +5,7 @@
 #include "WindowRouter.h"
 
 WindowPolicy::WindowPolicy(AuthPort *auth, WindowRouter *router, QObject *parent)
-    : QObject(parent), m_auth(auth), m_router(router)
+    : QObject(parent), m_auth(auth), m_router(router), m_resolved(auth->resolved())
 {
     connect(auth, &AuthPort::resolvedChanged, this, &WindowPolicy::onResolvedChange);
     connect(auth, &AuthPort::userChanged, this, &WindowPolicy::onSignInChange);
@@ -15,14 +15,23 @@ WindowPolicy::WindowPolicy(AuthPort *auth, WindowRouter *router, QObject *parent
 void WindowPolicy::appear()
 {
     m_signedOut = !m_auth->isSignedIn();
-    onResolvedChange();
+    m_resolved = m_auth->resolved();
+    openFirstWindow();
 }
 
 void WindowPolicy::onResolvedChange()
 {
-    if (!m_auth->resolved())
+    const bool resolved = m_auth->resolved();
+    if (resolved == m_resolved)
         return;
-    m_router->open(m_auth->isSignedIn() ? WindowIds::mainWindow : WindowIds::signIn);
+    m_resolved = resolved;
+    openFirstWindow();
+}
+
+void WindowPolicy::openFirstWindow()
+{
+    if (m_resolved)
+        m_router->open(m_auth->isSignedIn() ? WindowIds::mainWindow : WindowIds::signIn);
 }
 
 void WindowPolicy::onSignInChange()

@@ -8,7 +8,8 @@ class WindowRouter;
 // Which window the app opens by itself: once the saved session has been read,
 // "main" for a signed-in member and "signin" otherwise; after that "signin"
 // whenever the member becomes signed out. Follows the sign-in state from its
-// construction; the tray label makes it and runs appear() when it shows.
+// construction and acts on changes only (an equal value assigned again opens
+// nothing); the tray label makes it and runs appear() when it shows.
 class WindowPolicy : public QObject
 {
     Q_OBJECT
@@ -22,8 +23,10 @@ public:
 private:
     void onResolvedChange();
     void onSignInChange();
+    void openFirstWindow();
 
     AuthPort *m_auth;
     WindowRouter *m_router;
+    bool m_resolved = false;
     bool m_signedOut = true;
 };

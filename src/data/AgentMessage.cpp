@@ -1,43 +1,14 @@
 #include "AgentMessage.h"
 
-#include <cmath>
+#include "DocumentFields.h"
 
-namespace {
+#include <cmath>
 
 using docdb::Map;
 using docdb::Value;
-
-const Value *field(const Map &data, const char *key)
-{
-    const auto it = data.constFind(QLatin1String(key));
-    return it == data.constEnd() ? nullptr : &*it;
-}
-
-std::optional<QString> textOf(const Map &data, const char *key)
-{
-    const Value *value = field(data, key);
-    if (!value || !value->isString())
-        return std::nullopt;
-    return value->toString();
-}
-
-// A number as a signed 64-bit integer, a fraction cut toward zero.
-std::optional<qint64> integerOf(const Map &data, const char *key)
-{
-    const Value *value = field(data, key);
-    if (!value)
-        return std::nullopt;
-    if (value->isInteger())
-        return value->toInteger();
-    if (value->isDouble()) {
-        const double cut = std::trunc(value->toDouble());
-        if (std::isfinite(cut) && cut < 9223372036854775808.0 && cut >= -9223372036854775808.0)
-            return qint64(cut);
-    }
-    return std::nullopt;
-}
-
-} // namespace
+using DocumentFields::field;
+using DocumentFields::integerOf;
+using DocumentFields::textOf;
 
 std::optional<QUrl> AgentMessage::linkUrl(const QString &text)
 {
@@ -62,19 +33,7 @@ std::optional<AgentMessage::Proposal> AgentMessage::Proposal::fromEntry(const Ma
     proposal.hasOwnId = ownId.has_value();
     proposal.description = textOf(entry, "description").value_or(QString());
     proposal.dueDate = textOf(entry, "dueDate");
-    if (const Value *tags = field(entry, "tags"); tags && tags->isArray()) {
-        QStringList read;
-        bool allText = true;
-        for (const Value &tag : *tags->arrayIf()) {
-            if (!tag.isString()) {
-                allText = false;
-                break;
-            }
-            read.append(tag.toString());
-        }
-        if (allText)
-            proposal.tags = read;
-    }
+    proposal.tags = DocumentFields::textListOf(entry, "tags").value_or(QStringList());
     proposal.priority = textOf(entry, "priority");
     proposal.effort = textOf(entry, "effort");
     if (const Value *today = field(entry, "today"); today && today->isBool())

@@ -1,5 +1,7 @@
 #include "Checkin.h"
 
+#include "DocumentFields.h"
+
 const QStringList &Checkin::confidences()
 {
     static const QStringList values{QStringLiteral("green"), QStringLiteral("amber"), QStringLiteral("red")};
@@ -8,16 +10,12 @@ const QStringList &Checkin::confidences()
 
 std::optional<Checkin> Checkin::fromDocument(const docdb::Map &data)
 {
-    const docdb::Value krId = data.value(QStringLiteral("krId"));
-    const docdb::Value confidence = data.value(QStringLiteral("confidence"));
-    if (!krId.isString() || !confidence.isString() || !confidences().contains(confidence.toString()))
+    const auto krId = DocumentFields::textOf(data, "krId");
+    const auto confidence = DocumentFields::textOf(data, "confidence");
+    if (!krId || !confidence || !confidences().contains(*confidence))
         return std::nullopt;
-    Checkin checkin{krId.toString(), confidence.toString(), QString(), std::nullopt};
-    if (const docdb::Value note = data.value(QStringLiteral("note")); note.isString())
-        checkin.note = note.toString();
-    if (const docdb::Value author = data.value(QStringLiteral("authorId")); author.isString())
-        checkin.authorId = author.toString();
-    return checkin;
+    return Checkin{*krId, *confidence, DocumentFields::textOf(data, "note").value_or(QString()),
+                   DocumentFields::textOf(data, "authorId")};
 }
 
 QString Checkin::teamWeekKey(const QString &orgId, const QString &team, int year, int quarter, const QString &weekId)

@@ -1,6 +1,7 @@
 #include "MTask.h"
 
 #include "DateISO.h"
+#include "DocumentFields.h"
 
 #include <QLocale>
 #include <QUuid>
@@ -10,65 +11,17 @@
 namespace {
 
 using docdb::Value;
-
-std::optional<QString> textOf(const docdb::Map &data, const char *key)
-{
-    const auto it = data.constFind(QLatin1String(key));
-    if (it == data.constEnd() || !it->isString())
-        return std::nullopt;
-    return it->toString();
-}
-
-// A double cut toward zero, when it is finite and fits a signed 64-bit integer.
-std::optional<qint64> truncated(double value)
-{
-    if (!std::isfinite(value))
-        return std::nullopt;
-    const double cut = std::trunc(value);
-    // 2^63 itself does not fit; -2^63 does.
-    if (cut >= 9223372036854775808.0 || cut < -9223372036854775808.0)
-        return std::nullopt;
-    return qint64(cut);
-}
-
-// An integer, or a double cut toward zero.
-std::optional<qint64> integerOrTruncated(const docdb::Map &data, const char *key)
-{
-    const auto it = data.constFind(QLatin1String(key));
-    if (it == data.constEnd())
-        return std::nullopt;
-    if (it->isInteger())
-        return it->toInteger();
-    if (it->isDouble())
-        return truncated(it->toDouble());
-    return std::nullopt;
-}
+using DocumentFields::field;
+using DocumentFields::integerOf;
+using DocumentFields::textOf;
 
 // An integer, or a double without a fractional part.
 std::optional<qint64> wholeNumber(const docdb::Map &data, const char *key)
 {
-    const auto it = data.constFind(QLatin1String(key));
-    if (it == data.constEnd())
+    const Value *value = field(data, key);
+    if (value && value->isDouble() && std::trunc(value->toDouble()) != value->toDouble())
         return std::nullopt;
-    if (it->isInteger())
-        return it->toInteger();
-    if (it->isDouble() && std::trunc(it->toDouble()) == it->toDouble())
-        return truncated(it->toDouble());
-    return std::nullopt;
-}
-
-QStringList readTags(const docdb::Map &data)
-{
-    const auto it = data.constFind(QStringLiteral("tags"));
-    if (it == data.constEnd() || !it->isArray())
-        return {};
-    QStringList tags;
-    for (const Value &element : *it->arrayIf()) {
-        if (!element.isString())
-            return {};
-        tags.append(element.toString());
-    }
-    return tags;
+    return integerOf(data, key);
 }
 
 QList<MTask::Subtask> readSubtasks(const docdb::Map &data)
@@ -122,15 +75,15 @@ std::optional<MTask> MTask::fromDocument(const QString &id, const docdb::Map &da
     task.text = *text;
     task.ownerId = textOf(data, "ownerId").value_or(QString());
     task.createdBy = textOf(data, "createdBy").value_or(task.ownerId);
-    task.year = integerOrTruncated(data, "year").value_or(0);
-    task.quarter = integerOrTruncated(data, "quarter").value_or(0);
+    task.year = integerOf(data, "year").value_or(0);
+    task.quarter = integerOf(data, "quarter").value_or(0);
     const auto done = data.constFind(QStringLiteral("done"));
     task.done = done != data.constEnd() && done->isBool() && done->toBool();
-    task.doneAt = integerOrTruncated(data, "doneAt");
+    task.doneAt = integerOf(data, "doneAt");
     task.dueDate = textOf(data, "dueDate");
     task.todayDate = textOf(data, "todayDate");
     task.description = textOf(data, "description").value_or(QString());
-    task.tags = readTags(data);
+    task.tags = DocumentFields::textListOf(data, "tags").value_or(QStringList());
     task.subtasks = readSubtasks(data);
     task.link = readLink(data);
     task.repeatRule = textOf(data, "repeat").value_or(QStringLiteral("none"));

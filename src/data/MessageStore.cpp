@@ -3,7 +3,6 @@
 #include "Clock.h"
 #include "DateISO.h"
 #include "DocDb.h"
-#include "OrgCollection.h"
 #include "Notifier.h"
 
 #include <QPointer>
@@ -15,64 +14,40 @@ using docdb::Array;
 using docdb::Map;
 using docdb::Value;
 
-struct MessageStore::Listener
-{
-    docdb::ListenerRegistration registration;
-    bool active = false;
-};
-
-MessageStore::MessageStore(QObject *parent) : QObject(parent), m_listener(std::make_unique<Listener>()) {}
-
-MessageStore::~MessageStore()
-{
-    m_listener->registration.remove();
-}
-
-bool MessageStore::isListening() const
-{
-    return m_listener->active;
-}
+MessageStore::MessageStore(QObject *parent) : LiveStore(parent) {}
 
 std::optional<docdb::Result<docdb::CollectionReference>> MessageStore::collection() const
 {
-    if (!m_orgId)
-        return std::nullopt;
-    return orgCollection(*m_orgId, QStringLiteral("agentMessages"));
+    return orgCollection(QStringLiteral("agentMessages"));
 }
 
 void MessageStore::start(const QString &orgId, const QString &uid)
 {
     detach();
     m_orgId = orgId;
+    m_uid = uid;
     m_primed = false;
     const auto messages = collection();
-    if (!messages->ok()) {
-        setLastError(messages->error().description);
+    if (failed(*messages))
         return;
-    }
-    m_listener->registration = messages->value()
-                                   .whereEqualTo(QStringLiteral("toUserId"), uid)
-                                   .whereEqualTo(QStringLiteral("status"), QStringLiteral("open"))
-                                   .addSnapshotListener(this, [this](const docdb::Result<docdb::QuerySnapshot> &d) {
-                                       applySnapshot(d);
-                                   });
-    m_listener->active = true;
+    m_listener.listen(messages->value()
+                          .whereEqualTo(QStringLiteral("toUserId"), uid)
+                          .whereEqualTo(QStringLiteral("status"), QStringLiteral("open"))
+                          .addSnapshotListener(this, [this](const docdb::Result<docdb::QuerySnapshot> &delivery) {
+                              applySnapshot(delivery);
+                          }));
 }
 
 void MessageStore::detach()
 {
-    m_listener->registration.remove();
-    m_listener->registration = {};
-    m_listener->active = false;
+    m_listener.remove();
     setMessages({});
 }
 
 void MessageStore::applySnapshot(const docdb::Result<docdb::QuerySnapshot> &delivery)
 {
-    if (!delivery.ok()) {
-        setLastError(delivery.error().description);
+    if (failed(delivery))
         return;
-    }
     const docdb::QuerySnapshot &snapshot = delivery.value();
     QList<AgentMessage> messages;
     for (const docdb::DocumentSnapshot &document : snapshot.documents) {
@@ -104,15 +79,11 @@ QCoro::Task<void> MessageStore::update(AgentMessage message, Map fields)
     if (!messages)
         co_return;
     fields.insert(QStringLiteral("updatedAt"), docdb::ServerTimestamp{});
-    if (!messages->ok()) {
-        setLastError(messages->error().description);
+    if (failed(*messages))
         co_return;
-    }
     const auto document = messages->value().document(message.id);
-    if (!document.ok()) {
-        setLastError(document.error().description);
+    if (failed(document))
         co_return;
-    }
     beginWrite(message.id);
     QPointer<MessageStore> self(this);
     const docdb::Status status = co_await document.value().update(fields);
@@ -216,10 +187,4 @@ void MessageStore::endWrite(const QString &messageId)
     if (it != m_writesInFlight.end() && --*it <= 0)
         m_writesInFlight.erase(it);
     Q_EMIT busyIdsChanged();
-}
-
-void MessageStore::setLastError(const QString &description)
-{
-    m_lastError = description;
-    Q_EMIT lastErrorChanged();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AgentMessage.h"
+#include "LiveStore.h"
 #include "Value.h"
 
 #include <QCoro/QCoroTask>
@@ -11,39 +12,29 @@
 #include <QSet>
 #include <QString>
 
-#include <memory>
 #include <optional>
 
 namespace docdb {
-class CollectionReference;
 struct QuerySnapshot;
-template<typename T>
-class Result;
 } // namespace docdb
 
 // The open agent messages addressed to the member in one org, kept live and
 // newest first; announces each message that arrives while the program runs,
 // and writes the member's answers.
-class MessageStore : public QObject
+class MessageStore : public LiveStore
 {
     Q_OBJECT
     Q_PROPERTY(QList<AgentMessage> messages READ messages NOTIFY messagesChanged)
     Q_PROPERTY(QSet<QString> busyIds READ busyIds NOTIFY busyIdsChanged)
-    Q_PROPERTY(std::optional<QString> lastError READ lastError NOTIFY lastErrorChanged)
 
 public:
     explicit MessageStore(QObject *parent = nullptr);
-    ~MessageStore() override;
 
     const QList<AgentMessage> &messages() const { return m_messages; }
     // The messages with a write in flight. Each message counts its own
     // writes, so the end of one message's write leaves another's busy.
     QSet<QString> busyIds() const;
     bool isBusy(const QString &messageId) const { return m_writesInFlight.contains(messageId); }
-    const std::optional<QString> &lastError() const { return m_lastError; }
-    const std::optional<QString> &orgId() const { return m_orgId; }
-    bool primed() const { return m_primed; }
-    bool isListening() const;
 
     // Drops the old query and listens to the member's open messages of the org.
     void start(const QString &orgId, const QString &uid);
@@ -73,20 +64,16 @@ public:
 Q_SIGNALS:
     void messagesChanged();
     void busyIdsChanged();
-    void lastErrorChanged();
 
 private:
     std::optional<docdb::Result<docdb::CollectionReference>> collection() const;
     void setMessages(QList<AgentMessage> messages);
     void beginWrite(const QString &messageId);
     void endWrite(const QString &messageId);
-    void setLastError(const QString &description);
 
     QList<AgentMessage> m_messages;
     QHash<QString, int> m_writesInFlight;
-    std::optional<QString> m_lastError;
-    struct Listener;
-    std::unique_ptr<Listener> m_listener;
-    std::optional<QString> m_orgId;
+    Listener m_listener;
+    // Set by the first delivery after a start: later additions are arrivals.
     bool m_primed = false;
 };

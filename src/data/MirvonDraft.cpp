@@ -1,5 +1,7 @@
 #include "MirvonDraft.h"
 
+#include "DocumentFields.h"
+
 #include <QStringList>
 
 QString MirvonDraft::documentId(const QString &orgId, const QString &uid, const QString &day)
@@ -9,8 +11,8 @@ QString MirvonDraft::documentId(const QString &orgId, const QString &uid, const 
 
 std::optional<MirvonDraft> MirvonDraft::fromDocument(const docdb::Map &data, const QString &day)
 {
-    const docdb::Value markdown = data.value(QStringLiteral("markdown"));
-    if (!markdown.isString())
+    const auto markdown = DocumentFields::textOf(data, "markdown");
+    if (!markdown)
         return std::nullopt;
-    return MirvonDraft{QStringLiteral("standup"), day, markdown.toString()};
+    return MirvonDraft{QStringLiteral("standup"), day, *markdown};
 }

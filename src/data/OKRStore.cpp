@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DateISO.h"
 #include "DocDb.h"
+#include "DocumentFields.h"
 #include "MockMember.h"
 #include "TextOrder.h"
 
@@ -13,23 +14,7 @@
 using docdb::Map;
 using docdb::Value;
 
-struct OKRStore::Listener
-{
-    docdb::ListenerRegistration registration;
-    bool active = false;
-};
-
-OKRStore::OKRStore(QObject *parent) : QObject(parent), m_listener(std::make_unique<Listener>()) {}
-
-OKRStore::~OKRStore()
-{
-    m_listener->registration.remove();
-}
-
-bool OKRStore::isListening() const
-{
-    return m_listener->active;
-}
+OKRStore::OKRStore(QObject *parent) : LiveStore(parent) {}
 
 void OKRStore::start(const QString &orgId, const QString &uid, const std::optional<QString> &authorName)
 {
@@ -45,27 +30,22 @@ void OKRStore::start(const QString &orgId, const QString &uid, const std::option
     if (!weekId)
         return;
     const auto checkins = docdb::Database::instance().collection(QStringLiteral("checkins"));
-    if (!checkins.ok()) {
-        setLastError(checkins.error().description);
+    if (failed(checkins))
         return;
-    }
-    m_listener->registration = checkins.value()
-                                   .whereEqualTo(QStringLiteral("orgId"), orgId)
-                                   .whereEqualTo(QStringLiteral("year"), now.year)
-                                   .whereEqualTo(QStringLiteral("quarter"), now.quarter)
-                                   .whereEqualTo(QStringLiteral("weekId"), *weekId)
-                                   .addSnapshotListener(this, [this](const docdb::Result<docdb::QuerySnapshot> &d) {
-                                       applyCheckinSnapshot(d);
-                                   });
-    m_listener->active = true;
+    m_listener.listen(checkins.value()
+                          .whereEqualTo(QStringLiteral("orgId"), orgId)
+                          .whereEqualTo(QStringLiteral("year"), now.year)
+                          .whereEqualTo(QStringLiteral("quarter"), now.quarter)
+                          .whereEqualTo(QStringLiteral("weekId"), *weekId)
+                          .addSnapshotListener(this, [this](const docdb::Result<docdb::QuerySnapshot> &delivery) {
+                              applyCheckinSnapshot(delivery);
+                          }));
 }
 
 void OKRStore::stop()
 {
     ++m_generation;
-    m_listener->registration.remove();
-    m_listener->registration = {};
-    m_listener->active = false;
+    m_listener.remove();
     setKeyResults({});
     setCheckins({});
     setLoaded(false);
@@ -119,10 +99,8 @@ QCoro::Task<void> OKRStore::loadKeyResults(QString orgId, int year, int quarter,
     for (const docdb::DocumentSnapshot &objective : read.value().documents) {
         if (!self || m_generation != generation)
             co_return;
-        const Value title = objective.data.value(QStringLiteral("title"));
-        const Value team = objective.data.value(QStringLiteral("team"));
-        const QString objectiveTitle = title.isString() ? title.toString() : QString();
-        const QString objectiveTeam = team.isString() ? team.toString() : QString();
+        const QString objectiveTitle = DocumentFields::textOf(objective.data, "title").value_or(QString());
+        const QString objectiveTeam = DocumentFields::textOf(objective.data, "team").value_or(QString());
         const auto document = objectives.value().document(objective.id);
         const auto keyResults = document.ok() ? document.value().collection(QStringLiteral("keyResults"))
                                               : docdb::Result<docdb::CollectionReference>(document.error());
@@ -150,10 +128,8 @@ QCoro::Task<void> OKRStore::loadKeyResults(QString orgId, int year, int quarter,
 
 void OKRStore::applyCheckinSnapshot(const docdb::Result<docdb::QuerySnapshot> &delivery)
 {
-    if (!delivery.ok()) {
-        setLastError(delivery.error().description);
+    if (failed(delivery))
         return;
-    }
     QMap<QString, Checkin> checkins;
     for (const docdb::DocumentSnapshot &document : delivery.value().documents) {
         if (auto checkin = Checkin::fromDocument(document.data))
@@ -197,18 +173,14 @@ QCoro::Task<void> OKRStore::checkIn(KeyResult keyResult, QString confidence, QSt
     const auto checkins = docdb::Database::instance().collection(QStringLiteral("checkins"));
     const auto document = checkins.ok() ? checkins.value().document(documentId)
                                         : docdb::Result<docdb::DocumentReference>(checkins.error());
-    if (!document.ok()) {
-        setLastError(document.error().description);
+    if (failed(document))
         co_return;
-    }
     QPointer<OKRStore> self(this);
     const docdb::Result<docdb::DocumentSnapshot> existing = co_await document.value().get();
     if (!self)
         co_return;
-    if (!existing.ok()) {
-        setLastError(existing.error().description);
+    if (failed(existing))
         co_return;
-    }
     if (!existing.value().exists)
         fields.insert(QStringLiteral("createdAt"), docdb::ServerTimestamp{});
     const docdb::Status status = co_await document.value().set(fields, docdb::SetOptions{true});
@@ -255,10 +227,4 @@ void OKRStore::setLoaded(bool loaded)
 {
     m_loaded = loaded;
     Q_EMIT loadedChanged();
-}
-
-void OKRStore::setLastError(const QString &description)
-{
-    m_lastError = description;
-    Q_EMIT lastErrorChanged();
 }

@@ -2,6 +2,7 @@
 
 #include "Checkin.h"
 #include "KeyResult.h"
+#include "LiveStore.h"
 
 #include <QCoro/QCoroTask>
 
@@ -10,39 +11,30 @@
 #include <QObject>
 #include <QString>
 
-#include <memory>
 #include <optional>
 
 namespace docdb {
 struct QuerySnapshot;
-template<typename T>
-class Result;
 } // namespace docdb
 
 // What the weekly check-in needs: the org's key results of the current
 // quarter (read once per start) and this week's check-ins (kept live), and
 // the write of a member's check-in.
-class OKRStore : public QObject
+class OKRStore : public LiveStore
 {
     Q_OBJECT
     Q_PROPERTY(QList<KeyResult> keyResults READ keyResults NOTIFY keyResultsChanged)
     Q_PROPERTY(QMap<QString, Checkin> checkins READ checkins NOTIFY checkinsChanged)
     Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
-    Q_PROPERTY(std::optional<QString> lastError READ lastError NOTIFY lastErrorChanged)
 
 public:
     explicit OKRStore(QObject *parent = nullptr);
-    ~OKRStore() override;
 
     const QList<KeyResult> &keyResults() const { return m_keyResults; }
     // This week's check-ins by key-result id.
     const QMap<QString, Checkin> &checkins() const { return m_checkins; }
     bool loaded() const { return m_loaded; }
-    const std::optional<QString> &lastError() const { return m_lastError; }
-    const std::optional<QString> &orgId() const { return m_orgId; }
-    const std::optional<QString> &uid() const { return m_uid; }
     const std::optional<QString> &authorName() const { return m_authorName; }
-    bool isListening() const;
 
     void start(const QString &orgId, const QString &uid, const std::optional<QString> &authorName);
     void stop();
@@ -61,23 +53,17 @@ Q_SIGNALS:
     void keyResultsChanged();
     void checkinsChanged();
     void loadedChanged();
-    void lastErrorChanged();
 
 private:
     QCoro::Task<void> loadKeyResults(QString orgId, int year, int quarter, quint64 generation);
     void setKeyResults(QList<KeyResult> keyResults);
     void setCheckins(QMap<QString, Checkin> checkins);
     void setLoaded(bool loaded);
-    void setLastError(const QString &description);
 
     QList<KeyResult> m_keyResults;
     QMap<QString, Checkin> m_checkins;
     bool m_loaded = false;
-    std::optional<QString> m_lastError;
-    struct Listener;
-    std::unique_ptr<Listener> m_listener;
-    std::optional<QString> m_orgId;
-    std::optional<QString> m_uid;
+    Listener m_listener;
     std::optional<QString> m_authorName;
     // Bumped by start and stop: a load that sees another value when it ends
     // was for an earlier start and publishes nothing.

@@ -4,7 +4,7 @@
 #include "DateISO.h"
 #include "DocDb.h"
 #include "MockMember.h"
-#include "OrgCollection.h"
+#include "TabsAndSpaces.h"
 
 #include <QHashSeed>
 #include <QPointer>
@@ -14,12 +14,6 @@
 using docdb::Array;
 using docdb::Map;
 using docdb::Value;
-
-struct TaskStore::Listeners
-{
-    docdb::ListenerRegistration open;
-    docdb::ListenerRegistration done;
-};
 
 namespace {
 
@@ -57,26 +51,13 @@ Value optionalText(const std::optional<QString> &text)
     return text ? Value(*text) : Value(nullptr);
 }
 
-bool isTabOrSpaceSeparator(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
 } // namespace
 
-TaskStore::TaskStore(QObject *parent) : QObject(parent), m_listeners(std::make_unique<Listeners>()) {}
-
-TaskStore::~TaskStore()
-{
-    m_listeners->open.remove();
-    m_listeners->done.remove();
-}
+TaskStore::TaskStore(QObject *parent) : LiveStore(parent) {}
 
 std::optional<docdb::Result<docdb::CollectionReference>> TaskStore::collection() const
 {
-    if (!m_orgId)
-        return std::nullopt;
-    return orgCollection(*m_orgId, QStringLiteral("personalTasks"));
+    return orgCollection(QStringLiteral("personalTasks"));
 }
 
 void TaskStore::start(const QString &orgId, const QString &uid)
@@ -85,34 +66,30 @@ void TaskStore::start(const QString &orgId, const QString &uid)
     m_orgId = orgId;
     m_uid = uid;
     const auto tasks = collection();
-    if (!tasks->ok()) {
-        setLastError(tasks->error().description);
+    if (failed(*tasks))
         return;
-    }
     const DateISO::Quarter quarter = DateISO::currentQuarter();
     const docdb::Query mine = tasks->value()
                                   .whereEqualTo(QStringLiteral("ownerId"), uid)
                                   .whereEqualTo(QStringLiteral("year"), quarter.year)
                                   .whereEqualTo(QStringLiteral("quarter"), quarter.quarter);
-    m_listeners->open = mine.whereEqualTo(QStringLiteral("done"), false)
-                            .addSnapshotListener(this, [this](const docdb::Result<docdb::QuerySnapshot> &delivery) {
-                                applyOpenSnapshot(delivery);
-                            });
+    m_openListener.listen(mine.whereEqualTo(QStringLiteral("done"), false)
+                              .addSnapshotListener(this, [this](const docdb::Result<docdb::QuerySnapshot> &delivery) {
+                                  applyOpenSnapshot(delivery);
+                              }));
     const qint64 windowStart = startOfTodayMillis() - doneWindowMillis;
-    m_listeners->done = mine.whereEqualTo(QStringLiteral("done"), true)
-                            .whereGreaterThanOrEqualTo(QStringLiteral("doneAt"), windowStart)
-                            .orderBy(QStringLiteral("doneAt"), true)
-                            .addSnapshotListener(this, [this](const docdb::Result<docdb::QuerySnapshot> &delivery) {
-                                applyDoneSnapshot(delivery);
-                            });
+    m_doneListener.listen(mine.whereEqualTo(QStringLiteral("done"), true)
+                              .whereGreaterThanOrEqualTo(QStringLiteral("doneAt"), windowStart)
+                              .orderBy(QStringLiteral("doneAt"), true)
+                              .addSnapshotListener(this, [this](const docdb::Result<docdb::QuerySnapshot> &delivery) {
+                                  applyDoneSnapshot(delivery);
+                              }));
 }
 
 void TaskStore::stop()
 {
-    m_listeners->open.remove();
-    m_listeners->open = {};
-    m_listeners->done.remove();
-    m_listeners->done = {};
+    m_openListener.remove();
+    m_doneListener.remove();
     setOpen({});
     setRecentlyDone({});
     setLoaded(false);
@@ -122,10 +99,8 @@ void TaskStore::stop()
 
 void TaskStore::applyOpenSnapshot(const docdb::Result<docdb::QuerySnapshot> &delivery)
 {
-    if (!delivery.ok()) {
-        setLastError(delivery.error().description);
+    if (failed(delivery))
         return;
-    }
     QList<MTask> tasks = tasksOf(delivery.value());
     std::stable_sort(tasks.begin(), tasks.end(), [](const MTask &a, const MTask &b) { return a.order < b.order; });
     setOpen(std::move(tasks));
@@ -134,10 +109,8 @@ void TaskStore::applyOpenSnapshot(const docdb::Result<docdb::QuerySnapshot> &del
 
 void TaskStore::applyDoneSnapshot(const docdb::Result<docdb::QuerySnapshot> &delivery)
 {
-    if (!delivery.ok()) {
-        setLastError(delivery.error().description);
+    if (failed(delivery))
         return;
-    }
     setRecentlyDone(tasksOf(delivery.value()));
 }
 
@@ -254,10 +227,8 @@ QCoro::Task<std::optional<QString>> TaskStore::add(NewTask task)
     const auto tasks = collection();
     if (!tasks || !m_uid)
         co_return std::nullopt;
-    if (!tasks->ok()) {
-        setLastError(tasks->error().description);
+    if (failed(*tasks))
         co_return std::nullopt;
-    }
     const DateISO::Quarter quarter = DateISO::currentQuarter();
     const QString today = DateISO::today();
     Value linkValue(nullptr);
@@ -338,15 +309,11 @@ std::optional<docdb::DocumentReference> TaskStore::taskDocument(const QString &i
     const auto tasks = collection();
     if (!tasks)
         return std::nullopt;
-    if (!tasks->ok()) {
-        setLastError(tasks->error().description);
+    if (failed(*tasks))
         return std::nullopt;
-    }
     const auto document = tasks->value().document(id);
-    if (!document.ok()) {
-        setLastError(document.error().description);
+    if (failed(document))
         return std::nullopt;
-    }
     return document.value();
 }
 
@@ -421,13 +388,7 @@ QStringList TaskStore::normalizeTags(const QStringList &tags, QSet<QString> &see
 {
     QStringList kept;
     for (const QString &tag : tags) {
-        qsizetype start = 0;
-        qsizetype end = tag.size();
-        while (start < end && isTabOrSpaceSeparator(tag.at(start)))
-            ++start;
-        while (end > start && isTabOrSpaceSeparator(tag.at(end - 1)))
-            --end;
-        QString normal = tag.mid(start, end - start).toLower();
+        QString normal = TabsAndSpaces::trimmed(tag).toLower();
         qsizetype hashes = 0;
         while (hashes < normal.size() && normal.at(hashes) == u'#')
             ++hashes;
@@ -456,10 +417,4 @@ void TaskStore::setLoaded(bool loaded)
 {
     m_loaded = loaded;
     Q_EMIT loadedChanged();
-}
-
-void TaskStore::setLastError(const QString &description)
-{
-    m_lastError = description;
-    Q_EMIT lastErrorChanged();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LiveStore.h"
 #include "MTask.h"
 #include "Value.h"
 
@@ -11,43 +12,35 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
 #include <optional>
 
 namespace docdb {
-class CollectionReference;
 class DocumentReference;
 struct QuerySnapshot;
-template<typename T>
-class Result;
 } // namespace docdb
 
 // The signed-in member's tasks of one org, kept live by two listeners (open
 // tasks of the quarter, tasks finished in the last 42 days), and every write
 // the member makes to them. Writes never touch the lists: the listeners bring
 // each change back.
-class TaskStore : public QObject
+class TaskStore : public LiveStore
 {
     Q_OBJECT
     Q_PROPERTY(QList<MTask> open READ open NOTIFY openChanged)
     Q_PROPERTY(QList<MTask> recentlyDone READ recentlyDone NOTIFY recentlyDoneChanged)
     Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
-    Q_PROPERTY(std::optional<QString> lastError READ lastError NOTIFY lastErrorChanged)
 
 public:
     // 42 days of milliseconds: how far back finished tasks are listened to.
     static constexpr qint64 doneWindowMillis = 3628800000;
 
     explicit TaskStore(QObject *parent = nullptr);
-    ~TaskStore() override;
 
     const QList<MTask> &open() const { return m_open; }
     const QList<MTask> &recentlyDone() const { return m_recentlyDone; }
     bool loaded() const { return m_loaded; }
-    const std::optional<QString> &lastError() const { return m_lastError; }
-    // The pair the listeners were started for; absent when detached or mocked.
-    const std::optional<QString> &orgId() const { return m_orgId; }
-    const std::optional<QString> &uid() const { return m_uid; }
+    // orgId() and uid(): the pair the listeners were started for; absent
+    // when detached or mocked.
 
     void start(const QString &orgId, const QString &uid);
     void stop();
@@ -104,7 +97,6 @@ Q_SIGNALS:
     void openChanged();
     void recentlyDoneChanged();
     void loadedChanged();
-    void lastErrorChanged();
 
 private:
     // None without an org; an error when the org id is not a valid id.
@@ -115,14 +107,10 @@ private:
     void setOpen(QList<MTask> tasks);
     void setRecentlyDone(QList<MTask> tasks);
     void setLoaded(bool loaded);
-    void setLastError(const QString &description);
 
     QList<MTask> m_open;
     QList<MTask> m_recentlyDone;
     bool m_loaded = false;
-    std::optional<QString> m_lastError;
-    struct Listeners;
-    std::unique_ptr<Listeners> m_listeners;
-    std::optional<QString> m_orgId;
-    std::optional<QString> m_uid;
+    Listener m_openListener;
+    Listener m_doneListener;
 };

@@ -1,20 +1,14 @@
+#include "AppConfig.h"
 #include "AppDelegate.h"
 #include "MenuBarLabel.h"
 #include "MirvonApp.h"
-#include "Session.h"
-#include "WindowRouter.h"
+#include "SingleInstance.h"
+#include "WebSignIn.h"
 
 #include <QApplication>
 #include <QTimer>
 
 #include <cstdio>
-
-#if __has_include("SingleInstance.h")
-#include "AppConfig.h"
-#include "SingleInstance.h"
-#include "WebSignIn.h"
-#define MIRVON_SINGLE_INSTANCE 1
-#endif
 
 int main(int argc, char **argv)
 {
@@ -26,19 +20,33 @@ int main(int argc, char **argv)
     // A tray app: closing its last window leaves it running.
     QApplication::setQuitOnLastWindowClosed(false);
 
-#ifdef MIRVON_SINGLE_INSTANCE
     // A second start brings the running one forward (or hands it a sign-in
-    // redirect) and leaves.
-    auto *instance = new SingleInstance(AppConfig::current().bundleId, &app);
+    // redirect) and leaves. Without the bus name the app still runs, alone.
+    const QString appId = AppConfig::current().bundleId;
+    auto *instance = new SingleInstance(appId, &app);
     if (!instance->claim()) {
-        instance->handOver(QApplication::arguments().mid(1));
-        return 0;
+        switch (instance->refusal()) {
+        case SingleInstance::Refusal::anotherInstance:
+            if (instance->handOver(QApplication::arguments().mid(1)))
+                return 0;
+            std::fprintf(stderr, "Mirvon is already running but did not answer; not starting a second copy.\n");
+            return 1;
+        case SingleInstance::Refusal::noBus:
+            std::fprintf(stderr, "Mirvon: no session bus; running without the single-instance hand-over "
+                                 "(a second start opens another copy; Google sign-in cannot return to this one).\n");
+            break;
+        case SingleInstance::Refusal::invalidName:
+            std::fprintf(stderr, "Mirvon: the app id \"%s\" (bundleId in mirvon-config.json) is not a valid D-Bus "
+                                 "name; running without the single-instance hand-over.\n",
+                         qUtf8Printable(appId));
+            break;
+        case SingleInstance::Refusal::none:
+            break;
+        }
     }
-#endif
 
     AppDelegate delegate;
     MenuBarLabel *label = MirvonApp::buildScenes(delegate.session(), &delegate);
-#ifdef MIRVON_SINGLE_INSTANCE
     QObject::connect(instance, &SingleInstance::activationRequested, label, &MenuBarLabel::openMainWindow);
     // A browser sign-in ends in a second start with the redirect URL: hand it
     // to the sign-in that waits for it (one that is not ours is dropped there).
@@ -46,7 +54,6 @@ int main(int argc, char **argv)
         for (const QString &argument : arguments)
             WebSignIn::deliverRedirect(QUrl(argument));
     });
-#endif
 
     // Start-up's tooling hook: a line on stdout whenever the shown icon changes
     // and once the event loop runs with the icon up (tests and benchmarks).

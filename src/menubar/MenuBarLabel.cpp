@@ -73,7 +73,7 @@ void MenuBarLabel::refresh()
     if (m_drawn == now)
         return;
     m_drawn = now;
-    m_tray->setIcon(QIcon(StatusIcon::render(now.first, now.second)));
+    m_tray->setIcon(StatusIcon::icon(now.first, now.second));
     m_tray->setToolTip(StatusIcon::describe(now.first, now.second).toHtmlEscaped());
     Q_EMIT iconChanged(now.first, now.second);
 }

@@ -4,6 +4,9 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
+
+#include <algorithm>
 
 namespace StatusIcon {
 
@@ -25,49 +28,110 @@ std::optional<int> countFor(bool signedIn, bool loaded, int overdueCount, int to
 
 namespace {
 
-void drawSymbol(QPainter &p, Symbol symbol, const QRectF &box)
+// Dark ink inside a light halo: the shapes read on light and dark panels alike.
+const QColor ink(30, 35, 48);
+const QColor halo(255, 255, 255, 235);
+
+// A line of the symbol as the filled area its round-capped pen covers.
+QPainterPath stroked(const QPainterPath &path, qreal width)
 {
-    const QColor ink(30, 35, 48);
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    return stroker.createStroke(path);
+}
+
+struct Shape
+{
+    QPainterPath ink;  // drawn in `colour`
+    QColor colour;
+    QPainterPath face; // behind it, in the halo's colour: the inside of a ring
+};
+
+// The symbol in `box`.
+Shape symbolShape(Symbol symbol, const QRectF &box)
+{
     const qreal w = box.width();
-    QPen pen(ink, w * 0.09, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    const qreal line = w * 0.11;
+    const QRectF ring = box.adjusted(w * 0.1, w * 0.1, -w * 0.1, -w * 0.1);
+    QPainterPath circle;
+    circle.addEllipse(ring);
     switch (symbol) {
     case Symbol::message: {
         // A filled speech bubble, its tail at the lower left.
         QPainterPath bubble;
-        const QRectF body = box.adjusted(w * 0.05, w * 0.08, -w * 0.05, -w * 0.25);
+        const QRectF body = box.adjusted(w * 0.06, w * 0.1, -w * 0.06, -w * 0.26);
         bubble.addRoundedRect(body, w * 0.18, w * 0.18);
         QPainterPath tail;
         tail.moveTo(body.left() + w * 0.18, body.bottom() - 1);
-        tail.lineTo(body.left() + w * 0.08, box.bottom() - w * 0.06);
+        tail.lineTo(body.left() + w * 0.08, box.bottom() - w * 0.08);
         tail.lineTo(body.left() + w * 0.42, body.bottom() - 1);
         tail.closeSubpath();
-        p.fillPath(bubble.united(tail), Theme::accent());
-        break;
+        return {bubble.united(tail), Theme::accent(), {}};
     }
     case Symbol::overdue: {
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        const QRectF ring = box.adjusted(w * 0.08, w * 0.08, -w * 0.08, -w * 0.08);
-        p.drawEllipse(ring);
         const QPointF c = ring.center();
-        p.drawLine(QPointF(c.x(), ring.top() + w * 0.2), QPointF(c.x(), c.y() + w * 0.06));
-        p.setBrush(ink);
-        p.drawEllipse(QPointF(c.x(), ring.bottom() - w * 0.2), w * 0.02, w * 0.02);
-        break;
+        QPainterPath mark;
+        mark.moveTo(c.x(), ring.top() + w * 0.2);
+        mark.lineTo(c.x(), c.y() + w * 0.05);
+        QPainterPath dot;
+        dot.addEllipse(QPointF(c.x(), ring.bottom() - w * 0.19), line * 0.6, line * 0.6);
+        return {stroked(circle, line).united(stroked(mark, line)).united(dot), ink, circle};
     }
     case Symbol::clear: {
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        const QRectF ring = box.adjusted(w * 0.08, w * 0.08, -w * 0.08, -w * 0.08);
-        p.drawEllipse(ring);
         QPainterPath tick;
-        tick.moveTo(ring.left() + w * 0.2, ring.center().y());
-        tick.lineTo(ring.center().x() - w * 0.06, ring.bottom() - w * 0.25);
-        tick.lineTo(ring.right() - w * 0.18, ring.top() + w * 0.27);
-        p.drawPath(tick);
-        break;
+        tick.moveTo(ring.left() + w * 0.19, ring.center().y() + w * 0.01);
+        tick.lineTo(ring.center().x() - w * 0.07, ring.bottom() - w * 0.22);
+        tick.lineTo(ring.right() - w * 0.17, ring.top() + w * 0.25);
+        return {stroked(circle, line).united(stroked(tick, line)), ink, circle};
     }
     }
+    return {};
+}
+
+// Fills the shape over its light face, inside a halo `width` wide: a light
+// coin with a dark ring on a dark panel, a dark ring on a light one.
+void fillWithHalo(QPainter &p, const Shape &shape, qreal width)
+{
+    const QPainterPath outline = shape.ink.united(shape.face);
+    p.setPen(Qt::NoPen);
+    p.setBrush(halo);
+    p.drawPath(stroked(outline, 2 * width).united(outline));
+    p.setBrush(shape.colour);
+    p.drawPath(shape.ink);
+}
+
+// The count as decimal digits, each centred in a cell as wide as the widest
+// digit (the font has no tabular figures here), on a dark capsule in the
+// lower right corner; squeezed across when it would be wider than the icon.
+void drawCount(QPainter &p, int count, int size, qreal haloWidth)
+{
+    const QString digits = QString::number(count);
+    const qreal h = size * 0.54;
+    const QFont font = Theme::interFont(std::max(6, qRound(h * 0.86)), QFont::Bold);
+    const QFontMetricsF metrics(font);
+    qreal cell = 0;
+    for (char d = '0'; d <= '9'; ++d)
+        cell = std::max(cell, metrics.horizontalAdvance(QLatin1Char(d)));
+    const qreal pad = h * 0.2;
+    const qreal natural = std::max(h, digits.size() * cell + 2 * pad);
+    const qreal squeeze = std::min<qreal>(1, (size - 2 * haloWidth) / natural);
+    const qreal width = natural * squeeze;
+    const QRectF pill(size - haloWidth - width, size - haloWidth - h, width, h);
+    QPainterPath capsule;
+    capsule.addRoundedRect(pill, h / 2, h / 2);
+    fillWithHalo(p, {capsule, ink, {}}, haloWidth);
+
+    p.save();
+    p.translate(pill.left(), pill.top());
+    p.scale(squeeze, 1);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    const qreal start = (natural - digits.size() * cell) / 2;
+    for (int i = 0; i < digits.size(); ++i)
+        p.drawText(QRectF(start + i * cell, 0, cell, h), Qt::AlignCenter, digits.mid(i, 1));
+    p.restore();
 }
 
 } // namespace
@@ -78,28 +142,24 @@ QPixmap render(Symbol symbol, std::optional<int> count, int size)
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool badge = count.has_value();
-    // With a count the symbol moves up and left to make room for it.
-    const QRectF box = badge ? QRectF(0, 0, size * 0.72, size * 0.72) : QRectF(0, 0, size, size);
-    drawSymbol(p, symbol, box);
-    if (badge) {
-        const QString text = *count > 99 ? QStringLiteral("99+") : QString::number(*count);
-        QFont font = Theme::bodyFont();
-        font.setPixelSize(int(size * 0.42));
-        font.setBold(true);
-        font.setStyleHint(QFont::Monospace); // digits of one width
-        p.setFont(font);
-        const QFontMetricsF metrics(font);
-        const qreal h = size * 0.5;
-        const qreal width = std::max(h, metrics.horizontalAdvance(text) + size * 0.16);
-        const QRectF pill(size - width, size - h, width, h);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(30, 35, 48));
-        p.drawRoundedRect(pill, h / 2, h / 2);
-        p.setPen(Qt::white);
-        p.drawText(pill, Qt::AlignCenter, text);
-    }
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const qreal haloWidth = std::max<qreal>(1, size * 0.05);
+    // With a count the symbol moves up and left, above the count's capsule.
+    const qreal side = count ? size * 0.6 : size - 2 * haloWidth;
+    const QRectF box(haloWidth, haloWidth, side, side);
+    fillWithHalo(p, symbolShape(symbol, box), haloWidth);
+    if (count)
+        drawCount(p, *count, size, haloWidth);
     return pixmap;
+}
+
+QIcon icon(Symbol symbol, std::optional<int> count)
+{
+    // Drawn for each usual tray size, so lines and digits stay sharp.
+    QIcon result;
+    for (int size : {16, 22, 24, 32, 48, 64})
+        result.addPixmap(render(symbol, count, size));
+    return result;
 }
 
 QString describe(Symbol symbol, std::optional<int> count)

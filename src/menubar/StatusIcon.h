@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QPixmap>
 
 #include <optional>
@@ -14,8 +15,11 @@ enum class Symbol { message, overdue, clear };
 Symbol symbolFor(int messageCount, int overdueCount);
 // Shown only while signed in and after the first task snapshot.
 std::optional<int> countFor(bool signedIn, bool loaded, int overdueCount, int todayCount);
-// The symbol with the count drawn into its lower right corner.
+// The symbol with the count drawn into its lower right corner, dark inside a
+// light halo so that it reads on light and dark panels.
 QPixmap render(Symbol symbol, std::optional<int> count, int size = 64);
+// The tray's icon: the picture drawn for each usual tray size.
+QIcon icon(Symbol symbol, std::optional<int> count);
 // "Mirvon", then the count and what the symbol means, for the tooltip.
 QString describe(Symbol symbol, std::optional<int> count);
 

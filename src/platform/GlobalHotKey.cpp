@@ -119,5 +119,10 @@ bool GlobalHotKey::nativeEventFilter(const QByteArray &eventType, void *message,
     m_held = true;
     if (!repeat)
         Q_EMIT pressed();
-    return true;
+    // A press reported on a root window (another program has the focus) goes
+    // on to Qt, which only takes its time: the window shown for it then
+    // carries the time of the user's press, and window managers that prevent
+    // focus stealing let it have the focus. One reported on a window of ours
+    // would also reach its focused widget as a key: that one stops here.
+    return !m_roots.contains(key->event);
 }

@@ -4,6 +4,9 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -28,14 +31,31 @@ SingleInstance::~SingleInstance()
     }
 }
 
+bool SingleInstance::isValidServiceName(const QString &name)
+{
+    static const QRegularExpression element(QStringLiteral("^[A-Za-z_-][A-Za-z0-9_-]*$"));
+    const QStringList elements = name.split(QLatin1Char('.'));
+    if (name.size() > 255 || elements.size() < 2)
+        return false;
+    return std::all_of(elements.cbegin(), elements.cend(),
+                       [](const QString &part) { return element.match(part).hasMatch(); });
+}
+
 bool SingleInstance::claim()
 {
     if (m_primary)
         return true;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
+    if (!isValidServiceName(m_serviceName)) {
+        m_refusal = Refusal::invalidName;
         return false;
+    }
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        m_refusal = Refusal::noBus;
+        return false;
+    }
     // Export first so a later start never finds the name without the object.
+    m_refusal = Refusal::anotherInstance;
     if (!bus.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots))
         return false;
     if (!bus.registerService(m_serviceName)) {
@@ -43,6 +63,7 @@ bool SingleInstance::claim()
         return false;
     }
     m_primary = true;
+    m_refusal = Refusal::none;
     return true;
 }
 

@@ -19,8 +19,15 @@ public:
     ~SingleInstance() override;
 
     // True when this process now owns the name (it is the first instance).
-    // False when another owns it, or there is no session bus.
+    // False when another owns it, there is no session bus or the name is no
+    // valid bus name; refusal() then says which.
     bool claim();
+    enum class Refusal { none, anotherInstance, noBus, invalidName };
+    Refusal refusal() const { return m_refusal; }
+
+    // A well-known bus name: two or more dot-separated elements of letters,
+    // digits, "_" and "-", none starting with a digit, 255 characters at most.
+    static bool isValidServiceName(const QString &name);
     // From a later start: gives the arguments to the first instance and asks it
     // to come forward. True when the first instance took them.
     bool handOver(const QStringList &arguments);
@@ -41,4 +48,5 @@ private:
 
     QString m_serviceName;
     bool m_primary = false;
+    Refusal m_refusal = Refusal::none;
 };

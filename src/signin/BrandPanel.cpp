@@ -1,6 +1,7 @@
 #include "BrandPanel.h"
 
 #include "BrandMark.h"
+#include "FractionalLabel.h"
 #include "GlobalHotKey.h"
 #include "SignInImages.h"
 #include "SignInLook.h"
@@ -38,7 +39,11 @@ QLayout *featureRow(const QString &symbolName, const QString &text, QWidget *par
     icon->setAlignment(Qt::AlignCenter);
     icon->setPixmap(symbol(symbolName, colour, 14, parent->devicePixelRatioF()));
     row->addWidget(icon, 0, Qt::AlignVCenter);
-    row->addWidget(whiteText(text, inter(12.5), 0.9, parent), 1, Qt::AlignVCenter);
+    // 12.5 pixels, which a QLabel would round to 13.
+    auto *label = new FractionalLabel(text, inter(12.5), 12.5, parent);
+    label->setColor(colour);
+    label->setWordWrap(true);
+    row->addWidget(label, 1, Qt::AlignVCenter);
     return row;
 }
 

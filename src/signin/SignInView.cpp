@@ -3,6 +3,7 @@
 #include "AppConfig.h"
 #include "AuthService.h"
 #include "BusySpinner.h"
+#include "Motion.h"
 #include "SignInLook.h"
 
 #include <QDesktopServices>
@@ -229,7 +230,7 @@ void SignInView::showEmailForm()
     m_emailForm->setGraphicsEffect(effect);
     auto *fade = new QPropertyAnimation(effect, "opacity", m_emailForm);
     fade->setDuration(150);
-    fade->setEasingCurve(QEasingCurve::OutCubic);
+    fade->setEasingCurve(Motion::easeOutCurve());
     fade->setStartValue(0.0);
     fade->setEndValue(1.0);
     connect(fade, &QPropertyAnimation::finished, m_emailForm, [this] { m_emailForm->setGraphicsEffect(nullptr); });

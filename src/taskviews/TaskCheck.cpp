@@ -37,14 +37,24 @@ void TaskCheck::setDone(bool done)
 {
     if (initialised_ && done == done_)
         return;
-    const bool first = !initialised_;
+    // Until the box is first on screen every value is its first look: a row
+    // built for a finished task shows it done without a spring or a pop.
+    const bool first = !initialised_ || !shownOnce_;
     initialised_ = true;
     done_ = done;
-    pop_->setFlag(done);
-    if (first)
+    if (first) {
+        pop_->resetFlag(done);
         setDoneness(done ? 1 : 0);
-    else
-        Motion::animate(this, "doneness", done ? 1.0 : 0.0, Motion::checkSpring());
+        return;
+    }
+    pop_->setFlag(done);
+    Motion::animate(this, "doneness", done ? 1.0 : 0.0, Motion::checkSpring());
+}
+
+void TaskCheck::showEvent(QShowEvent *event)
+{
+    shownOnce_ = true;
+    HandButton::showEvent(event);
 }
 
 void TaskCheck::setDoneness(qreal value)

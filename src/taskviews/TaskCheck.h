@@ -9,8 +9,9 @@ class PopOnTrue;
 // The round check box of a task row: an 18-pixel ring (grey, accent at 70 %
 // while hovered), a filled accent disc with a white check mark when done.
 // Turning done springs the fill and mark in and pops the box to 1.3 times;
-// turning open springs back without a pop. A click only runs the action: the
-// box changes when its owner sets a new `done`.
+// turning open springs back without a pop; a box not yet shown takes each
+// value as it is. A click only runs the action: the box changes when its
+// owner sets a new `done`.
 class TaskCheck : public HandButton
 {
     Q_OBJECT
@@ -42,6 +43,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
@@ -49,6 +51,7 @@ private:
     PopOnTrue *pop_;
     bool done_ = false;
     bool initialised_ = false;
+    bool shownOnce_ = false;
     bool hovering_ = false;
     qreal doneness_ = 0;
 };

@@ -2,7 +2,6 @@
 
 #include "MTask.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>

@@ -2,9 +2,26 @@
 
 #include "TaskRow.h"
 
+// A new row gets its task here, before the list measures it for its entry.
 TaskRowList::TaskRowList(TaskActions *actions, QWidget *parent)
-    : KeyedList([this](const QString &) -> QWidget * { return new TaskRow(actions_); }, parent), actions_(actions)
+    : KeyedList(
+          [this](const QString &id) -> QWidget * {
+              auto *row = new TaskRow(actions_);
+              configure(row, incoming_.value(id));
+              return row;
+          },
+          parent),
+      actions_(actions)
 {
+}
+
+void TaskRowList::configure(TaskRow *row, const MTask &task) const
+{
+    row->setCompact(compact_);
+    row->setHideTag(hideTag_);
+    row->setOnOpen(onOpen_);
+    row->setSelected(selectedId_ && task.id == *selectedId_);
+    row->setTask(task);
 }
 
 void TaskRowList::setSelectedId(std::optional<QString> id)
@@ -19,17 +36,16 @@ void TaskRowList::setTasks(const QList<MTask> &tasks)
 {
     QStringList ids;
     ids.reserve(tasks.size());
-    for (const MTask &task : tasks)
-        ids.append(task.id);
-    setKeys(ids);
+    const QSet<QString> before(keys().cbegin(), keys().cend());
     for (const MTask &task : tasks) {
-        TaskRow *r = row(task.id);
-        r->setCompact(compact_);
-        r->setHideTag(hideTag_);
-        r->setOnOpen(onOpen_);
-        r->setSelected(selectedId_ && task.id == *selectedId_);
-        r->setTask(task);
+        ids.append(task.id);
+        incoming_.insert(task.id, task);
     }
+    setKeys(ids);
+    incoming_.clear();
+    for (const MTask &task : tasks)
+        if (before.contains(task.id))
+            configure(row(task.id), task);
 }
 
 TaskRow *TaskRowList::row(const QString &taskId) const { return qobject_cast<TaskRow *>(widget(taskId)); }

@@ -3,6 +3,8 @@
 #include "KeyedList.h"
 #include "MTask.h"
 
+#include <QHash>
+
 #include <functional>
 #include <optional>
 
@@ -28,7 +30,11 @@ public:
     TaskRow *row(const QString &taskId) const;
 
 private:
+    void configure(TaskRow *row, const MTask &task) const;
+
     TaskActions *actions_;
+    // The tasks of the update in progress, for the rows it makes.
+    QHash<QString, MTask> incoming_;
     bool compact_ = false;
     std::optional<QString> hideTag_;
     std::optional<QString> selectedId_;

@@ -40,6 +40,13 @@ void KeyedList::setKeys(const QStringList &keys)
         if (!leaving)
             continue;
         leaving->setProperty("mirvon-leaving", true);
+        // Its height closes on the list's spring while it fades, so the rows
+        // below move up with it instead of jumping once it is gone.
+        const int height = leaving->height();
+        Motion::drive(leaving, Motion::listSpring(), [leaving, height](qreal p) {
+            if (leaving)
+                leaving->setMaximumHeight(qMax(0, qRound(height * (1 - p))));
+        });
         Motion::remove(leaving, transition_(), [leaving] {
             if (leaving)
                 leaving->deleteLater();

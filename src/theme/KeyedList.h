@@ -14,7 +14,8 @@ class QVBoxLayout;
 // A vertical list whose widgets are kept by key across updates: a key seen
 // before keeps its widget (and with it hover, pop and inline state), a new key
 // gets a widget from the factory and enters with the transition, a key gone
-// leaves with it. Optional thin dividers between the items.
+// leaves with it while its height closes. Optional thin dividers between the
+// items.
 class KeyedList : public QWidget
 {
     Q_OBJECT

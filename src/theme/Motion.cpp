@@ -28,12 +28,11 @@ Curve easeOut(int durationMs)
     return c;
 }
 
-Curve easeIn(int durationMs)
+QEasingCurve easeOutCurve()
 {
-    Curve c;
-    c.kind = Curve::Kind::easeIn;
-    c.durationMs = durationMs;
-    return c;
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+    return curve;
 }
 
 Curve listSpring() { return spring(0.32, 0.82); }
@@ -49,7 +48,7 @@ QVariantAnimation *build(const Curve &curve, QObject *parent)
         return new SpringAnimation(curve.response, curve.damping, parent);
     auto *animation = new QVariantAnimation(parent);
     animation->setDuration(curve.durationMs);
-    animation->setEasingCurve(curve.kind == Curve::Kind::easeOut ? QEasingCurve::OutCubic : QEasingCurve::InCubic);
+    animation->setEasingCurve(easeOutCurve());
     return animation;
 }
 

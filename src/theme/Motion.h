@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QEasingCurve>
 #include <QPointF>
 #include <QVariant>
 
@@ -17,7 +18,7 @@ namespace Motion {
 
 struct Curve
 {
-    enum class Kind { spring, easeOut, easeIn };
+    enum class Kind { spring, easeOut };
     Kind kind = Kind::spring;
     double response = 0.32; // spring: seconds
     double damping = 0.82;  // spring: damping fraction
@@ -27,7 +28,10 @@ struct Curve
 
 Curve spring(double response, double damping, int delayMs = 0);
 Curve easeOut(int durationMs);
-Curve easeIn(int durationMs);
+
+// The ease-out timing: the cubic Bézier from (0, 0) to (1, 1) with control
+// points (0, 0) and (0.58, 1), for animations built outside make().
+QEasingCurve easeOutCurve();
 
 // List, card and count changes.
 Curve listSpring();

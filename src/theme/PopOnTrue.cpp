@@ -11,6 +11,12 @@ void PopOnTrue::setScale(qreal scale)
     Q_EMIT scaleChanged(scale_);
 }
 
+void PopOnTrue::resetFlag(bool flag)
+{
+    flag_ = flag;
+    initialised_ = true;
+}
+
 void PopOnTrue::setFlag(bool flag)
 {
     const bool rising = initialised_ && !flag_ && flag;

@@ -15,6 +15,8 @@ public:
     explicit PopOnTrue(qreal amount, QObject *parent = nullptr);
 
     void setFlag(bool flag);
+    // Takes the flag as a first value: no pop (for an owner not yet shown).
+    void resetFlag(bool flag);
     bool flag() const { return flag_; }
     qreal amount() const { return amount_; }
     qreal scale() const { return scale_; }

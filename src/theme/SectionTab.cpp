@@ -149,13 +149,12 @@ void SectionTab::paintEvent(QPaintEvent *)
     p.setClipRect(capsule);
     p.setFont(countFont());
     p.setPen(Theme::muted());
-    // Counting up rolls the old digits out at the top and the new in from below.
+    // The digits roll the way counting up rolls them, whichever way the count
+    // went: the old number out at the top, the new one in from below.
     const qreal shift = capsule.height() * (1 - countRoll_);
-    const int direction = count_ >= previousCount_ ? 1 : -1;
     if (countRoll_ < 1)
-        p.drawText(capsule.translated(0, -direction * (capsule.height() - shift)), Qt::AlignCenter,
-                   QString::number(previousCount_));
-    p.drawText(capsule.translated(0, direction * shift), Qt::AlignCenter, now);
+        p.drawText(capsule.translated(0, shift - capsule.height()), Qt::AlignCenter, QString::number(previousCount_));
+    p.drawText(capsule.translated(0, shift), Qt::AlignCenter, now);
     p.restore();
     x += capsule.width();
 

@@ -129,6 +129,24 @@ QFont displayFont(int size)
     return font;
 }
 
+QFont textStyle(TextStyle style)
+{
+    switch (style) {
+    case TextStyle::largeTitle: return interFont(26);
+    case TextStyle::title1: return interFont(22);
+    case TextStyle::title2: return interFont(17);
+    case TextStyle::title3: return interFont(15);
+    case TextStyle::headline: return interFont(13, QFont::Bold);
+    case TextStyle::body: return interFont(13);
+    case TextStyle::callout: return interFont(12);
+    case TextStyle::subheadline: return interFont(11);
+    case TextStyle::footnote: return interFont(10);
+    case TextStyle::caption: return interFont(10);
+    case TextStyle::caption2: return interFont(10, QFont::Medium);
+    }
+    return interFont(13);
+}
+
 const QFont &bodyFont() { static const QFont f = interFont(13); return f; }
 const QFont &smallFont() { static const QFont f = interFont(11); return f; }
 

@@ -55,6 +55,11 @@ QFont displayFont(int size);
 const QFont &bodyFont();  // Inter 13 regular, the default font of every window
 const QFont &smallFont(); // Inter 11 regular
 
+// The desktop's named text styles the views ask for ("title 2", "caption"),
+// at the sizes and weights of the design, in the app's family.
+enum class TextStyle { largeTitle, title1, title2, title3, headline, body, callout, subheadline, footnote, caption, caption2 };
+QFont textStyle(TextStyle style);
+
 // Sets the body font as the application font and the accent as highlight.
 void applyToApplication();
 

@@ -8,11 +8,16 @@
 #include "QuickAddView.h"
 #include "ReduceMotion.h"
 #include "TaskStore.h"
+#include "Theme.h"
 
 #include <AppConfig.h>
 #include <DocDb.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFontInfo>
+#include <QImage>
+#include <QLabel>
 #include <QCoro/QCoroTask>
 #include <QLineEdit>
 #include <QLocale>
@@ -234,6 +239,48 @@ TEST_F(QuickAdd, SaysSoWhenTheTaskCannotBeWritten)
     EXPECT_EQ(view.status(), QStringLiteral("Today  ·  Enter to add · Esc to close"));
 }
 
+// In mock mode the sample org shows as open but nothing is written: the
+// refusal says that, not that no org is open.
+TEST_F(QuickAdd, TheRefusalSaysWhyNothingWasWritten)
+{
+    const struct
+    {
+        bool mock;
+        const char *status;
+    } cases[] = {
+        {false, "Not added · no organisation is open yet"},
+        {true, "Not added · the sample data is not saved"},
+    };
+    for (const auto &c : cases) {
+        QuickAddView::Context sample = context();
+        sample.isMock = [&c] { return c.mock; };
+        QuickAddView view(sample);
+        view.show();
+        type(view, QStringLiteral("buy milk"));
+        QTest::keyClick(view.field(), Qt::Key_Return);
+        EXPECT_EQ(view.status().toStdString(), c.status);
+        EXPECT_EQ(view.text(), QStringLiteral("buy milk"));
+    }
+}
+
+// The field in the title 2 text style shows its whole placeholder; the status
+// line is in the caption style.
+TEST_F(QuickAdd, TheFieldShowsItsWholePlaceholderInTheTitleTwoStyle)
+{
+    QuickAddView view(context());
+    view.show();
+    QCoreApplication::sendPostedEvents();
+    QLineEdit *field = view.field();
+    EXPECT_EQ(QFontInfo(field->font()).pixelSize(), QFontInfo(Theme::textStyle(Theme::TextStyle::title2)).pixelSize());
+    const QLabel *status = view.findChild<QLabel *>(QStringLiteral("status"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(QFontInfo(status->font()).pixelSize(), QFontInfo(Theme::textStyle(Theme::TextStyle::caption)).pixelSize());
+    // QLineEdit keeps two pixels on each side of its text.
+    const int room = field->contentsRect().width() - field->textMargins().left() - field->textMargins().right() - 4;
+    EXPECT_LE(QFontMetrics(field->font()).horizontalAdvance(field->placeholderText()), room)
+        << "the placeholder is cut";
+}
+
 class QuickAddWindow : public QuickAdd
 {
 protected:
@@ -245,6 +292,34 @@ protected:
         return view;
     }};
 };
+
+// The panel as it shows: empty, with a typed line, and signed out.
+TEST_F(QuickAddWindow, Pictures)
+{
+    const QString dir = QStringLiteral(MIRVON_GALLERY_DIR);
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const struct
+    {
+        const char *name;
+        const char *line;
+        bool signedIn;
+    } shots[] = {
+        {"quickadd-empty", "", true},
+        {"quickadd-typed", "ship the deck friday #eng !high", true},
+        {"quickadd-signed-out", "buy milk", false},
+    };
+    for (const auto &shot : shots) {
+        signedIn = shot.signedIn;
+        panel.show();
+        type(*view(), QString::fromUtf8(shot.line));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        const QImage image = panel.panel()->grab().toImage();
+        ASSERT_FALSE(image.isNull());
+        ASSERT_TRUE(image.save(dir + QLatin1Char('/') + QLatin1String(shot.name) + QStringLiteral(".png")));
+        panel.hide();
+    }
+}
 
 TEST_F(QuickAddWindow, ToggleShowsAFreshFieldAndHidesAgain)
 {

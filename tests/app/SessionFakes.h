@@ -69,9 +69,14 @@ public:
         m_uid = u;
         m_loaded = loadOnStart;
     }
-    void stop() override { ++stops; m_loaded = false; }
+    void stop() override
+    {
+        ++stops;
+        m_loaded = false;
+        m_org.reset();
+        m_uid.reset();
+    }
     void loadMock() override { ++mocks; m_loaded = true; }
-    void clearAttachment() override { m_org.reset(); m_uid.reset(); }
     std::optional<QString> orgId() const override { return m_org; }
     std::optional<QString> uid() const override { return m_uid; }
     bool loaded() const override { return m_loaded; }

@@ -11,7 +11,6 @@
 
 #include <QDialog>
 #include <QLabel>
-#include <QSignalSpy>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -48,31 +47,27 @@ TEST(DockPolicyDecision, OnlyAVisibleTitledNonPanelWindowOfAtLeast400Counts)
         EXPECT_EQ(DockPolicy::wantsRegular(windows), regular) << "windows: " << windows.size();
 }
 
-TEST(DockPolicyDecision, FollowsRealWindowsAndActsOnlyOnChanges)
+TEST(DockPolicyDecision, FollowsRealWindows)
 {
     DockPolicy &policy = DockPolicy::shared();
     policy.update();
     EXPECT_FALSE(policy.lastRegular());
-    QSignalSpy changes(&policy, &DockPolicy::regularChanged);
 
     QWidget panel(nullptr, Qt::Tool);
     panel.resize(600, 80);
     panel.show();
     policy.update();
-    EXPECT_TRUE(changes.isEmpty()) << "a panel never brings the app forward";
+    EXPECT_FALSE(policy.lastRegular()) << "a panel never brings the app forward";
 
     QWidget main;
     main.resize(960, 600);
     main.show();
     policy.update();
-    policy.update();
-    ASSERT_EQ(changes.size(), 1);
-    EXPECT_TRUE(changes[0][0].toBool());
+    EXPECT_TRUE(policy.lastRegular());
 
     main.hide();
     policy.update();
-    ASSERT_EQ(changes.size(), 2);
-    EXPECT_FALSE(changes[1][0].toBool());
+    EXPECT_FALSE(policy.lastRegular());
 }
 
 TEST(WindowRouterTest, OpensByIdBuildsOnceAndDismisses)

@@ -4,6 +4,7 @@
 
 #include "MessageStore.h"
 #include "StoreFixtures.h"
+#include "RecordLists.h"
 
 #include <QSignalSpy>
 
@@ -18,18 +19,8 @@ const QString messagesPath = QStringLiteral("orgs/org1/agentMessages/");
 
 Map message(const QString &to, qint64 createdSeconds, Map extra = {})
 {
-    Map data{{"toUserId", to}, {"status", "open"}, {"title", "Hello"}, {"createdAt", Timestamp{createdSeconds, 0}}};
-    for (auto it = extra.cbegin(); it != extra.cend(); ++it)
-        data.insert(it.key(), it.value());
-    return data;
-}
-
-QStringList idsOf(const QList<AgentMessage> &messages)
-{
-    QStringList ids;
-    for (const AgentMessage &m : messages)
-        ids.append(m.id);
-    return ids;
+    const Map data{{"toUserId", to}, {"status", "open"}, {"title", "Hello"}, {"createdAt", Timestamp{createdSeconds, 0}}};
+    return withFields(data, extra);
 }
 
 } // namespace

@@ -3,26 +3,16 @@
 #include "StoreEmulator.h"
 
 #include "OKRStore.h"
+#include "RecordLists.h"
 
 using docdb::Map;
 using docdb::Value;
 
 namespace {
 
-QStringList idsOf(const QList<KeyResult> &keyResults)
-{
-    QStringList ids;
-    for (const KeyResult &k : keyResults)
-        ids.append(k.id);
-    return ids;
-}
-
 Map objective(const QString &org, int year, int quarter, Map extra = {})
 {
-    Map data{{"orgId", org}, {"year", year}, {"quarter", quarter}};
-    for (auto it = extra.cbegin(); it != extra.cend(); ++it)
-        data.insert(it.key(), it.value());
-    return data;
+    return withFields({{"orgId", org}, {"year", year}, {"quarter", quarter}}, extra);
 }
 
 } // namespace

@@ -4,23 +4,12 @@
 
 #include "DraftStore.h"
 #include "OrgStore.h"
+#include "RecordLists.h"
 
 #include <QSignalSpy>
 
 using docdb::Map;
 using docdb::Value;
-
-namespace {
-
-QStringList idsOf(const QList<Org> &orgs)
-{
-    QStringList ids;
-    for (const Org &org : orgs)
-        ids.append(org.id);
-    return ids;
-}
-
-} // namespace
 
 using OrgStoreEmulator = StoreEmulator;
 using DraftStoreEmulator = StoreEmulator;

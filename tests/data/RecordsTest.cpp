@@ -111,6 +111,7 @@ TEST(AgentMessageRecord, RepliesNeedTextAndCutTheirTime)
     EXPECT_EQ(readMessage({{"reply", Map{{"text", " ok "}, {"at", 42}}}}).reply, (AgentMessage::Reply{" ok ", 42}));
     EXPECT_EQ(readMessage({{"reply", Map{{"text", "ok"}, {"at", 12.9}}}}).reply, (AgentMessage::Reply{"ok", 12}));
     EXPECT_EQ(readMessage({{"reply", Map{{"text", "ok"}, {"at", "12"}}}}).reply, (AgentMessage::Reply{"ok", 0}));
+    EXPECT_EQ(readMessage({{"reply", Map{{"text", "ok"}, {"at", 1e19}}}}).reply, (AgentMessage::Reply{"ok", 0}));
 }
 
 TEST(AgentMessageRecord, ProposalsKeepTheRawListWhole)

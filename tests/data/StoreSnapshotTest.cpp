@@ -7,6 +7,7 @@
 #include "OrgStore.h"
 #include "StoreFixtures.h"
 #include "TaskStore.h"
+#include "RecordLists.h"
 
 #include <Clock.h>
 #include <UserDefaults.h>
@@ -23,22 +24,6 @@ using docdb::Timestamp;
 using namespace StoreFixtures;
 
 namespace {
-
-QStringList idsOf(const QList<MTask> &tasks)
-{
-    QStringList ids;
-    for (const MTask &task : tasks)
-        ids.append(task.id);
-    return ids;
-}
-
-QStringList idsOf(const QList<AgentMessage> &messages)
-{
-    QStringList ids;
-    for (const AgentMessage &message : messages)
-        ids.append(message.id);
-    return ids;
-}
 
 docdb::DocumentSnapshot task(const QString &id, double order, Map extra = {})
 {
@@ -289,12 +274,9 @@ TEST(OKRStoreReads, KeyResultOrderIsPlainTextOrder)
                           kr("5", "Beta", "Z"), kr("6", "alpha", "a"), kr("7", "e\u0301", "x"), kr("8", "\u00e9", "w"),
                           kr("9", "\U0001F600", "v"), kr("10", "\uFF21", "u")};
     OKRStore::sortKeyResults(list);
-    QStringList ids;
-    for (const KeyResult &k : list)
-        ids.append(k.id);
     // Capitals before small letters; composed and decomposed é are one text;
     // an emoji outside the BMP sorts after a full-width letter inside it.
-    EXPECT_EQ(ids, (QStringList{"3", "5", "2", "4", "6", "1", "8", "7", "10", "9"}));
+    EXPECT_EQ(idsOf(list), (QStringList{"3", "5", "2", "4", "6", "1", "8", "7", "10", "9"}));
 }
 
 TEST(OKRStoreReads, SampleDataIsTheSampleMembers)
@@ -344,10 +326,7 @@ TEST(OrgStoreReads, SortByNameIsPlainTextOrder)
 {
     QList<Org> orgs{{"1", "beta", {}}, {"2", "alpha", {}}, {"3", "Alpha", {}}, {"4", "o7", {}}, {"5", "alpha", {}}};
     OrgStore::sortByName(orgs);
-    QStringList ids;
-    for (const Org &org : orgs)
-        ids.append(org.id);
-    EXPECT_EQ(ids, (QStringList{"3", "2", "5", "1", "4"}));
+    EXPECT_EQ(idsOf(orgs), (QStringList{"3", "2", "5", "1", "4"}));
 }
 
 TEST(DraftStoreReads, SampleDraftIsToday)

@@ -111,6 +111,8 @@ TEST(TaskRecord, NumbersAreReadAsTheirFieldsExpect)
         {"infinite", Value(inf), 0},
         {"not a number", Value(nan), 0},
         {"beyond 64 bits", Value(1e19), 0},
+        {"2^63, one past the largest", Value(9223372036854775808.0), 0},
+        {"-2^63, the smallest", Value(-9223372036854775808.0), std::numeric_limits<qint64>::min()},
     };
     for (const Case &c : years) {
         EXPECT_EQ(read(withText({{QStringLiteral("year"), c.year}})).year, c.expectedYear) << c.name;

@@ -4,6 +4,7 @@
 
 #include "DateISO.h"
 #include "TaskStore.h"
+#include "RecordLists.h"
 
 using docdb::Array;
 using docdb::Map;
@@ -16,18 +17,7 @@ const QString tasksPath = QStringLiteral("orgs/org1/personalTasks/");
 
 Map taskData(const QString &owner, bool done, Map extra = {})
 {
-    Map data{{"ownerId", owner}, {"text", "Task"}, {"year", 2026}, {"quarter", 1}, {"done", done}};
-    for (auto it = extra.cbegin(); it != extra.cend(); ++it)
-        data.insert(it.key(), it.value());
-    return data;
-}
-
-QStringList idsOf(const QList<MTask> &tasks)
-{
-    QStringList ids;
-    for (const MTask &task : tasks)
-        ids.append(task.id);
-    return ids;
+    return withFields({{"ownerId", owner}, {"text", "Task"}, {"year", 2026}, {"quarter", 1}, {"done", done}}, extra);
 }
 
 MTask taskAt(const QString &id)

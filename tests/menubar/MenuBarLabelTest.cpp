@@ -10,6 +10,9 @@
 #include "TestAuth.h"
 #include "WindowRouter.h"
 
+#include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QSystemTrayIcon>
 
 #include <gtest/gtest.h>
@@ -30,6 +33,113 @@ TEST(StatusIconRules, SymbolAndCountFollowMessagesOverdueAndTheFirstSnapshot)
     // The count changes the picture.
     EXPECT_NE(StatusIcon::render(Symbol::clear, 3).toImage(), StatusIcon::render(Symbol::clear, 4).toImage());
     EXPECT_NE(StatusIcon::render(Symbol::clear, std::nullopt).toImage(), StatusIcon::render(Symbol::clear, 0).toImage());
+}
+
+// The tray icon as a panel of that colour shows it.
+QImage onPanel(Symbol symbol, std::optional<int> count, int size, const QColor &panel)
+{
+    QImage image(size, size, QImage::Format_RGB32);
+    image.fill(panel);
+    QPainter p(&image);
+    p.drawPixmap(0, 0, StatusIcon::render(symbol, count, size));
+    return image;
+}
+
+double luminance(QRgb c)
+{
+    return (0.2126 * qRed(c) + 0.7152 * qGreen(c) + 0.0722 * qBlue(c)) / 255.0;
+}
+
+// The share of the icon's pixels that stand out clearly from the panel.
+double contrasting(const QImage &image, const QColor &panel)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (std::abs(luminance(image.pixel(x, y)) - luminance(panel.rgb())) >= 0.4)
+                ++count;
+    return double(count) / (image.width() * image.height());
+}
+
+const QColor lightPanel(0xf2, 0xf2, 0xf2), darkPanel(0x1e, 0x1e, 0x1e);
+
+TEST(StatusIconPicture, EverySymbolReadsOnLightAndDarkPanels)
+{
+    for (const Symbol symbol : {Symbol::message, Symbol::overdue, Symbol::clear})
+        for (const std::optional<int> count : {std::optional<int>(), std::optional<int>(7)})
+            for (const QColor &panel : {lightPanel, darkPanel})
+                for (const int size : {22, 24})
+                    EXPECT_GE(contrasting(onPanel(symbol, count, size, panel), panel), 0.12)
+                        << "symbol " << int(symbol) << " count " << count.value_or(-1) << " on " << panel.name().toStdString()
+                        << " at " << size;
+}
+
+TEST(StatusIconPicture, TheCountIsTheWholeNumberInDigitsOfEqualWidth)
+{
+    // No cap: every number draws differently.
+    for (const auto &[a, b] : {std::pair{99, 100}, std::pair{100, 999}, std::pair{1000, 1999}})
+        EXPECT_NE(StatusIcon::render(Symbol::clear, a).toImage(), StatusIcon::render(Symbol::clear, b).toImage())
+            << a << " and " << b;
+
+    // The capsule spans the same columns whichever digits it holds.
+    auto capsuleColumns = [](int count) {
+        const QImage image = StatusIcon::render(Symbol::clear, count, 64).toImage();
+        int left = image.width(), right = -1;
+        for (int y = 56; y < 60; ++y) // below the symbol, inside the capsule
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 128 && luminance(image.pixel(x, y)) < 0.3) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        return std::make_pair(left, right);
+    };
+    EXPECT_EQ(capsuleColumns(11), capsuleColumns(88));
+    EXPECT_EQ(capsuleColumns(10), capsuleColumns(74));
+    EXPECT_LT(capsuleColumns(88).first, capsuleColumns(8).first) << "two digits take more room than one";
+}
+
+TEST(StatusIconPicture, DigitsStandTallAtTheUsualTraySizes)
+{
+    for (const int size : {22, 24}) {
+        const QImage image = onPanel(Symbol::clear, 88, size, darkPanel);
+        // The capsule: the dark pixels of the lower right; the digits: the
+        // bright ones inside it.
+        QRect capsule;
+        for (int y = size / 2; y < size; ++y)
+            for (int x = size / 3; x < size; ++x)
+                if (luminance(image.pixel(x, y)) < 0.25 && image.pixel(x, y) != darkPanel.rgb())
+                    capsule |= QRect(x, y, 1, 1);
+        QRect digits;
+        for (int y = capsule.top() + 1; y < capsule.bottom(); ++y)
+            for (int x = capsule.left() + 1; x < capsule.right(); ++x)
+                if (luminance(image.pixel(x, y)) > 0.7)
+                    digits |= QRect(x, y, 1, 1);
+        EXPECT_GE(digits.height(), size * 0.33) << "at " << size;
+    }
+}
+
+TEST(StatusIconPicture, Sheet)
+{
+    // Every symbol with no count, 0, 7, 42 and 1234 at 22 and 24 pixels on a
+    // light and a dark panel, four times enlarged.
+    const std::optional<int> counts[] = {std::nullopt, 0, 7, 42, 1234};
+    const int cell = 30, zoom = 4;
+    QImage sheet(cell * 15, cell * 4, QImage::Format_RGB32);
+    QPainter p(&sheet);
+    int row = 0;
+    for (const QColor &panel : {lightPanel, darkPanel})
+        for (const int size : {22, 24}) {
+            p.fillRect(0, row * cell, sheet.width(), cell, panel);
+            int column = 0;
+            for (const Symbol symbol : {Symbol::message, Symbol::overdue, Symbol::clear})
+                for (const auto &count : counts)
+                    p.drawPixmap(column++ * cell + 3, row * cell + 3, StatusIcon::render(symbol, count, size));
+            ++row;
+        }
+    p.end();
+    const QString dir = QStringLiteral(MIRVON_GALLERY_DIR);
+    ASSERT_TRUE(QDir().mkpath(dir));
+    ASSERT_TRUE(sheet.scaled(sheet.size() * zoom).save(dir + QStringLiteral("/tray-icons.png")));
 }
 
 class LabelTest : public ::testing::Test
@@ -115,6 +225,25 @@ TEST_F(LabelTest, ResolvedWithoutAMemberOpensSignInAndTheIconFollowsTheStores)
     messageStore.applySnapshot(snapshot({doc("m1", {{"title", "Hello"}})}));
     EXPECT_EQ(*last, std::make_pair(Symbol::message, std::optional<int>(3)));
     EXPECT_TRUE(label->trayIcon()->toolTip().contains("3 for today"));
+}
+
+TEST_F(LabelTest, OnlyAChangeOfResolvedOpensTheFirstWindow)
+{
+    const struct
+    {
+        bool resolved;
+        QStringList opens;
+    } steps[] = {
+        {true, {"signin"}},
+        {true, {}}, // the same value assigned again
+        {false, {}},
+        {true, {"signin"}},
+    };
+    for (const auto &step : steps) {
+        opened.clear();
+        auth->setResolved(step.resolved);
+        EXPECT_EQ(opened, step.opens) << "resolved = " << step.resolved;
+    }
 }
 
 TEST_F(LabelTest, ANotificationClickOpensTheMainWindowThroughTheHandedOverAction)

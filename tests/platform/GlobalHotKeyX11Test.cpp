@@ -111,6 +111,31 @@ TEST_F(HotKeyOnX11, OnlyTheExactChordFires)
     EXPECT_EQ(probe.nextLine(), "pressed");
 }
 
+// The press goes on to Qt, which takes its time stamp for the window the press
+// opens (window managers that prevent focus stealing compare it); it never
+// reaches a focused window of ours as a key.
+TEST_F(HotKeyOnX11, APressGoesOnToQtButNotToOurFocusedWindow)
+{
+    const struct
+    {
+        const char *focus;
+        int passed; // presses Qt has seen after this one
+    } steps[] = {{"another program", 1}, {"the probe's own window", 2}};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.focus);
+        if (step.passed == 2) {
+            probe.send("focus");
+            ASSERT_EQ(probe.nextLine(), "focused");
+        }
+        press({"key", "ctrl+alt+space"});
+        EXPECT_EQ(probe.nextLine(), "pressed");
+        probe.send("passed");
+        EXPECT_EQ(probe.nextLine(), "passed " + QByteArray::number(step.passed));
+    }
+    press({"key", "ctrl+space"}); // events arrive in order: a stray chord key would come first
+    EXPECT_EQ(probe.nextLine(), "key Ctrl+Space");
+}
+
 TEST_F(HotKeyOnX11, AHeldChordFiresOnce)
 {
     probe.send("focus");

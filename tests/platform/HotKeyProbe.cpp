@@ -2,16 +2,17 @@
 // reports on stdout, one line each: "ready <registered 0|1>", "pressed",
 // "focused", "destroyed", "key <sequence>" for each other key its focused
 // window receives, "raw <n>" for the presses of the chord's key the server has
-// sent so far, repeats included. Commands on stdin: "focus" shows and focuses
-// a window of its own, "destroy" deletes the hot key while the process keeps
-// running, "raw" asks for the count.
+// sent so far, repeats included, "passed <n>" for the presses of it that the
+// hot key let on to Qt. Commands on stdin: "focus" shows and focuses a window
+// of its own, "destroy" deletes the hot key while the process keeps running,
+// "raw" and "passed" ask for the counts.
 #include "GlobalHotKey.h"
+#include "ProbeIO.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
-#include <QSocketNotifier>
 #include <QWidget>
 
 #include <QtGui/qguiapplication_platform.h>
@@ -19,19 +20,13 @@
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace {
 
-void say(const char *line)
-{
-    std::printf("%s\n", line);
-    std::fflush(stdout);
-}
-
-// Sees every event before the hot key does (the last filter installed runs first).
+// Counts the presses of the chord's key it sees. Installed after the hot key,
+// it sees every event before it (the last filter installed runs first);
+// installed before, only what the hot key lets through.
 struct RawCounter : QAbstractNativeEventFilter
 {
     int presses = 0;
@@ -70,7 +65,7 @@ protected:
             break;
         }
         const QByteArray text = QKeySequence(event->keyCombination()).toString().toUtf8();
-        say(("key " + text).constData());
+        say("key " + text);
     }
 };
 
@@ -79,39 +74,33 @@ protected:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    auto *hotKey = new GlobalHotKey(GlobalHotKey::spaceKeysym, GlobalHotKey::quickAddModifiers);
-    QObject::connect(hotKey, &GlobalHotKey::pressed, [] { say("pressed"); });
-    RawCounter raw;
+    RawCounter raw, passed;
     if (auto *x11 = app.nativeInterface<QNativeInterface::QX11Application>()) {
         xcb_key_symbols_t *symbols = xcb_key_symbols_alloc(x11->connection());
         if (xcb_keycode_t *codes = xcb_key_symbols_get_keycode(symbols, GlobalHotKey::spaceKeysym)) {
-            raw.spaceKeycode = codes[0];
+            raw.spaceKeycode = passed.spaceKeycode = codes[0];
             std::free(codes);
         }
         xcb_key_symbols_free(symbols);
     }
+    app.installNativeEventFilter(&passed);
+    auto *hotKey = new GlobalHotKey(GlobalHotKey::spaceKeysym, GlobalHotKey::quickAddModifiers);
+    QObject::connect(hotKey, &GlobalHotKey::pressed, [] { say("pressed"); });
     app.installNativeEventFilter(&raw);
     KeyWindow window;
     window.setWindowTitle(QStringLiteral("hot key probe"));
     window.resize(200, 100);
 
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char buffer[256];
-        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer - 1);
-        if (n <= 0) {
-            app.quit();
-            return;
-        }
-        buffer[n] = 0;
-        const QByteArray commands(buffer);
+    readCommands([&](const QByteArray &commands) {
         if (commands.contains("focus")) {
             window.announceFocus = true;
             window.show();
             window.activateWindow();
         }
         if (commands.contains("raw"))
-            say(("raw " + QByteArray::number(raw.presses)).constData());
+            say("raw " + QByteArray::number(raw.presses));
+        if (commands.contains("passed"))
+            say("passed " + QByteArray::number(passed.presses));
         if (commands.contains("destroy")) {
             delete hotKey;
             hotKey = nullptr;

@@ -50,6 +50,7 @@ TEST(SingleInstanceTest, LaterStartHandsOverItsArguments)
     // In-process second owner cannot claim the name either.
     SingleInstance second(service);
     EXPECT_FALSE(second.claim());
+    EXPECT_EQ(second.refusal(), SingleInstance::Refusal::anotherInstance);
 
     QProcess later;
     later.start(QStringLiteral(MIRVON_HANDOFF_HELPER),
@@ -62,6 +63,33 @@ TEST(SingleInstanceTest, LaterStartHandsOverItsArguments)
     EXPECT_EQ(received.first().at(0).toStringList(),
               QStringList{QStringLiteral("com.example.app:/oauth2redirect?state=s&code=c")});
     EXPECT_EQ(activated.count(), 1);
+}
+
+TEST(SingleInstanceTest, AnAppIdThatIsNoBusNameIsRefusedBeforeTheBusIsAsked)
+{
+    const struct
+    {
+        QString name;
+        bool valid;
+    } names[] = {
+        {QStringLiteral("app.mirvon.desktop"), true},
+        {QStringLiteral("app.mirvon-beta._x1"), true},
+        {QStringLiteral("mirvon"), false},           // one element
+        {QStringLiteral("app.9mirvon"), false},      // an element starting with a digit
+        {QStringLiteral("app..mirvon"), false},      // an empty element
+        {QStringLiteral("app.mirvon."), false},
+        {QStringLiteral("not a bus name"), false},
+        {QStringLiteral("app.mirv\u00f6n"), false}, // ASCII only
+        {QStringLiteral("a.") + QString(254, QLatin1Char('b')), false}, // over 255
+    };
+    for (const auto &n : names) {
+        EXPECT_EQ(SingleInstance::isValidServiceName(n.name), n.valid) << n.name.toStdString();
+        if (!n.valid) {
+            SingleInstance instance(n.name);
+            EXPECT_FALSE(instance.claim());
+            EXPECT_EQ(instance.refusal(), SingleInstance::Refusal::invalidName) << n.name.toStdString();
+        }
+    }
 }
 
 TEST(SingleInstanceTest, FirstStartClaimsTheName)

@@ -1,10 +1,13 @@
 #include "FakeTaskActions.h"
+#include "ReduceMotion.h"
 #include "TaskRow.h"
 #include "TaskRowList.h"
+#include "TransitionEffect.h"
 
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +54,65 @@ TEST(TaskRowList, ReusesRowsByIdAcrossUpdates)
     EXPECT_EQ(list.row("b"), nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return b.isNull(); }, 5000));
     EXPECT_TRUE(a->hovering());
+}
+
+// Motion on for one test, off again after it.
+class TaskRowListMotion : public ::testing::Test
+{
+protected:
+    void SetUp() override { ReduceMotion::setOverride(false); }
+    void TearDown() override { ReduceMotion::setOverride(true); }
+};
+
+TEST_F(TaskRowListMotion, ANewRowEntersFromItsOwnHeight)
+{
+    FakeTaskActions actions;
+    TaskRowList list(&actions);
+    list.resize(300, 400);
+    list.show();
+    list.setTasks({task("a")});
+    MTask tall = task("tall");
+    tall.text = QStringLiteral("A task whose title runs over two lines at this width, at the very least");
+    tall.tags = QStringList{"eng", "ops", "design", "hiring"};
+    tall.dueDate = QStringLiteral("2026-03-12");
+    list.setTasks({task("a"), tall});
+    TaskRow *row = list.row("tall");
+    auto *effect = qobject_cast<TransitionEffect *>(row->graphicsEffect());
+    ASSERT_TRUE(effect) << "the row enters with the row transition";
+    const qreal rise = effect->offsetY();
+    QCoreApplication::sendPostedEvents(); // the row's layout settles on what it shows
+    EXPECT_EQ(rise, -row->sizeHint().height()) << "moved in by its height with the task, not an empty row's";
+}
+
+TEST_F(TaskRowListMotion, ALeavingRowClosesSoTheRowsBelowMoveUpWithIt)
+{
+    // In a window taller than the rows, as hosts show it: the space left is below.
+    FakeTaskActions actions;
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *list = new TaskRowList(&actions);
+    column->addWidget(list);
+    column->addStretch(1);
+    window.resize(400, 300);
+    window.show();
+    list->setTasks({task("a"), task("b"), task("c")});
+    QCoreApplication::sendPostedEvents();
+    QPointer<TaskRow> b = list->row("b"), c = list->row("c");
+    const int start = c->y(), end = start - b->height();
+    ASSERT_GT(b->height(), 0);
+
+    list->setTasks({task("a"), task("c")});
+    QSet<int> seen;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            seen.insert(c->y());
+            return b.isNull();
+        },
+        5000));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(c->y(), end);
+    EXPECT_TRUE(std::any_of(seen.cbegin(), seen.cend(), [&](int y) { return y < start && y > end; }))
+        << "the row below passes the places in between";
 }
 
 TEST(TaskRowList, RowsActOnTheStoreTheyWereGiven)

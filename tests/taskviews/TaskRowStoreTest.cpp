@@ -9,6 +9,7 @@
 #include "TaskRowList.h"
 #include "TaskStore.h"
 #include "TaskStoreActions.h"
+#include "RecordLists.h"
 
 #include <QMenu>
 #include <QTest>
@@ -19,10 +20,7 @@ const QString tasksPath = QStringLiteral("orgs/org1/personalTasks/");
 
 docdb::Map taskData(const QString &text, docdb::Map extra = {})
 {
-    docdb::Map data{{"ownerId", "u1"}, {"text", text}, {"year", 2026}, {"quarter", 1}, {"done", false}};
-    for (auto it = extra.cbegin(); it != extra.cend(); ++it)
-        data.insert(it.key(), it.value());
-    return data;
+    return withFields({{"ownerId", "u1"}, {"text", text}, {"year", 2026}, {"quarter", 1}, {"done", false}}, extra);
 }
 
 QAction *entry(QMenu *menu, const QString &text)

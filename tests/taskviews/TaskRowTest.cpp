@@ -2,6 +2,7 @@
 #include "DueChip.h"
 #include "FakeTaskActions.h"
 #include "HandButton.h"
+#include "ReduceMotion.h"
 #include "MetaBit.h"
 #include "SymbolButton.h"
 #include "SystemColor.h"
@@ -183,6 +184,38 @@ TEST(TaskRowTitle, FollowsDoneCompactAndOpenAction)
     row.title()->setTitle(QString(40, QLatin1Char('w')).replace(QLatin1Char('w'), QStringLiteral("word ")), false, false);
     EXPECT_GT(row.title()->lineCount(120), 2);
     EXPECT_EQ(row.layout()->contentsMargins().top(), 7);
+}
+
+TEST(TaskRowCheck, OnlyATickOnScreenPopsTheBox)
+{
+    ReduceMotion::setOverride(false);
+    struct Case
+    {
+        const char *name;
+        bool doneWhenMade;
+        std::optional<bool> doneOnScreen; // a later delivery while the row is shown
+        double popScale;                  // right after the last change
+    } cases[] = {
+        {"made for a finished task", true, std::nullopt, 1.0},
+        {"made open, ticked on screen", false, true, 1.3},
+        {"made finished, reopened on screen", true, false, 1.0},
+    };
+    for (const Case &c : cases) {
+        FakeTaskActions actions;
+        TaskRow row(&actions);
+        MTask task = makeTask();
+        task.done = c.doneWhenMade;
+        row.setTask(task);
+        row.show();
+        if (c.doneOnScreen) {
+            task.done = *c.doneOnScreen;
+            row.setTask(task);
+        } else {
+            EXPECT_EQ(row.check()->doneness(), 1.0) << c.name << ": shown done from the first frame";
+        }
+        EXPECT_DOUBLE_EQ(row.check()->popScale(), c.popScale) << c.name;
+    }
+    ReduceMotion::setOverride(true);
 }
 
 TEST(TaskRowHover, ButtonsShowWhileHoveredAndTheTodaySunAlways)

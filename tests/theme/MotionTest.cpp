@@ -5,9 +5,12 @@
 #include "SpringAnimation.h"
 
 #include <QTest>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -59,6 +62,21 @@ TEST(Spring, UnderdampedOvershootsCriticalDoesNot)
     // A damping fraction of 0.55 overshoots by e^(-pi*z/sqrt(1-z^2)), about 12 %.
     EXPECT_NEAR(peakBouncy, 1 + std::exp(-M_PI * 0.55 / std::sqrt(1 - 0.55 * 0.55)), 0.002);
     EXPECT_LE(peakCritical, 1.0 + 1e-9);
+}
+
+TEST_F(MotionOn, EasesOutAlongTheStandardCubicBezier)
+{
+    // The curve with control points (0, 0) and (0.58, 1), solved for these
+    // points in time; OutCubic would give 0.578, 0.875 and 0.984 at the middle three.
+    const std::pair<double, double> points[] = {{0, 0}, {0.1, 0.1606}, {0.25, 0.3781}, {0.5, 0.6846},
+                                                {0.75, 0.9065}, {0.9, 0.9830}, {1, 1}};
+    std::unique_ptr<QVariantAnimation> animation(Motion::make(Motion::hoverEase()));
+    ASSERT_TRUE(animation);
+    EXPECT_EQ(animation->duration(), 180);
+    for (const auto &[time, progress] : points) {
+        EXPECT_NEAR(animation->easingCurve().valueForProgress(time), progress, 0.002) << "at " << time;
+        EXPECT_NEAR(Motion::easeOutCurve().valueForProgress(time), progress, 0.002) << "at " << time;
+    }
 }
 
 TEST(Motion, ReduceMotionMakesEveryChangeInstant)

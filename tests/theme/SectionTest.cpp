@@ -5,6 +5,7 @@
 #include "SystemColor.h"
 #include "Theme.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
@@ -23,6 +24,25 @@ TEST(SectionTab, WithoutToggleIsAHeaderThatCannotBePressed)
     SectionTab toggling(SectionStyle::search(), QStringLiteral("Results"), 0, false, [] {});
     // The chevron only shows on a tab that can collapse.
     EXPECT_GT(toggling.sizeHint().width(), tab.sizeHint().width());
+}
+
+TEST(SectionTab, ACountRollsInFromBelowUpOrDown)
+{
+    // Halfway through the roll the new number fills the lower half and the
+    // old one the upper half, for a rise and a fall alike.
+    auto halfway = [](int from, int to) {
+        SectionTab tab(SectionStyle::search(), QStringLiteral("Results"), from, false, {});
+        tab.resize(tab.sizeHint());
+        tab.setCount(to);
+        tab.setCountRoll(0.5);
+        return tab.grab().toImage();
+    };
+    const QImage rise = halfway(3, 4), fall = halfway(5, 4);
+    ASSERT_EQ(rise.size(), fall.size());
+    const int middle = rise.height() / 2;
+    const QRect lower(0, middle, rise.width(), rise.height() - middle), upper(0, 0, rise.width(), middle);
+    EXPECT_EQ(rise.copy(lower), fall.copy(lower)) << "the new 4 comes in from below both times";
+    EXPECT_NE(rise.copy(upper), fall.copy(upper)) << "the old 3 and 5 leave at the top";
 }
 
 TEST(SectionTab, ToggleRunsOncePerPressAndTheChevronFollowsCollapsed)

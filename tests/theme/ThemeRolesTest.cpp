@@ -55,4 +55,28 @@ TEST(ThemeFonts, RolesResolveToThePackedFamilies)
     EXPECT_EQ(QFontInfo(Theme::displayFont(15)).weight(), int(QFont::DemiBold));
 }
 
+TEST(ThemeFonts, TextStylesHaveTheDesignsSizesAndWeights)
+{
+    using Theme::TextStyle;
+    const struct
+    {
+        TextStyle style;
+        int pixels;
+        QFont::Weight weight;
+    } styles[] = {
+        {TextStyle::largeTitle, 26, QFont::Normal}, {TextStyle::title1, 22, QFont::Normal},
+        {TextStyle::title2, 17, QFont::Normal},     {TextStyle::title3, 15, QFont::Normal},
+        {TextStyle::headline, 13, QFont::Bold},     {TextStyle::body, 13, QFont::Normal},
+        {TextStyle::callout, 12, QFont::Normal},    {TextStyle::subheadline, 11, QFont::Normal},
+        {TextStyle::footnote, 10, QFont::Normal},   {TextStyle::caption, 10, QFont::Normal},
+        {TextStyle::caption2, 10, QFont::Medium},
+    };
+    for (const auto &s : styles) {
+        const QFontInfo font(Theme::textStyle(s.style));
+        EXPECT_EQ(font.family(), "Inter") << int(s.style);
+        EXPECT_EQ(font.pixelSize(), s.pixels) << int(s.style);
+        EXPECT_EQ(font.weight(), int(s.weight)) << int(s.style);
+    }
+}
+
 } // namespace
