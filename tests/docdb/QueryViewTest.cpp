@@ -174,7 +174,7 @@ namespace {
 struct Step
 {
     QMap<QString, std::optional<Map>> server;
-    QList<model::Mutation> pending;
+    QList<model::Mutation> pending = {};
     bool fromCache = false;
 };
 
