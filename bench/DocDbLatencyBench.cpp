@@ -67,7 +67,7 @@ int main(int argc, char **argv)
 
     QProcess node;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("NODE_PATH", QStringLiteral(MIRVON_THIRD_PARTY));
+    env.insert("NODE_PATH", QStringLiteral(MIRVON_PEER_MODULES));
     env.insert("FIRESTORE_EMULATOR_HOST", address);
     env.insert("METADATA_SERVER_DETECTION", "none");
     env.insert("CI", "true");

@@ -7,8 +7,7 @@
 // with the same data on this project's machines (RelWithDebInfo, at the
 // commit before the change); the bench prints now ÷ before. For a stable
 // figure count instructions of the delivery alone:
-//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*deliverOneChange*' \
-//     bench_docdb_snapshot --benchmark_filter=OneChange
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*deliverOneChange*' bench_docdb_snapshot --benchmark_filter=OneChange
 // and divide the inclusive count by deliverOneChange's calls.
 #include <core/Overlay.h>
 #include <core/QueryView.h>

@@ -75,7 +75,7 @@ Timing timeChrono()
     file.write(corpus().join(QLatin1Char('\n')).toUtf8());
     file.close();
     // chrono-node reads the reference moment as a local time, like ours.
-    const QByteArray command = "NODE_PATH='" MIRVON_NODE_MODULES "' node '" MIRVON_CHRONO_SCRIPT "' '"
+    const QByteArray command = "NODE_PATH='" MIRVON_PEER_MODULES "' node '" MIRVON_CHRONO_SCRIPT "' '"
                                + file.fileName().toUtf8() + "' '"
                                + reference().toString(Qt::ISODate).toUtf8() + "' "
                                + QByteArray::number(rounds);
@@ -90,7 +90,7 @@ Timing timeChrono()
         output.append(buffer, qsizetype(n));
     if (pclose(pipe) != 0) {
         std::fprintf(stderr, "chrono-node run failed (is node installed and chrono-node in %s?)\n",
-                     MIRVON_NODE_MODULES);
+                     MIRVON_PEER_MODULES);
         return {};
     }
     const QJsonObject json = QJsonDocument::fromJson(output.trimmed()).object();

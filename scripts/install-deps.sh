@@ -1,40 +1,60 @@
 #!/usr/bin/env bash
-# Installs what the project builds and tests with: Debian packages (only when one is missing)
-# and the pinned npm packages of third_party/. Safe to run again.
+# Installs what is missing for the named parts, and nothing else. Safe to run again.
+#   install-deps.sh [app] [peers] [tests]     (no part: app)
+#   app    Debian packages to build and run the app, and the npm packages the
+#          build reads (protos, fonts, icons) from third_party/
+#   peers  the emulators the tests and scripts/try-local-service.sh talk to: a
+#          Java runtime, the Cloud Firestore emulator (checked, see README) and
+#          the npm packages of third_party/peers/ (identity emulator, Node clients)
+#   tests  GoogleTest, Google Benchmark and the private desktop of the UI tests
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+(($#)) || set -- app
 
-build_pkgs=(
-  cmake ninja-build g++ pkg-config git curl
+app_pkgs=(
+  cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libgl-dev
   qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0
   libxcb1-dev libxcb-keysyms1-dev libx11-xcb-dev
   libgrpc++-dev protobuf-compiler-grpc libprotobuf-dev protobuf-compiler
-  libgtest-dev libgmock-dev libbenchmark-dev
-  clang-14 libclang-rt-14-dev
   nodejs npm
 )
-peer_pkgs=(
+peer_pkgs=(default-jre-headless curl)
+test_pkgs=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang-14 libclang-rt-14-dev
   xvfb xdotool trayer openbox dunst dbus gnome-keyring libsecret-tools imagemagick libglib2.0-bin
-  default-jre-headless
 )
 
-missing=()
-for p in "${build_pkgs[@]}" "${peer_pkgs[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+wanted=()
+npm_dirs=()
+check_emulator=0
+for part in "$@"; do
+  case "$part" in
+  app) wanted+=("${app_pkgs[@]}"); npm_dirs+=("$here/third_party") ;;
+  peers) wanted+=(nodejs npm "${peer_pkgs[@]}"); npm_dirs+=("$here/third_party/peers"); check_emulator=1 ;;
+  tests) wanted+=("${test_pkgs[@]}") ;;
+  *) echo "usage: $0 [app] [peers] [tests]" >&2; exit 2 ;;
+  esac
 done
-# Node and npm may come from outside Debian on some images; accept them when present.
-if command -v node >/dev/null && command -v npm >/dev/null; then
-  filtered=()
-  for p in "${missing[@]}"; do [[ "$p" == nodejs || "$p" == npm ]] || filtered+=("$p"); done
-  missing=("${filtered[@]}")
+
+# Not in Debian's own archive: stop before installing or building anything when it is missing.
+if ((check_emulator)); then
+  "$here/tests/peers/firestore-emulator.sh" check
 fi
-# A Java runtime that is already on PATH serves the database emulator.
-if command -v java >/dev/null; then
-  filtered=()
-  for p in "${missing[@]}"; do [[ "$p" == default-jre-headless ]] || filtered+=("$p"); done
-  missing=("${filtered[@]}")
-fi
+
+# Node and npm, or a Java runtime, already on PATH (e.g. from outside Debian) serve as they are.
+provided() {
+  case "$1" in
+  nodejs | npm) command -v node >/dev/null && command -v npm >/dev/null ;;
+  default-jre-headless) command -v java >/dev/null ;;
+  *) dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed" ;;
+  esac
+}
+missing=()
+for p in $(printf '%s\n' "${wanted[@]}" | sort -u); do
+  provided "$p" || missing+=("$p")
+done
 if ((${#missing[@]})); then
   echo "installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
@@ -42,9 +62,11 @@ if ((${#missing[@]})); then
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# npm parts: protos, fonts, icons and the test peers, pinned by the lock file.
-cd "$here/third_party"
-if ! cmp -s package-lock.json node_modules/.installed-lock 2>/dev/null; then
-  CI=true npm ci --no-audit --no-fund --loglevel=error
-  cp package-lock.json node_modules/.installed-lock
-fi
+# npm packages pinned by each folder's lock file; installed again only when the lock changed.
+for dir in "${npm_dirs[@]}"; do
+  if ! cmp -s "$dir/package-lock.json" "$dir/node_modules/.installed-lock" 2>/dev/null; then
+    echo "installing the npm packages of ${dir#"$here/"}/"
+    (cd "$dir" && CI=true npm ci --no-audit --no-fund --loglevel=error)
+    cp "$dir/package-lock.json" "$dir/node_modules/.installed-lock"
+  fi
+done

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test; the tests start their own peers.
+# Installs everything the tests need (the emulators first, so a missing one stops
+# it before the build), builds everything and runs every test; the tests start
+# their own peers. Arguments go to ctest; jobs: CTEST_PARALLEL_LEVEL, else one per core.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$here/scripts/build.sh"
+"$here/scripts/install-deps.sh" peers app tests
+"$here/scripts/build.sh" all
 # Tools and tests talk only to loopback.
 export METADATA_SERVER_DETECTION=none CI=true
-ctest --test-dir "$here/build" --output-on-failure --parallel "$(nproc)" "$@"
+ctest --test-dir "$here/build" --output-on-failure --parallel "${CTEST_PARALLEL_LEVEL:-$(nproc)}" "$@"

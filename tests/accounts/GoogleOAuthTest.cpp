@@ -189,7 +189,7 @@ TEST_F(GoogleOAuthTest, FlowEndToEnd)
 
 TEST_F(GoogleOAuthTest, WrongStateOrMissingCodeIsRefused)
 {
-    for (const QString query : {QStringLiteral("state=forged&code=c0de"), QStringLiteral("state=%1")}) {
+    for (const QString &query : {QStringLiteral("state=forged&code=c0de"), QStringLiteral("state=%1")}) {
         WebSignIn::setOpener([query](const QUrl &url) {
             const QString state = QUrlQuery(url).queryItemValue(QStringLiteral("state"));
             QTimer::singleShot(0, [query, state] {

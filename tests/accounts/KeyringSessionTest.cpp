@@ -153,8 +153,9 @@ TEST_F(KeyringSessionTest, GoogleRedirectHandedOverByALaterStart)
     TokenVault vault(std::make_unique<FakeRefresher>());
     AuthService auth(vault);
     QCoro::waitFor(auth.signInWithGoogle());
-    if (later.state() != QProcess::NotRunning)
+    if (later.state() != QProcess::NotRunning) {
         ASSERT_TRUE(later.waitForFinished(10000));
+    }
     EXPECT_EQ(later.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(later.exitCode(), 0);
     ASSERT_TRUE(auth.user()) << auth.errorText().toStdString();

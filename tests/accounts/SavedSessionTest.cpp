@@ -69,8 +69,9 @@ TEST(AuthTokensJson, ReadsOnlyCompleteValues)
     for (const Case &c : cases) {
         const auto tokens = AuthTokens::fromJson(c.json);
         EXPECT_EQ(tokens.has_value(), c.readable) << c.name;
-        if (tokens && QByteArray(c.name) == "email null")
+        if (tokens && QByteArray(c.name) == "email null") {
             EXPECT_FALSE(tokens->email);
+        }
     }
 }
 

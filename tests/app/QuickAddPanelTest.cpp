@@ -86,8 +86,8 @@ protected:
     QList<docdb::DocumentSnapshot> storedOnceWritten()
     {
         QList<docdb::DocumentSnapshot> stored;
-        QTest::qWaitFor([&] { return !(stored = storedTasks()).isEmpty(); }, 20000);
-        EXPECT_FALSE(stored.isEmpty()) << "nothing was written; " << tasks.lastError().value_or(QString()).toStdString();
+        const bool written = QTest::qWaitFor([&] { return !(stored = storedTasks()).isEmpty(); }, 20000);
+        EXPECT_TRUE(written) << "nothing was written; " << tasks.lastError().value_or(QString()).toStdString();
         return stored;
     }
 

@@ -125,7 +125,7 @@ protected:
         ASSERT_FALSE(scripts.isEmpty()) << "MIRVON_DOCDB_NODE_SCRIPTS is not set";
         QProcess node;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("NODE_PATH", Peers::thirdPartyModules());
+        env.insert("NODE_PATH", Peers::peerModules());
         env.insert("FIRESTORE_EMULATOR_HOST", emulator);
         env.insert("METADATA_SERVER_DETECTION", "none");
         env.insert("CI", "true");

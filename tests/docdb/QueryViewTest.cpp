@@ -182,7 +182,7 @@ namespace {
 struct Step
 {
     QMap<QString, std::optional<Map>> server;
-    QList<model::Mutation> pending;
+    QList<model::Mutation> pending = {};
     bool fromCache = false;
 };
 

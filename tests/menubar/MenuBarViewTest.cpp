@@ -297,11 +297,13 @@ TEST_F(MenuBarViewTest, MoreLinkCountsTheMessagesNotShownAndOpensTheMainWindow)
         ASSERT_NE(v.messageList(), nullptr);
         const QList<AgentMessage> visible = v.messageList()->visibleMessages();
         ASSERT_EQ(visible.size(), std::min(c.messages, 1));
-        if (!visible.isEmpty())
+        if (!visible.isEmpty()) {
             EXPECT_EQ(visible.first().id, inbox.messages().first().id);
+        }
         EXPECT_EQ(v.moreButton()->isVisibleTo(&v), c.shown);
-        if (c.shown)
+        if (c.shown) {
             EXPECT_EQ(v.moreButton()->accessibleName().toStdString(), c.text);
+        }
     }
     QSignalSpy left(&v, &MenuBarView::windowOpened);
     QTest::mouseClick(v.moreButton(), Qt::LeftButton);

@@ -6,13 +6,13 @@ set -euo pipefail
 cmd=${1:?start or stop}; state=${2:?state folder}
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/peer-wait.sh"
-modules="${MIRVON_THIRD_PARTY:-$here/../../third_party/node_modules}"
+modules="${MIRVON_PEER_MODULES:-$here/../../third_party/peers/node_modules}"
 
 case "$cmd" in
 start)
   cli="$modules/firebase-tools/lib/bin/firebase.js"
   if [[ ! -f "$cli" ]]; then
-    echo "firebase-tools is not installed under $modules; run scripts/install-deps.sh." >&2
+    echo "firebase-tools is not installed under $modules; run scripts/install-deps.sh peers." >&2
     exit 1
   fi
   "$0" stop "$state" 2>/dev/null || true

@@ -2,25 +2,35 @@
 # Starts or stops the Cloud Firestore emulator on a free loopback port.
 #   firestore-emulator.sh start STATE_DIR [RULES_FILE]   (writes STATE_DIR/address and STATE_DIR/pid)
 #   firestore-emulator.sh stop STATE_DIR
+#   firestore-emulator.sh check   (fails, saying where it comes from, when it is not installed)
 # MIRVON_PEER_IMPORT=FILE starts it with the data of an export (its .overall_export_metadata).
 set -euo pipefail
-cmd=${1:?start or stop}; state=${2:?state folder}; rules=${3:-}
+cmd=${1:?start, stop or check}
+[[ "$cmd" == check ]] || state=${2:?state folder}
+rules=${3:-}
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/peer-wait.sh"
 
-case "$cmd" in
-start)
-  launcher=$(command -v cloud_firestore_emulator || true)
-  for candidate in /usr/lib/google-cloud-sdk/platform/cloud-firestore-emulator/cloud_firestore_emulator \
+# The launcher of the google-cloud-cli-firestore-emulator package, on PATH or where the package puts it.
+find_launcher() {
+  local candidate
+  for candidate in "$(command -v cloud_firestore_emulator || true)" \
+                   /usr/lib/google-cloud-sdk/platform/cloud-firestore-emulator/cloud_firestore_emulator \
                    /usr/share/google-cloud-sdk/platform/cloud-firestore-emulator/cloud_firestore_emulator; do
-    [[ -n "$launcher" ]] && break
-    [[ -x "$candidate" ]] && launcher=$candidate
+    [[ -n "$candidate" && -x "$candidate" ]] && { echo "$candidate"; return 0; }
   done
-  if [[ -z "$launcher" ]]; then
-    echo "The Cloud Firestore emulator is not installed (Debian package google-cloud-cli-firestore-emulator);" \
-         "the database tests cannot run without it." >&2
-    exit 1
-  fi
+  echo "The Cloud Firestore emulator is not installed. It is the package google-cloud-cli-firestore-emulator" \
+       "from Google's Cloud SDK apt repository (packages.cloud.google.com/apt), not in Debian's own archive;" \
+       "README.md says how to add it. The tests and scripts/try-local-service.sh need it." >&2
+  return 1
+}
+
+case "$cmd" in
+check)
+  find_launcher >/dev/null
+  ;;
+start)
+  launcher=$(find_launcher)
   "$0" stop "$state" 2>/dev/null || true
   mkdir -p "$state"
   # Another peer can take the free port before the emulator binds it: then
@@ -54,5 +64,5 @@ stop)
     rm -f "$state/pid" "$state/address"
   fi
   ;;
-*) echo "usage: $0 start|stop STATE_DIR [RULES_FILE]" >&2; exit 2 ;;
+*) echo "usage: $0 start|stop STATE_DIR [RULES_FILE] | check" >&2; exit 2 ;;
 esac

@@ -129,7 +129,8 @@ TEST_F(LaunchAtLoginTest, ADesktopLauncherStartsExactlyTheNamedProgram)
     const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
     ASSERT_FALSE(gio.isEmpty()) << "gio (Debian package libglib2.0-bin) is needed to launch the entry";
     // A program in a folder whose name needs every kind of quoting; it
-    // writes the path it was started as.
+    // writes the path it was started as, moved into place whole so that the
+    // record never shows up empty.
     const QString folder = home.path() + QStringLiteral(R"(/My "Apps" $HOME `x` a\b)");
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString program = folder + QStringLiteral("/run me");
@@ -137,7 +138,7 @@ TEST_F(LaunchAtLoginTest, ADesktopLauncherStartsExactlyTheNamedProgram)
     {
         QFile script(program);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nprintf '%s' \"$0\" > \"$MIRVON_STARTED\"\n");
+        script.write("#!/bin/sh\nprintf '%s' \"$0\" > \"$MIRVON_STARTED.part\" && mv \"$MIRVON_STARTED.part\" \"$MIRVON_STARTED\"\n");
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     LaunchAtLogin login(QStringLiteral("mirvon"), QStringLiteral("Mirvon"), program);

@@ -57,8 +57,9 @@ TEST(SingleInstanceTest, LaterStartHandsOverItsArguments)
                 {service, QStringLiteral("com.example.app:/oauth2redirect?state=s&code=c")});
     ASSERT_TRUE(later.waitForStarted(5000));
     ASSERT_TRUE(received.wait(10000));
-    if (later.state() != QProcess::NotRunning)
+    if (later.state() != QProcess::NotRunning) {
         ASSERT_TRUE(later.waitForFinished(10000));
+    }
     EXPECT_EQ(later.exitCode(), 0);
     EXPECT_EQ(received.first().at(0).toStringList(),
               QStringList{QStringLiteral("com.example.app:/oauth2redirect?state=s&code=c")});

@@ -19,9 +19,9 @@ QString address(const QString &name)
     return QString::fromUtf8(file.readAll()).trimmed();
 }
 
-QString thirdPartyModules()
+QString peerModules()
 {
-    return qEnvironmentVariable("MIRVON_THIRD_PARTY", QStringLiteral(MIRVON_THIRD_PARTY));
+    return qEnvironmentVariable("MIRVON_PEER_MODULES", QStringLiteral(MIRVON_PEER_MODULES));
 }
 
 } // namespace Peers

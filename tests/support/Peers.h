@@ -9,7 +9,7 @@ namespace Peers {
 // not running fails the calling test with a message saying how to start it.
 QString address(const QString &name);
 
-// The npm packages folder (for Node scripts run by tests).
-QString thirdPartyModules();
+// The test peers' npm packages folder (for Node scripts run by tests).
+QString peerModules();
 
 } // namespace Peers

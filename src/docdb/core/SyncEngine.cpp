@@ -78,7 +78,7 @@ std::shared_ptr<Listener> SyncEngine::listen(const model::QueryShape &shape, QOb
         });
         return listener;
     }
-    m_registrations.insert(targetId, Registration{listener, QueryView(shape)});
+    m_registrations.insert(targetId, Registration{listener, QueryView(shape), false, {}, {}});
     QPointer<SyncEngine> self(this);
     listener->onRemove = [self, targetId] {
         if (self)
