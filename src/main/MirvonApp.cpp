@@ -3,6 +3,7 @@
 #include "AppCommands.h"
 #include "MenuBarLabel.h"
 #include "DesktopNotifier.h"
+#include "MainWindowView.h"
 #include "PlaceholderWindows.h"
 #include "Session.h"
 #include "AppEnvironment.h"
@@ -26,7 +27,12 @@ MenuBarLabel *buildScenes(Session *session, QObject *owner)
         auto *window = new SignInWindow(*environment.auth, [router](const QString &id) { router->dismiss(id); });
         return withSessionEnvironment(window, environment);
     });
-    router.registerWindow(WindowIds::mainWindow, [environment] { return PlaceholderWindows::makeMain(environment); });
+    router.registerWindow(WindowIds::mainWindow, [environment]() -> QWidget * {
+        // The real window needs the real stores; stand-ins get the placeholder.
+        if (!environment.auth || !environment.orgs || !environment.tasks)
+            return PlaceholderWindows::makeMain(environment);
+        return withSessionEnvironment(new MainWindowView(environment), environment);
+    });
     router.registerWindow(WindowIds::settings, [environment]() -> QWidget * {
         if (!environment.auth || !environment.orgs)
             return PlaceholderWindows::makeSettings(environment);

@@ -1,0 +1,332 @@
+#include "TaskPage.h"
+
+#include "AccountMenu.h"
+#include "AppConfig.h"
+#include "AuthService.h"
+#include "Composer.h"
+#include "DateISO.h"
+#include "DayPlanCard.h"
+#include "DraftStore.h"
+#include "FaviconLoader.h"
+#include "HandButton.h"
+#include "Icons.h"
+#include "InlineAdd.h"
+#include "KeyMonitor.h"
+#include "MainWindow.h"
+#include "MirvonPopover.h"
+#include "Motion.h"
+#include "OrgStore.h"
+#include "Painting.h"
+#include "PopoverWindow.h"
+#include "SearchField.h"
+#include "Segmented.h"
+#include "TaskActions.h"
+#include "TaskListView.h"
+#include "TaskRow.h"
+#include "TaskStore.h"
+#include "Theme.h"
+#include "TopBar.h"
+#include "WindowIds.h"
+#include "WindowRouter.h"
+
+#include <QApplication>
+#include <QCoro/QCoroTask>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int columnWidth = 760;
+
+void addTask(TaskStore *tasks, TaskStore::NewTask task)
+{
+    if (tasks)
+        QCoro::connect(tasks->add(std::move(task)), qApp, [](const std::optional<QString> &) {});
+}
+
+QLabel *plainLabel(const QString &text, const QFont &font, const QColor &color)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+// The draft button's face: surface fill, border, 6-pixel corners.
+class DraftFace : public QWidget
+{
+public:
+    explicit DraftFace(QWidget *parent = nullptr) : QWidget(parent)
+    {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(10, 6, 10, 6);
+        row->setSpacing(5);
+        auto *sparkles = new QLabel(this);
+        sparkles->setPixmap(Icons::pixmap(QStringLiteral("sparkles"), Theme::accent(), 11, devicePixelRatioF()));
+        row->addWidget(sparkles);
+        row->addWidget(plainLabel(QStringLiteral("Mirvon"), Theme::interFont(12, QFont::Medium), Theme::ink()));
+        QColor faint = Theme::ink();
+        faint.setAlphaF(0.5);
+        auto *chevron = new QLabel(this);
+        chevron->setPixmap(Icons::pixmap(QStringLiteral("chevron.down"), faint, 8, devicePixelRatioF()));
+        row->addWidget(chevron);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        Painting::fillAndStroke(p, rect(), 6, Painting::all, Theme::surface(), Theme::border());
+    }
+};
+
+} // namespace
+
+TaskPage::TaskPage(const AppEnvironment &environment, MainWindow *model, TaskActions *actions, QWidget *parent)
+    : QWidget(parent), env_(environment), model_(model), actions_(actions)
+{
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+
+    FaviconLoader *favicons = nullptr;
+    if (env_.auth && !env_.auth->mock())
+        favicons = new FaviconLoader(AppConfig::current().faviconUrl, this);
+    topBar_ = new TopBar(env_.auth, env_.orgs, env_.tasks, favicons, AppConfig::current().webAppUrl, this);
+    if (WindowRouter *router = env_.router)
+        connect(topBar_->accountMenu(), &AccountMenu::settingsRequested, this,
+                [router] { router->open(WindowIds::settings, true); });
+    stack->addWidget(topBar_);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    stack->addWidget(scroll_, 1);
+
+    // The column keeps to its width and stays centred in a wide window.
+    auto *content = new QWidget;
+    content->setAutoFillBackground(true);
+    QPalette background = content->palette();
+    background.setColor(QPalette::Window, Theme::background());
+    content->setPalette(background);
+    auto *centre = new QHBoxLayout(content);
+    centre->setContentsMargins(24, 20, 24, 20);
+    auto *columnWidget = new QWidget(content);
+    columnWidget->setMaximumWidth(columnWidth);
+    centre->addStretch();
+    centre->addWidget(columnWidget, 1000);
+    centre->addStretch();
+    column_ = new QVBoxLayout(columnWidget);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(24);
+    scroll_->setWidget(content);
+
+    // Header block: the scope row over the view row.
+    auto *header = new QVBoxLayout;
+    header->setSpacing(10);
+    scopeRow_ = new QHBoxLayout;
+    scopeRow_->addStretch();
+    quarter_ = plainLabel({}, Theme::smallFont(), Theme::muted());
+    scopeRow_->addWidget(quarter_);
+    draftButton_ = new HandButton(columnWidget);
+    draftButton_->setContent(new DraftFace);
+    draftButton_->setAccessibleName(QStringLiteral("Mirvon"));
+    draftButton_->setToolTip(QStringLiteral("Today's draft"));
+    draftButton_->setFocusPolicy(Qt::TabFocus);
+    scopeRow_->addWidget(draftButton_);
+    header->addLayout(scopeRow_);
+    buildScopeControl();
+
+    auto *viewRow = new QHBoxLayout;
+    view_ = new Segmented({{QVariant(int(MainWindow::ListView::dates)), QStringLiteral("Dates"), QStringLiteral("calendar")},
+                           {QVariant(int(MainWindow::ListView::tags)), QStringLiteral("By tag"), QStringLiteral("number")},
+                           {QVariant(int(MainWindow::ListView::completed)), QStringLiteral("Completed"),
+                            QStringLiteral("checkmark.circle")}},
+                          false, columnWidget);
+    view_->setSelection(QVariant(int(model_->view())));
+    viewRow->addWidget(view_);
+    viewRow->addStretch();
+    search_ = new SearchField(env_.ui, columnWidget);
+    search_->setFixedWidth(220);
+    viewRow->addWidget(search_);
+    header->addLayout(viewRow);
+    column_->addLayout(header);
+
+    list_ = new TaskListView(model_, env_.tasks, actions_,
+                             [tasks = env_.tasks](const QuickAddParser::Result &typed, const InlineAdd::Defaults &defaults) {
+                                 addTask(tasks, InlineAdd::newTask(typed, defaults));
+                             },
+                             columnWidget);
+    column_->addWidget(list_);
+    column_->addStretch();
+
+    connect(view_, &Segmented::selectionChanged, model_,
+            [this](const QVariant &key) { model_->setView(MainWindow::ListView(key.toInt())); });
+    connect(model_, &MainWindow::viewChanged, this, [this] {
+        view_->setSelection(QVariant(int(model_->view())));
+        refreshHeadGroup();
+    });
+    connect(search_, &SearchField::textChanged, model_, &MainWindow::setQuery);
+    connect(model_, &MainWindow::queryChanged, this, [this] {
+        search_->setText(model_->query());
+        refreshHeadGroup();
+    });
+    connect(model_, &MainWindow::selectedIdChanged, this, &TaskPage::scrollToSelection);
+    connect(draftButton_, &HandButton::clicked, model_, &MainWindow::toggleMirvonPopover);
+    connect(model_, &MainWindow::mirvonOpenChanged, this, [this] { showDraftPopover(model_->mirvonOpen()); });
+    if (env_.tasks) {
+        connect(env_.tasks, &TaskStore::openChanged, this, &TaskPage::refreshCounts);
+        connect(env_.tasks, &TaskStore::recentlyDoneChanged, this, &TaskPage::refreshCounts);
+    }
+    if (env_.drafts)
+        connect(env_.drafts, &DraftStore::standupChanged, this, &TaskPage::refreshCounts);
+
+    refreshHeadGroup();
+    refreshCounts();
+    qApp->installEventFilter(this);
+}
+
+TaskPage::~TaskPage()
+{
+    delete keys_;
+    delete popover_;
+}
+
+QString TaskPage::quarterText(int quarter, int year, qsizetype open, qsizetype done)
+{
+    QString text = QStringLiteral("Q%1 %2").arg(quarter).arg(year);
+    if (open + done >= 1)
+        text += QStringLiteral(" \u00B7 %1/%2 done").arg(done).arg(open + done);
+    return text;
+}
+
+void TaskPage::buildScopeControl()
+{
+    const qsizetype count = env_.tasks ? env_.tasks->open().size() : 0;
+    if (count == scopeCount_)
+        return;
+    scopeCount_ = count;
+    // The option's label carries the count, so the control is made afresh.
+    delete scope_;
+    scope_ = new Segmented({{QStringLiteral("mine"), QStringLiteral("Mine (%1)").arg(count), QStringLiteral("person.circle")}},
+                           true, this);
+    scope_->setSelection(model_->scope());
+    connect(scope_, &Segmented::selectionChanged, model_, [this](const QVariant &key) { model_->setScope(key.toString()); });
+    scopeRow_->insertWidget(0, scope_);
+}
+
+void TaskPage::refreshCounts()
+{
+    buildScopeControl();
+    const DateISO::Quarter q = DateISO::currentQuarter();
+    const qsizetype open = env_.tasks ? env_.tasks->open().size() : 0;
+    const qsizetype done = env_.tasks ? env_.tasks->recentlyDone().size() : 0;
+    quarter_->setText(quarterText(q.quarter, q.year, open, done));
+    if (dayPlan_ && env_.tasks) {
+        dayPlan_->setCounts(int(open), int(env_.tasks->today().size() + env_.tasks->overdue().size()),
+                            int(env_.tasks->doneToday().size()));
+        dayPlan_->setDraft(env_.drafts ? env_.drafts->standup() : std::nullopt);
+    }
+}
+
+void TaskPage::refreshHeadGroup()
+{
+    const bool wanted = model_->view() != MainWindow::ListView::completed && !model_->isSearching();
+    if (wanted == (head_ != nullptr))
+        return;
+    if (!wanted) {
+        // Removed, not hidden: its state goes with it.
+        delete head_;
+        head_ = nullptr;
+        composer_ = nullptr;
+        dayPlan_ = nullptr;
+        return;
+    }
+    head_ = new QWidget;
+    auto *box = new QVBoxLayout(head_);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(24);
+    // Slot: the agent messages list (all open messages, while the scope is
+    // "mine") goes first here once the cards library is in.
+    dayPlan_ = new DayPlanCard(env_.auth, {}, head_);
+    box->addWidget(dayPlan_);
+    composer_ = new Composer(Composer::placeholderText,
+                             [tasks = env_.tasks](const QuickAddParser::Result &typed) { addTask(tasks, typed.toNewTask()); },
+                             env_.ui, head_);
+    box->addWidget(composer_);
+    column_->insertWidget(1, head_);
+    refreshCounts();
+}
+
+void TaskPage::scrollToSelection()
+{
+    const std::optional<QString> &id = model_->selectedId();
+    if (!id)
+        return;
+    TaskRow *row = list_->row(*id);
+    if (!row || !scroll_->widget())
+        return;
+    const int centre = row->mapTo(scroll_->widget(), row->rect().center()).y();
+    QScrollBar *bar = scroll_->verticalScrollBar();
+    const int target = qBound(bar->minimum(), centre - scroll_->viewport()->height() / 2, bar->maximum());
+    Motion::animate(bar, "value", target, Motion::hoverEase());
+}
+
+void TaskPage::showDraftPopover(bool open)
+{
+    if (!open) {
+        if (popover_)
+            popover_->close();
+        return;
+    }
+    if (popover_)
+        return;
+    popover_ = new PopoverWindow(draftButton_);
+    popover_->setAttribute(Qt::WA_DeleteOnClose);
+    // Slot: the week's check-in card goes below the draft once the cards
+    // library is in.
+    popover_->content()->addWidget(
+        new MirvonPopover(env_.drafts ? env_.drafts->standup() : std::nullopt, nullptr, popover_));
+    connect(popover_, &PopoverWindow::dismissed, model_, [this] { model_->setMirvonOpen(false); });
+    popover_->open();
+}
+
+void TaskPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    model_->takeToday();
+    if (!keys_)
+        keys_ = new KeyMonitor(&KeyMonitor::isMainWindow, [model = model_](Key key) { return model->handleKey(key); });
+}
+
+void TaskPage::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    delete keys_;
+    keys_ = nullptr;
+}
+
+bool TaskPage::eventFilter(QObject *watched, QEvent *event)
+{
+    // A press anywhere on a row selects it, besides whatever the row does.
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+        for (auto *w = static_cast<QWidget *>(watched); w && w != list_; w = w->parentWidget()) {
+            if (auto *row = qobject_cast<TaskRow *>(w)) {
+                if (list_->isAncestorOf(row))
+                    model_->selectTask(row->task().id);
+                break;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "AppEnvironment.h"
+#include "PopoverWindow.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class DayPlanCard;
+class HandButton;
+class KeyMonitor;
+class MainWindow;
+class QLabel;
+class QHBoxLayout;
+class QScrollArea;
+class QVBoxLayout;
+class Composer;
+class SearchField;
+class Segmented;
+class TaskActions;
+class TaskListView;
+class TopBar;
+
+// The main window's content for a signed-in member with an org: the top bar
+// over a scrolling column of the scope and view rows, the head group (agent
+// messages, the day-plan card, the composer), and the task list. The key
+// monitor lives while the page is on screen. A click anywhere on a row
+// selects it, and a new selection scrolls its row to the centre.
+class TaskPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TaskPage(const AppEnvironment &environment, MainWindow *model, TaskActions *actions, QWidget *parent = nullptr);
+    ~TaskPage() override;
+
+    // "Q1 2026", with " · done/all done" once there is a task.
+    static QString quarterText(int quarter, int year, qsizetype open, qsizetype done);
+
+    TopBar *topBar() const { return topBar_; }
+    Segmented *scopeControl() const { return scope_; }
+    Segmented *viewControl() const { return view_; }
+    QLabel *quarterLabel() const { return quarter_; }
+    HandButton *draftButton() const { return draftButton_; }
+    SearchField *searchField() const { return search_; }
+    // The head group while it exists (removed in the completed view and
+    // while searching).
+    QWidget *headGroup() const { return head_; }
+    Composer *composer() const { return composer_; }
+    DayPlanCard *dayPlanCard() const { return dayPlan_; }
+    TaskListView *taskList() const { return list_; }
+    QScrollArea *scrollArea() const { return scroll_; }
+    KeyMonitor *keyMonitor() const { return keys_; }
+    // The draft popover while it is open.
+    PopoverWindow *draftPopover() const { return popover_; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildScopeControl();
+    void refreshCounts();
+    void refreshHeadGroup();
+    void scrollToSelection();
+    void showDraftPopover(bool open);
+
+    AppEnvironment env_;
+    MainWindow *model_;
+    TaskActions *actions_;
+    TopBar *topBar_ = nullptr;
+    QScrollArea *scroll_;
+    QVBoxLayout *column_;
+    QHBoxLayout *scopeRow_;
+    Segmented *scope_ = nullptr;
+    QLabel *quarter_;
+    HandButton *draftButton_;
+    Segmented *view_;
+    SearchField *search_;
+    QWidget *head_ = nullptr;
+    Composer *composer_ = nullptr;
+    DayPlanCard *dayPlan_ = nullptr;
+    TaskListView *list_;
+    KeyMonitor *keys_ = nullptr;
+    QPointer<PopoverWindow> popover_;
+    qsizetype scopeCount_ = -1;
+};
