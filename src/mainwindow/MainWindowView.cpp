@@ -94,6 +94,7 @@ void MainWindowView::refreshBody()
         model_->setOpenTaskId(std::nullopt);
     delete takeCentralWidget();
     setCentralWidget(body);
+    body->show();
 }
 
 TaskPage *MainWindowView::taskPage() const { return qobject_cast<TaskPage *>(centralWidget()); }

@@ -134,3 +134,13 @@ TaskRow *SectionView::row(const QString &taskId) const
             return r;
     return nullptr;
 }
+
+QStringList SectionView::rowIds() const
+{
+    if (!section_.groupByTag)
+        return rows_->keys();
+    QStringList ids;
+    for (QWidget *w : groups_->widgets())
+        ids += static_cast<TagGroupView *>(w)->rowIds();
+    return ids;
+}

@@ -45,6 +45,8 @@ public:
     // The add row; null when the section has none.
     InlineAdd *inlineAdd() const { return inline_; }
     TaskRow *row(const QString &taskId) const;
+    // The ids of the drawn rows, top to bottom.
+    QStringList rowIds() const;
 
 private:
     void setCollapsed(bool collapsed);

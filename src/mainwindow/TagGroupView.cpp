@@ -32,3 +32,5 @@ void TagGroupView::setGroup(const MainWindow::TagGroup &group, const std::option
 void TagGroupView::setSelectedId(const std::optional<QString> &id) { rows_->setSelectedId(id); }
 
 TaskRow *TagGroupView::row(const QString &taskId) const { return rows_->row(taskId); }
+
+QStringList TagGroupView::rowIds() const { return rows_->keys(); }

@@ -26,6 +26,7 @@ public:
                   const std::function<void(const MTask &)> &onOpen);
     void setSelectedId(const std::optional<QString> &id);
     TaskRow *row(const QString &taskId) const;
+    QStringList rowIds() const;
     TagGroupHeading *heading() const { return heading_; }
 
 private:

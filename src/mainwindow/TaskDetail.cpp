@@ -528,6 +528,7 @@ void TaskDetail::remove()
         return;
     flushNotes();
     fire(actions_->remove(task_));
+    Q_EMIT deleted();
 }
 
 void TaskDetail::notesChanged()

@@ -86,6 +86,10 @@ public:
     QLabel *pushedLabel() const { return pushed_; }
     QPushButton *deleteButton() const { return delete_; }
 
+Q_SIGNALS:
+    // The member deleted the task here.
+    void deleted();
+
 private:
     void seed();
     void showTask();

@@ -170,10 +170,14 @@ TaskPage::TaskPage(const AppEnvironment &environment, MainWindow *model, TaskAct
     column_->addWidget(list_);
     column_->addStretch();
 
-    connect(view_, &Segmented::selectionChanged, model_,
-            [this](const QVariant &key) { model_->setView(MainWindow::ListView(key.toInt())); });
+    // The model publishes every assignment: each side passes on changes only.
+    connect(view_, &Segmented::selectionChanged, model_, [this](const QVariant &key) {
+        if (MainWindow::ListView(key.toInt()) != model_->view())
+            model_->setView(MainWindow::ListView(key.toInt()));
+    });
     connect(model_, &MainWindow::viewChanged, this, [this] {
-        view_->setSelection(QVariant(int(model_->view())));
+        if (view_->selection() != QVariant(int(model_->view())))
+            view_->setSelection(QVariant(int(model_->view())));
         refreshHeadGroup();
     });
     connect(search_, &SearchField::textChanged, model_, &MainWindow::setQuery);
@@ -221,7 +225,10 @@ void TaskPage::buildScopeControl()
     scope_ = new Segmented({{QStringLiteral("mine"), QStringLiteral("Mine (%1)").arg(count), QStringLiteral("person.circle")}},
                            true, this);
     scope_->setSelection(model_->scope());
-    connect(scope_, &Segmented::selectionChanged, model_, [this](const QVariant &key) { model_->setScope(key.toString()); });
+    connect(scope_, &Segmented::selectionChanged, model_, [this](const QVariant &key) {
+        if (key.toString() != model_->scope())
+            model_->setScope(key.toString());
+    });
     scopeRow_->insertWidget(0, scope_);
 }
 
@@ -318,8 +325,10 @@ void TaskPage::hideEvent(QHideEvent *event)
 
 bool TaskPage::eventFilter(QObject *watched, QEvent *event)
 {
-    // A press anywhere on a row selects it, besides whatever the row does.
-    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+    // A click anywhere on a row selects it, besides whatever the row does.
+    // Taken at the release, as buttons are: a selection scrolling the row
+    // away under a press would leave the release elsewhere.
+    if (event->type() == QEvent::MouseButtonRelease && watched->isWidgetType()) {
         for (auto *w = static_cast<QWidget *>(watched); w && w != list_; w = w->parentWidget()) {
             if (auto *row = qobject_cast<TaskRow *>(w)) {
                 if (list_->isAncestorOf(row))

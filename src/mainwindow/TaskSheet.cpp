@@ -64,6 +64,8 @@ TaskSheet::TaskSheet(TaskStore *tasks, TaskActions *actions, QString taskId, QWi
     column->addWidget(gone_, 1);
 
     connect(done_, &QPushButton::clicked, this, &QDialog::accept);
+    // A task deleted here needs no sheet any more.
+    connect(detail_, &TaskDetail::deleted, this, &QDialog::accept);
     connect(tasks_, &TaskStore::openChanged, this, &TaskSheet::refresh);
     connect(tasks_, &TaskStore::recentlyDoneChanged, this, &TaskSheet::refresh);
     refresh();

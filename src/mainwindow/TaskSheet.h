@@ -11,8 +11,9 @@ class TaskStore;
 // The window-modal sheet over the main window with one task's editor. It
 // finds the task afresh in the store's lists (open first, then recently
 // done) on every change, and says "This task is gone." while it is in
-// neither; the editor comes back if the task does. "Done" and Escape close it,
-// and a pending notes save is written as it closes.
+// neither (deleted elsewhere); the editor comes back if the task does.
+// "Done", Escape and a delete made here close it, and a pending notes save is
+// written as it closes.
 class TaskSheet : public QDialog
 {
     Q_OBJECT

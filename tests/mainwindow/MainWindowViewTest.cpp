@@ -1,0 +1,337 @@
+// The main window on the real stores (fed by hand, no database): which body
+// it shows, the header rows, the head group, the list's texts, the sections
+// as drawn, collapsing, row reuse across deliveries, selection and its
+// scrolling, and pictures of each view.
+#include "ShellFixture.h"
+#include "WindowFixtures.h"
+
+#include "Composer.h"
+#include "EmptyState.h"
+#include "InlineAdd.h"
+#include "MainWindowView.h"
+#include "Pictures.h"
+#include "SectionCard.h"
+#include "SectionTab.h"
+#include "SectionView.h"
+#include "Segmented.h"
+#include "SignedOutPlaceholder.h"
+#include "TaskListView.h"
+#include "TaskPage.h"
+#include "TaskRow.h"
+#include "TaskSheet.h"
+#include "TaskTitle.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Tuesday 2026-03-10 (the theme tests' clock): next Monday is 2026-03-16.
+QList<MTask> sampleOpen()
+{
+    return openTasks({
+        {.id = "a", .text = "Send the invoice", .due = day("2026-03-09"), .tags = {"eng"}},
+        {.id = "b", .text = "Ship the deck", .today = day("2026-03-10"), .tags = {"eng"}},
+        {.id = "c", .text = "Book the room", .due = day("2026-03-12")},
+        {.id = "d", .text = "Read the doc", .tags = {"ops"}},
+    });
+}
+
+QList<MTask> sampleDone()
+{
+    return doneTasks({{.id = "e", .text = "Renew the domain", .doneAt = 1773158400000}}); // 2026-03-10 12:00 EDT
+}
+
+// Each drawn section as "tab label (count): row ids", collapsed ones marked.
+QStringList drawn(const TaskListView &list)
+{
+    QStringList lines;
+    for (SectionView *view : list.sectionViews()) {
+        QString line = view->tab()->label() + QStringLiteral(" (%1)").arg(view->tab()->count());
+        if (view->collapsed())
+            line += QStringLiteral(" collapsed");
+        else
+            line += QStringLiteral(": ") + view->rowIds().join(QLatin1Char(' '));
+        lines.append(line);
+    }
+    return lines;
+}
+
+class MainWindowViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { feed(shell.tasks, sampleOpen(), sampleDone()); }
+    TaskPage *page() const { return window->taskPage(); }
+    TaskListView *list() const { return page()->taskList(); }
+
+    Shell shell;
+    std::unique_ptr<MainWindowView> window = std::make_unique<MainWindowView>(shell.environment());
+};
+
+struct BodyCase
+{
+    const char *name;
+    bool signedIn;
+    QList<Org> orgs;
+    std::optional<QString> selected;
+    MainWindowView::Body body;
+};
+
+TEST(MainWindowBody, FollowsSignInAndTheSelectedOrg)
+{
+    const Org acme{QStringLiteral("o1"), QStringLiteral("Acme"), std::nullopt};
+    const BodyCase cases[] = {
+        {"signed out with a remembered org", false, {acme}, QStringLiteral("o1"), MainWindowView::Body::signedOut},
+        {"remembered org not among the member's", true, {acme}, QStringLiteral("o2"), MainWindowView::Body::noOrg},
+        {"no org selected", true, {acme}, std::nullopt, MainWindowView::Body::noOrg},
+        {"org selected", true, {acme}, QStringLiteral("o1"), MainWindowView::Body::tasks},
+    };
+    for (const BodyCase &c : cases) {
+        Shell shell(c.signedIn);
+        shell.orgs.setOrgs(c.orgs);
+        shell.orgs.setSelectedOrgId(c.selected);
+        MainWindowView window(shell.environment());
+        EXPECT_EQ(window.body(), c.body) << c.name;
+        EXPECT_EQ(window.taskPage() != nullptr, c.body == MainWindowView::Body::tasks) << c.name;
+        EXPECT_EQ(window.windowTitle(), "Mirvon");
+    }
+
+    // The body changes with the store, and the key monitor lives only with
+    // the task page on screen.
+    Shell shell;
+    shell.orgs.setSelectedOrgId(std::nullopt);
+    MainWindowView window(shell.environment());
+    window.show();
+    EXPECT_EQ(window.body(), MainWindowView::Body::noOrg);
+    shell.orgs.setSelectedOrgId(QStringLiteral("o1"));
+    ASSERT_NE(window.taskPage(), nullptr);
+    EXPECT_NE(window.taskPage()->keyMonitor(), nullptr);
+    window.taskPage()->hide();
+    EXPECT_EQ(window.taskPage()->keyMonitor(), nullptr);
+}
+
+TEST(MainWindowBody, SignedOutPlaceholderOpensTheSignInWindow)
+{
+    Shell shell(false);
+    QStringList built;
+    shell.router.registerWindow(QStringLiteral("signin"), [&]() -> QWidget * {
+        built.append(QStringLiteral("signin"));
+        return new QWidget;
+    });
+    MainWindowView window(shell.environment());
+    window.resize(760, 480);
+    window.show();
+    SignedOutPlaceholder *placeholder = window.signedOutPlaceholder();
+    ASSERT_NE(placeholder, nullptr);
+    QTest::mouseClick(placeholder->signInButton(), Qt::LeftButton);
+    EXPECT_EQ(built, QStringList{"signin"});
+    EXPECT_TRUE(shell.router.isOpen(QStringLiteral("signin")));
+    delete shell.router.window(QStringLiteral("signin"));
+
+    savePicture(window, QStringLiteral("signed-out"), 760);
+}
+
+TEST_F(MainWindowViewTest, HeaderRowsCountOpenAndDoneTasks)
+{
+    EXPECT_EQ(page()->scopeControl()->options().at(0).label, "Mine (4)");
+    EXPECT_EQ(page()->quarterLabel()->text(), "Q1 2026 \u00B7 1/5 done");
+    feed(shell.tasks, {}, {});
+    EXPECT_EQ(page()->scopeControl()->options().at(0).label, "Mine (0)");
+    EXPECT_EQ(page()->quarterLabel()->text(), "Q1 2026");
+    EXPECT_EQ(TaskPage::quarterText(2, 2026, 3, 1), "Q2 2026 \u00B7 1/4 done");
+}
+
+TEST_F(MainWindowViewTest, HeadGroupIsRemovedInTheCompletedViewAndWhileSearching)
+{
+    ASSERT_NE(page()->headGroup(), nullptr);
+    QPointer<Composer> composer = page()->composer();
+    composer->field()->setText(QStringLiteral("half typed"));
+    window->model()->setView(MainWindow::ListView::completed);
+    EXPECT_EQ(page()->headGroup(), nullptr);
+    EXPECT_TRUE(composer.isNull()) << "removed, not hidden";
+    window->model()->setView(MainWindow::ListView::tags);
+    ASSERT_NE(page()->composer(), nullptr);
+    EXPECT_EQ(page()->composer()->field()->text(), "");
+
+    window->model()->setQuery(QStringLiteral("  \t"));
+    EXPECT_NE(page()->headGroup(), nullptr) << "blanks are no search";
+    window->model()->setQuery(QStringLiteral("deck"));
+    EXPECT_EQ(page()->headGroup(), nullptr);
+    EXPECT_EQ(drawn(*list()), QStringList{"Results (1): b"});
+    EXPECT_EQ(list()->sectionView("results")->inlineAdd(), nullptr);
+}
+
+TEST(MainWindowList, ShowsLoadingThenTheErrorOnlyBeforeTheFirstSnapshot)
+{
+    Shell shell;
+    MainWindowView window(shell.environment());
+    TaskListView *list = window.taskPage()->taskList();
+    ASSERT_NE(list->message(), nullptr);
+    EXPECT_EQ(list->message()->text(), "Loading your tasks\u2026");
+    EXPECT_NE(window.taskPage()->headGroup(), nullptr) << "the head group shows while loading";
+
+    shell.tasks.applyOpenSnapshot(StoreFixtures::failure(QStringLiteral("permission denied")));
+    ASSERT_NE(list->message(), nullptr);
+    EXPECT_EQ(list->message()->text(), "Couldn't load tasks: permission denied");
+    EXPECT_TRUE(list->sectionViews().isEmpty());
+
+    feed(shell.tasks, sampleOpen());
+    shell.tasks.applyOpenSnapshot(StoreFixtures::failure(QStringLiteral("later failure")));
+    ASSERT_TRUE(shell.tasks.loaded());
+    EXPECT_EQ(list->message(), nullptr) << "a later error is not shown";
+    EXPECT_EQ(list->sectionViews().size(), 4);
+
+    feed(shell.tasks, {}, {});
+    EXPECT_TRUE(list->emptyState()->isVisibleTo(list));
+}
+
+TEST_F(MainWindowViewTest, DrawsEachViewsSectionsWithTheirAddRows)
+{
+    EXPECT_EQ(drawn(*list()), (QStringList{"Overdue (1): a", "Today (1): b", "This week (1): c", "No date (1): d"}));
+    EXPECT_EQ(list()->sectionView("overdue")->inlineAdd(), nullptr);
+    EXPECT_NE(list()->sectionView("today")->inlineAdd(), nullptr);
+
+    window->model()->setView(MainWindow::ListView::tags);
+    EXPECT_EQ(drawn(*list()), (QStringList{"#eng (2): a b", "#ops (1): d", "No tag (1): c"}));
+    for (SectionView *view : list()->sectionViews())
+        EXPECT_NE(view->inlineAdd(), nullptr) << view->section().id.toStdString();
+
+    window->model()->setView(MainWindow::ListView::completed);
+    EXPECT_EQ(drawn(*list()), QStringList{"Today (1): e"});
+    EXPECT_EQ(list()->sectionViews().at(0)->inlineAdd(), nullptr);
+}
+
+TEST(MainWindowList, DrawsTheSampleDataAsTheModelSectionsIt)
+{
+    Shell shell;
+    shell.tasks.loadMock();
+    MainWindowView window(shell.environment());
+    TaskListView *list = window.taskPage()->taskList();
+    for (MainWindow::ListView view : {MainWindow::ListView::dates, MainWindow::ListView::tags,
+                                      MainWindow::ListView::completed}) {
+        window.model()->setView(view);
+        const QList<MainWindow::Section> sections = window.model()->sections();
+        ASSERT_FALSE(sections.isEmpty());
+        QStringList expected;
+        for (const MainWindow::Section &section : sections)
+            expected.append(section.label + QStringLiteral(" (%1): ").arg(section.items.size())
+                            + MainWindow::sectionTaskIds(section).join(QLatin1Char(' ')));
+        EXPECT_EQ(drawn(*list), expected);
+    }
+}
+
+TEST_F(MainWindowViewTest, TabCollapsesAndExpandsItsCardAndTheStateOutlivesAViewSwitch)
+{
+    window->show();
+    SectionView *today = list()->sectionView("today");
+    QTest::mouseClick(today->tab(), Qt::LeftButton);
+    EXPECT_TRUE(window->model()->collapsed().contains("today"));
+    EXPECT_TRUE(today->tab()->collapsed());
+    EXPECT_FALSE(today->card()->isVisible());
+    EXPECT_TRUE(today->tab()->isVisible());
+    EXPECT_EQ(today->tab()->count(), 1);
+
+    window->model()->setView(MainWindow::ListView::tags);
+    window->model()->setView(MainWindow::ListView::dates);
+    today = list()->sectionView("today");
+    EXPECT_FALSE(today->card()->isVisible());
+    QTest::mouseClick(today->tab(), Qt::LeftButton);
+    EXPECT_TRUE(today->card()->isVisible());
+    EXPECT_FALSE(window->model()->collapsed().contains("today"));
+}
+
+TEST_F(MainWindowViewTest, RowsAndAddFieldsOutliveADelivery)
+{
+    window->show();
+    QPointer<TaskRow> row = list()->row("c");
+    ASSERT_TRUE(row);
+    QApplication::setActiveWindow(window.get());
+    InlineAdd *add = list()->sectionView("today")->inlineAdd();
+    add->beginEditing();
+    QTest::keyClicks(add->field(), "call mum");
+    ASSERT_TRUE(add->field()->hasFocus());
+
+    QList<MTask> open = sampleOpen();
+    open[0].text = QStringLiteral("Send the invoice today");
+    feed(shell.tasks, open, sampleDone());
+    EXPECT_EQ(list()->row("c"), row.data()) << "the unchanged task keeps its row";
+    EXPECT_EQ(list()->row("a")->task().text, "Send the invoice today");
+    EXPECT_EQ(list()->sectionView("today")->inlineAdd(), add);
+    EXPECT_TRUE(add->editing());
+    EXPECT_EQ(add->field()->text(), "call mum");
+    EXPECT_TRUE(add->field()->hasFocus());
+}
+
+TEST_F(MainWindowViewTest, ClickSelectsTheRowAndTitleClickAlsoOpensIt)
+{
+    window->show();
+    TaskRow *row = list()->row("c");
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(2, row->height() / 2));
+    EXPECT_EQ(window->model()->selectedId(), "c");
+    EXPECT_TRUE(row->selected());
+    EXPECT_EQ(window->sheet(), nullptr);
+
+    TaskRow *other = list()->row("d");
+    QTest::mouseClick(other->title(), Qt::LeftButton);
+    EXPECT_EQ(window->model()->selectedId(), "d");
+    EXPECT_EQ(window->model()->openTaskId(), "d");
+    ASSERT_NE(window->sheet(), nullptr);
+    EXPECT_TRUE(window->sheet()->isVisible());
+    EXPECT_FALSE(row->selected());
+}
+
+TEST(MainWindowList, SelectionScrollsItsRowToTheCentre)
+{
+    Shell shell;
+    QList<MTask> many;
+    for (int i = 0; i < 40; ++i)
+        many.append(makeTask({.id = QStringLiteral("t%1").arg(i), .text = QStringLiteral("Task %1").arg(i)}));
+    feed(shell.tasks, many);
+    MainWindowView window(shell.environment());
+    window.resize(900, 480);
+    window.show();
+    QScrollArea *scroll = window.taskPage()->scrollArea();
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
+
+    window.model()->setSelectedId(QStringLiteral("t20"));
+    TaskRow *row = window.taskPage()->taskList()->row("t20");
+    const int centre = row->mapTo(scroll->viewport(), row->rect().center()).y();
+    EXPECT_NEAR(centre, scroll->viewport()->height() / 2, 1) << "at once under Reduce Motion";
+
+    window.model()->setSelectedId(std::nullopt);
+    EXPECT_EQ(row->mapTo(scroll->viewport(), row->rect().center()).y(), centre) << "clearing scrolls nothing";
+}
+
+TEST(MainWindowPictures, EachViewWithTheSampleData)
+{
+    Shell shell;
+    shell.tasks.loadMock();
+    shell.drafts.loadMock();
+    MainWindowView window(shell.environment());
+    window.resize(960, 1400);
+    window.show();
+    const std::pair<MainWindow::ListView, const char *> views[] = {
+        {MainWindow::ListView::dates, "dates"}, {MainWindow::ListView::tags, "tags"},
+        {MainWindow::ListView::completed, "completed"}};
+    for (const auto &[view, name] : views) {
+        window.model()->setView(view);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        const QString path = QStringLiteral(MIRVON_GALLERY_DIR) + QStringLiteral("/mainwindow-window-") + name + ".png";
+        EXPECT_TRUE(window.grab().save(path)) << path.toStdString();
+    }
+    window.model()->setView(MainWindow::ListView::dates);
+    window.model()->openTask(shell.tasks.open().at(0).id);
+    ASSERT_NE(window.sheet(), nullptr);
+    QApplication::processEvents();
+    EXPECT_TRUE(window.sheet()->grab().save(QStringLiteral(MIRVON_GALLERY_DIR) + "/mainwindow-sheet.png"));
+}
+
+} // namespace
