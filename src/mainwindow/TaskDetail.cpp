@@ -15,6 +15,7 @@
 #include <QCoro/QCoroTask>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -182,7 +183,9 @@ TaskDetail::TaskDetail(TaskActions *actions, QWidget *parent)
     grid->setColumnStretch(1, 1);
     int gridRow = 0;
     auto addRow = [&](const QString &name, QLayout *control) {
-        grid->addWidget(secondary(name, content), gridRow, 0, Qt::AlignLeft | Qt::AlignTop);
+        // Names sit level with a one-line control, at the top of taller ones.
+        grid->addWidget(secondary(name, content), gridRow, 0,
+                        Qt::AlignLeft | (name == QLatin1String("Tags") ? Qt::AlignTop : Qt::AlignVCenter));
         grid->addLayout(control, gridRow, 1, Qt::AlignLeft);
         ++gridRow;
     };
@@ -242,7 +245,7 @@ TaskDetail::TaskDetail(TaskActions *actions, QWidget *parent)
     notes->setSpacing(6);
     notes->addWidget(secondary(QStringLiteral("Notes"), content));
     notes_ = new QPlainTextEdit(content);
-    notes_->setMinimumHeight(100);
+    notes_->setFixedHeight(120);
     notes_->setAccessibleName(QStringLiteral("Notes"));
     notes_->setTabChangesFocus(true);
     notes_->setFrameShape(QFrame::NoFrame);
@@ -287,6 +290,11 @@ TaskDetail::TaskDetail(TaskActions *actions, QWidget *parent)
     connect(notes_, &QPlainTextEdit::textChanged, this, &TaskDetail::notesChanged);
     connect(done_, &QPushButton::clicked, this, [this] { task_.done ? reopen() : markDone(); });
     connect(delete_, &QPushButton::clicked, this, &TaskDetail::remove);
+    // The text fields take Ctrl+Return as typing (the notes as a line
+    // break) before a shortcut sees it: they hand it on here.
+    for (QWidget *field : {static_cast<QWidget *>(title_), static_cast<QWidget *>(tagField_),
+                           static_cast<QWidget *>(stepField_), static_cast<QWidget *>(notes_)})
+        field->installEventFilter(this);
     for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
         auto *shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
@@ -298,6 +306,22 @@ TaskDetail::TaskDetail(TaskActions *actions, QWidget *parent)
 }
 
 TaskDetail::~TaskDetail() { flushNotes(); }
+
+bool TaskDetail::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool markKey = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                             && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+        if (markKey) {
+            if (event->type() == QEvent::KeyPress && hasTask_ && !task_.done)
+                markDone();
+            event->accept();
+            return event->type() == QEvent::KeyPress;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 void TaskDetail::setTask(const MTask &task)
 {

@@ -86,6 +86,9 @@ public:
     QLabel *pushedLabel() const { return pushed_; }
     QPushButton *deleteButton() const { return delete_; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 Q_SIGNALS:
     // The member deleted the task here.
     void deleted();

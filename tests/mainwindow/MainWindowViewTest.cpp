@@ -64,6 +64,13 @@ QStringList drawn(const TaskListView &list)
     return lines;
 }
 
+// Lets the nested layouts of rows that wrap settle after a show.
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
 class MainWindowViewTest : public ::testing::Test
 {
 protected:
@@ -272,6 +279,7 @@ TEST_F(MainWindowViewTest, RowsAndAddFieldsOutliveADelivery)
 TEST_F(MainWindowViewTest, ClickSelectsTheRowAndTitleClickAlsoOpensIt)
 {
     window->show();
+    settle();
     TaskRow *row = list()->row("c");
     QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(2, row->height() / 2));
     EXPECT_EQ(window->model()->selectedId(), "c");
@@ -297,6 +305,7 @@ TEST(MainWindowList, SelectionScrollsItsRowToTheCentre)
     MainWindowView window(shell.environment());
     window.resize(900, 480);
     window.show();
+    settle();
     QScrollArea *scroll = window.taskPage()->scrollArea();
     EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
 
