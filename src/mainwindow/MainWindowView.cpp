@@ -1,8 +1,10 @@
 #include "MainWindowView.h"
 
 #include "AppCommands.h"
+#include "AppConfig.h"
 #include "AuthService.h"
 #include "MainWindow.h"
+#include "NoOrgView.h"
 #include "OrgStore.h"
 #include "SignedOutPlaceholder.h"
 #include "TaskPage.h"
@@ -12,9 +14,7 @@
 #include "WindowIds.h"
 #include "WindowRouter.h"
 
-#include <QLabel>
 #include <QMenuBar>
-#include <QVBoxLayout>
 
 MainWindowView::MainWindowView(const AppEnvironment &environment, QWidget *parent)
     : QMainWindow(parent)
@@ -79,16 +79,9 @@ void MainWindowView::refreshBody()
     case Body::tasks:
         body = new TaskPage(env_, model_, actions_.get());
         break;
-    case Body::noOrg: {
-        // Slot: the no-org view of the cards library replaces this label once
-        // that library is in.
-        body = new QWidget;
-        auto *box = new QVBoxLayout(body);
-        auto *label = new QLabel(QStringLiteral("You're not in an org yet."), body);
-        label->setTextFormat(Qt::PlainText);
-        box->addWidget(label, 0, Qt::AlignCenter);
+    case Body::noOrg:
+        body = new NoOrgView(env_.auth, AppConfig::current().webAppUrl);
         break;
-    }
     }
     if (wanted != Body::tasks)
         model_->setOpenTaskId(std::nullopt);
@@ -103,6 +96,8 @@ SignedOutPlaceholder *MainWindowView::signedOutPlaceholder() const
 {
     return qobject_cast<SignedOutPlaceholder *>(centralWidget());
 }
+
+NoOrgView *MainWindowView::noOrgView() const { return qobject_cast<NoOrgView *>(centralWidget()); }
 
 void MainWindowView::refreshSheet()
 {

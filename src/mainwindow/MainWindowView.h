@@ -9,6 +9,7 @@
 #include <memory>
 
 class MainWindow;
+class NoOrgView;
 class SignedOutPlaceholder;
 class TaskActions;
 class TaskPage;
@@ -33,6 +34,7 @@ public:
     // The task page while it is the body; null otherwise.
     TaskPage *taskPage() const;
     SignedOutPlaceholder *signedOutPlaceholder() const;
+    NoOrgView *noOrgView() const;
     // The task sheet while it is up.
     TaskSheet *sheet() const { return sheet_; }
 

@@ -1,8 +1,10 @@
 #include "TaskPage.h"
 
 #include "AccountMenu.h"
+#include "AgentMessageList.h"
 #include "AppConfig.h"
 #include "AuthService.h"
+#include "CheckInCard.h"
 #include "Composer.h"
 #include "DateISO.h"
 #include "DayPlanCard.h"
@@ -14,6 +16,7 @@
 #include "KeyMonitor.h"
 #include "MainWindow.h"
 #include "MirvonPopover.h"
+#include "OKRStore.h"
 #include "Motion.h"
 #include "OrgStore.h"
 #include "Painting.h"
@@ -255,6 +258,7 @@ void TaskPage::refreshHeadGroup()
         // Removed, not hidden: its state goes with it.
         delete head_;
         head_ = nullptr;
+        messages_ = nullptr;
         composer_ = nullptr;
         dayPlan_ = nullptr;
         return;
@@ -263,9 +267,14 @@ void TaskPage::refreshHeadGroup()
     auto *box = new QVBoxLayout(head_);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(24);
-    // Slot: the agent messages list (all open messages, while the scope is
-    // "mine") goes first here once the cards library is in.
-    dayPlan_ = new DayPlanCard(env_.auth, {}, head_);
+    if (model_->scope() == QLatin1String("mine") && env_.inbox) {
+        messages_ = new AgentMessageList(env_.inbox, env_.tasks, std::nullopt, head_);
+        box->addWidget(messages_);
+    }
+    DayPlanCard::CheckInFactory checkIn;
+    if (OKRStore *okrs = env_.okrs)
+        checkIn = [okrs]() -> QWidget * { return new CheckInCard(okrs); };
+    dayPlan_ = new DayPlanCard(env_.auth, checkIn, head_);
     box->addWidget(dayPlan_);
     composer_ = new Composer(Composer::placeholderText,
                              [tasks = env_.tasks](const QuickAddParser::Result &typed) { addTask(tasks, typed.toNewTask()); },
@@ -300,10 +309,9 @@ void TaskPage::showDraftPopover(bool open)
         return;
     popover_ = new PopoverWindow(draftButton_);
     popover_->setAttribute(Qt::WA_DeleteOnClose);
-    // Slot: the week's check-in card goes below the draft once the cards
-    // library is in.
+    QWidget *checkIn = env_.okrs ? new CheckInCard(env_.okrs) : nullptr;
     popover_->content()->addWidget(
-        new MirvonPopover(env_.drafts ? env_.drafts->standup() : std::nullopt, nullptr, popover_));
+        new MirvonPopover(env_.drafts ? env_.drafts->standup() : std::nullopt, checkIn, popover_));
     connect(popover_, &PopoverWindow::dismissed, model_, [this] { model_->setMirvonOpen(false); });
     popover_->open();
 }

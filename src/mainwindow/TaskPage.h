@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class AgentMessageList;
 class DayPlanCard;
 class HandButton;
 class KeyMonitor;
@@ -46,6 +47,8 @@ public:
     // The head group while it exists (removed in the completed view and
     // while searching).
     QWidget *headGroup() const { return head_; }
+    // The open agent messages, in the head group while the scope is "mine".
+    AgentMessageList *messages() const { return messages_; }
     Composer *composer() const { return composer_; }
     DayPlanCard *dayPlanCard() const { return dayPlan_; }
     TaskListView *taskList() const { return list_; }
@@ -79,6 +82,7 @@ private:
     Segmented *view_;
     SearchField *search_;
     QWidget *head_ = nullptr;
+    AgentMessageList *messages_ = nullptr;
     Composer *composer_ = nullptr;
     DayPlanCard *dayPlan_ = nullptr;
     TaskListView *list_;

@@ -5,10 +5,13 @@
 #include "ShellFixture.h"
 #include "WindowFixtures.h"
 
+#include "Clock.h"
 #include "Composer.h"
 #include "EmptyState.h"
 #include "InlineAdd.h"
 #include "MainWindowView.h"
+#include "NoOrgView.h"
+#include "AgentMessageList.h"
 #include "Pictures.h"
 #include "SectionCard.h"
 #include "SectionTab.h"
@@ -64,6 +67,13 @@ QStringList drawn(const TaskListView &list)
     return lines;
 }
 
+// Tuesday 2026-03-10 09:00 for the test's length; other tests move the clock.
+struct TuesdayClock
+{
+    TuesdayClock() { Clock::set(QDateTime(QDate(2026, 3, 10), QTime(9, 0))); }
+    ~TuesdayClock() { Clock::reset(); }
+};
+
 // Lets the nested layouts of rows that wrap settle after a show.
 void settle()
 {
@@ -78,6 +88,7 @@ protected:
     TaskPage *page() const { return window->taskPage(); }
     TaskListView *list() const { return page()->taskList(); }
 
+    TuesdayClock clock; // before the window, which takes its day when made
     Shell shell;
     std::unique_ptr<MainWindowView> window = std::make_unique<MainWindowView>(shell.environment());
 };
@@ -93,6 +104,7 @@ struct BodyCase
 
 TEST(MainWindowBody, FollowsSignInAndTheSelectedOrg)
 {
+    TuesdayClock clock;
     const Org acme{QStringLiteral("o1"), QStringLiteral("Acme"), std::nullopt};
     const BodyCase cases[] = {
         {"signed out with a remembered org", false, {acme}, QStringLiteral("o1"), MainWindowView::Body::signedOut},
@@ -107,6 +119,8 @@ TEST(MainWindowBody, FollowsSignInAndTheSelectedOrg)
         MainWindowView window(shell.environment());
         EXPECT_EQ(window.body(), c.body) << c.name;
         EXPECT_EQ(window.taskPage() != nullptr, c.body == MainWindowView::Body::tasks) << c.name;
+        EXPECT_EQ(window.noOrgView() != nullptr, c.body == MainWindowView::Body::noOrg) << c.name;
+        EXPECT_EQ(window.signedOutPlaceholder() != nullptr, c.body == MainWindowView::Body::signedOut) << c.name;
         EXPECT_EQ(window.windowTitle(), "Mirvon");
     }
 
@@ -126,6 +140,7 @@ TEST(MainWindowBody, FollowsSignInAndTheSelectedOrg)
 
 TEST(MainWindowBody, SignedOutPlaceholderOpensTheSignInWindow)
 {
+    TuesdayClock clock;
     Shell shell(false);
     QStringList built;
     shell.router.registerWindow(QStringLiteral("signin"), [&]() -> QWidget * {
@@ -158,6 +173,8 @@ TEST_F(MainWindowViewTest, HeaderRowsCountOpenAndDoneTasks)
 TEST_F(MainWindowViewTest, HeadGroupIsRemovedInTheCompletedViewAndWhileSearching)
 {
     ASSERT_NE(page()->headGroup(), nullptr);
+    EXPECT_NE(page()->messages(), nullptr);
+    EXPECT_NE(page()->dayPlanCard(), nullptr);
     QPointer<Composer> composer = page()->composer();
     composer->field()->setText(QStringLiteral("half typed"));
     window->model()->setView(MainWindow::ListView::completed);
@@ -177,6 +194,7 @@ TEST_F(MainWindowViewTest, HeadGroupIsRemovedInTheCompletedViewAndWhileSearching
 
 TEST(MainWindowList, ShowsLoadingThenTheErrorOnlyBeforeTheFirstSnapshot)
 {
+    TuesdayClock clock;
     Shell shell;
     MainWindowView window(shell.environment());
     TaskListView *list = window.taskPage()->taskList();
@@ -217,6 +235,7 @@ TEST_F(MainWindowViewTest, DrawsEachViewsSectionsWithTheirAddRows)
 
 TEST(MainWindowList, DrawsTheSampleDataAsTheModelSectionsIt)
 {
+    TuesdayClock clock;
     Shell shell;
     shell.tasks.loadMock();
     MainWindowView window(shell.environment());
@@ -297,6 +316,7 @@ TEST_F(MainWindowViewTest, ClickSelectsTheRowAndTitleClickAlsoOpensIt)
 
 TEST(MainWindowList, SelectionScrollsItsRowToTheCentre)
 {
+    TuesdayClock clock;
     Shell shell;
     QList<MTask> many;
     for (int i = 0; i < 40; ++i)
@@ -320,9 +340,11 @@ TEST(MainWindowList, SelectionScrollsItsRowToTheCentre)
 
 TEST(MainWindowPictures, EachViewWithTheSampleData)
 {
+    TuesdayClock clock;
     Shell shell;
     shell.tasks.loadMock();
     shell.drafts.loadMock();
+    shell.inbox.loadMock();
     MainWindowView window(shell.environment());
     window.resize(960, 1400);
     window.show();
