@@ -20,6 +20,11 @@ SignedOutPlaceholder::SignedOutPlaceholder(std::function<void()> openSignIn, QWi
     column->addWidget(label, 0, Qt::AlignHCenter);
     button_ = new QPushButton(QStringLiteral("Sign in"), this);
     button_->setDefault(true);
+    // The prominent form: white on the accent.
+    button_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
+                                          " padding: 5px 14px; font-weight: 500; }"
+                                          "QPushButton:pressed { background: %2; }")
+                               .arg(Theme::accent().name(), Theme::accent().darker(115).name()));
     HandCursor::apply(button_);
     column->addWidget(button_, 0, Qt::AlignHCenter);
     column->addStretch();

@@ -75,10 +75,13 @@ struct TuesdayClock
 };
 
 // Lets the nested layouts of rows that wrap settle after a show.
+// Leaving sections are deleted later, as the event loop would.
 void settle()
 {
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5; ++i) {
         QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 class MainWindowViewTest : public ::testing::Test
@@ -353,15 +356,14 @@ TEST(MainWindowPictures, EachViewWithTheSampleData)
         {MainWindow::ListView::completed, "completed"}};
     for (const auto &[view, name] : views) {
         window.model()->setView(view);
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
+        settle();
         const QString path = QStringLiteral(MIRVON_GALLERY_DIR) + QStringLiteral("/mainwindow-window-") + name + ".png";
         EXPECT_TRUE(window.grab().save(path)) << path.toStdString();
     }
     window.model()->setView(MainWindow::ListView::dates);
     window.model()->openTask(shell.tasks.open().at(0).id);
     ASSERT_NE(window.sheet(), nullptr);
-    QApplication::processEvents();
+    settle();
     EXPECT_TRUE(window.sheet()->grab().save(QStringLiteral(MIRVON_GALLERY_DIR) + "/mainwindow-sheet.png"));
 }
 
