@@ -10,6 +10,8 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <unordered_map>
+#include <vector>
 
 using docdb::Array;
 using docdb::Map;
@@ -21,17 +23,54 @@ struct TaskStore::Listeners
     docdb::ListenerRegistration done;
 };
 
-namespace {
-
-QList<MTask> tasksOf(const docdb::QuerySnapshot &snapshot)
+// A delivery names every document of the query, nearly all of them as they
+// were last time: a document whose data is the data its record was read from
+// keeps that record, so a delivery reads only what changed.
+class TaskStore::Records
 {
-    QList<MTask> tasks;
-    for (const docdb::DocumentSnapshot &document : snapshot.documents) {
-        if (auto task = MTask::fromDocument(document.id, document.data))
-            tasks.append(std::move(*task));
+public:
+    // The records of the snapshot's documents in its order, untitled ones left
+    // out; valid until the next read or clear (the entries are nodes of their
+    // own, so reading one document leaves the others' records in place).
+    std::vector<const MTask *> read(const docdb::QuerySnapshot &snapshot)
+    {
+        ++m_pass;
+        std::vector<const MTask *> tasks;
+        tasks.reserve(snapshot.documents.size());
+        for (const docdb::DocumentSnapshot &document : snapshot.documents) {
+            Entry &entry = m_entries[document.path];
+            // Unchanged data is mostly the same shared map: compared at once.
+            if (entry.pass == 0 || !(entry.data == document.data)) {
+                entry.data = document.data;
+                entry.task = MTask::fromDocument(document.id, document.data);
+            }
+            entry.pass = m_pass;
+            if (entry.task)
+                tasks.push_back(&*entry.task);
+        }
+        if (m_entries.size() > size_t(snapshot.documents.size()))
+            std::erase_if(m_entries, [this](const auto &item) { return item.second.pass != m_pass; });
+        return tasks;
     }
-    return tasks;
-}
+
+    void clear() { m_entries.clear(); }
+
+private:
+    struct Entry
+    {
+        docdb::Map data;
+        std::optional<MTask> task;
+        quint64 pass = 0;
+    };
+    struct PathHash
+    {
+        size_t operator()(const QString &path) const noexcept { return qHash(path, QHashSeed::globalSeed()); }
+    };
+    std::unordered_map<QString, Entry, PathHash> m_entries; // by document path
+    quint64 m_pass = 0;
+};
+
+namespace {
 
 template<typename Keep>
 QList<MTask> keptIf(const QList<MTask> &tasks, Keep keep)
@@ -43,8 +82,33 @@ QList<MTask> keptIf(const QList<MTask> &tasks, Keep keep)
 
 QList<MTask> inBucket(const QList<MTask> &tasks, MTask::Bucket bucket)
 {
-    const QString day = DateISO::today();
-    return keptIf(tasks, [&](const MTask &task) { return MTask::bucket(task, day) == bucket; });
+    const auto bounds = MTask::BucketBounds::forToday(DateISO::today());
+    return keptIf(tasks, [&](const MTask &task) { return MTask::bucket(task, bounds) == bucket; });
+}
+
+QList<MTask> copied(const std::vector<const MTask *> &tasks)
+{
+    QList<MTask> list;
+    list.reserve(qsizetype(tasks.size()));
+    for (const MTask *task : tasks)
+        list.append(*task);
+    return list;
+}
+
+// Ascending by order; equal orders keep the delivered order.
+void sortByOrder(std::vector<const MTask *> &tasks)
+{
+    const auto byOrder = [](const MTask *a, const MTask *b) { return a->order < b->order; };
+    if (std::is_sorted(tasks.cbegin(), tasks.cend(), byOrder))
+        return;
+    // The keys side by side: no trip to each record on every comparison.
+    std::vector<std::pair<double, const MTask *>> keyed;
+    keyed.reserve(tasks.size());
+    for (const MTask *task : tasks)
+        keyed.emplace_back(task->order, task);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        tasks[i] = keyed[i].second;
 }
 
 qint64 startOfTodayMillis()
@@ -64,7 +128,13 @@ bool isTabOrSpaceSeparator(QChar c)
 
 } // namespace
 
-TaskStore::TaskStore(QObject *parent) : QObject(parent), m_listeners(std::make_unique<Listeners>()) {}
+TaskStore::TaskStore(QObject *parent)
+    : QObject(parent)
+    , m_listeners(std::make_unique<Listeners>())
+    , m_openRecords(std::make_unique<Records>())
+    , m_doneRecords(std::make_unique<Records>())
+{
+}
 
 TaskStore::~TaskStore()
 {
@@ -113,6 +183,8 @@ void TaskStore::stop()
     m_listeners->open = {};
     m_listeners->done.remove();
     m_listeners->done = {};
+    m_openRecords->clear();
+    m_doneRecords->clear();
     setOpen({});
     setRecentlyDone({});
     setLoaded(false);
@@ -126,9 +198,9 @@ void TaskStore::applyOpenSnapshot(const docdb::Result<docdb::QuerySnapshot> &del
         setLastError(delivery.error().description);
         return;
     }
-    QList<MTask> tasks = tasksOf(delivery.value());
-    std::stable_sort(tasks.begin(), tasks.end(), [](const MTask &a, const MTask &b) { return a.order < b.order; });
-    setOpen(std::move(tasks));
+    std::vector<const MTask *> tasks = m_openRecords->read(delivery.value());
+    sortByOrder(tasks);
+    setOpen(copied(tasks));
     setLoaded(true);
 }
 
@@ -138,7 +210,7 @@ void TaskStore::applyDoneSnapshot(const docdb::Result<docdb::QuerySnapshot> &del
         setLastError(delivery.error().description);
         return;
     }
-    setRecentlyDone(tasksOf(delivery.value()));
+    setRecentlyDone(copied(m_doneRecords->read(delivery.value())));
 }
 
 QList<MTask> TaskStore::overdue() const
@@ -149,6 +221,34 @@ QList<MTask> TaskStore::overdue() const
 QList<MTask> TaskStore::today() const
 {
     return inBucket(m_open, MTask::Bucket::today);
+}
+
+int TaskStore::overdueCount() const
+{
+    return counts().overdue;
+}
+
+int TaskStore::todayCount() const
+{
+    return counts().today;
+}
+
+const TaskStore::Counts &TaskStore::counts() const
+{
+    const QString day = DateISO::today();
+    if (m_counts.day == day)
+        return m_counts;
+    Counts counts{day};
+    const auto bounds = MTask::BucketBounds::forToday(day);
+    for (const MTask &task : m_open) {
+        switch (MTask::bucket(task, bounds)) {
+        case MTask::Bucket::overdue: ++counts.overdue; break;
+        case MTask::Bucket::today: ++counts.today; break;
+        default: break;
+        }
+    }
+    m_counts = std::move(counts);
+    return m_counts;
 }
 
 QList<MTask> TaskStore::doneToday() const
@@ -443,6 +543,9 @@ QStringList TaskStore::normalizeTags(const QStringList &tags, QSet<QString> &see
 void TaskStore::setOpen(QList<MTask> tasks)
 {
     m_open = std::move(tasks);
+    // Counted now, so every reader of this announcement shares one pass.
+    m_counts = {};
+    counts();
     Q_EMIT openChanged();
 }
 
@@ -452,8 +555,12 @@ void TaskStore::setRecentlyDone(QList<MTask> tasks)
     Q_EMIT recentlyDoneChanged();
 }
 
+// Announced on a change only: every delivery sets it, and its readers
+// already hear of each delivery through openChanged.
 void TaskStore::setLoaded(bool loaded)
 {
+    if (m_loaded == loaded)
+        return;
     m_loaded = loaded;
     Q_EMIT loadedChanged();
 }

@@ -57,6 +57,10 @@ public:
     QList<MTask> overdue() const;
     QList<MTask> today() const;
     QList<MTask> doneToday() const;
+    // The sizes of overdue() and today(), worked out when the open list is
+    // replaced and again on the first read of a new day.
+    int overdueCount() const;
+    int todayCount() const;
 
     // The listeners' handlers.
     void applyOpenSnapshot(const docdb::Result<docdb::QuerySnapshot> &delivery);
@@ -117,12 +121,26 @@ private:
     void setLoaded(bool loaded);
     void setLastError(const QString &description);
 
+    struct Counts
+    {
+        QString day;
+        int overdue = 0;
+        int today = 0;
+    };
+    // The open list's counts for the current day.
+    const Counts &counts() const;
+
     QList<MTask> m_open;
     QList<MTask> m_recentlyDone;
     bool m_loaded = false;
     std::optional<QString> m_lastError;
+    mutable Counts m_counts;
     struct Listeners;
     std::unique_ptr<Listeners> m_listeners;
+    // Each listener's records by document, kept while the document is unchanged.
+    class Records;
+    std::unique_ptr<Records> m_openRecords;
+    std::unique_ptr<Records> m_doneRecords;
     std::optional<QString> m_orgId;
     std::optional<QString> m_uid;
 };
