@@ -1,5 +1,6 @@
 #include "TaskRowList.h"
 
+#include "DateISO.h"
 #include "TaskRow.h"
 
 TaskRowList::TaskRowList(TaskActions *actions, QWidget *parent)
@@ -22,13 +23,14 @@ void TaskRowList::setTasks(const QList<MTask> &tasks)
     for (const MTask &task : tasks)
         ids.append(task.id);
     setKeys(ids);
+    const QString today = DateISO::today();
     for (const MTask &task : tasks) {
         TaskRow *r = row(task.id);
         r->setCompact(compact_);
         r->setHideTag(hideTag_);
         r->setOnOpen(onOpen_);
         r->setSelected(selectedId_ && task.id == *selectedId_);
-        r->setTask(task);
+        r->setTask(task, today);
     }
 }
 
