@@ -23,7 +23,8 @@ public:
     Session *session();
     // Made when launching has finished; none before.
     QuickAddPanel *quickAddPanel() const { return m_quickAdd; }
-    // Start-up's second half; the session starts last.
+    // Start-up's second half, on the event loop's first turn; the session
+    // starts last. Called before the session is first read.
     void applicationDidFinishLaunching();
 
     // Builds the session's parts; the start-up wires the real objects here.

@@ -39,7 +39,8 @@ AppEnvironment AppEnvironment::forSession(Session *session, WindowRouter *router
                           .okrs = stores.okrs,
                           .ui = session->ui(),
                           .router = router,
-                          .bodyFont = Theme::bodyFont(),
+                          // Made before the tray icon's first frame: no font file read yet.
+                          .bodyFont = Theme::bodyFontRequest(),
                           .accent = Theme::accent()};
 }
 

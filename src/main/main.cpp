@@ -37,6 +37,9 @@ int main(int argc, char **argv)
 #endif
 
     AppDelegate delegate;
+    // Launching finishes on the first turn of the event loop, after the tray
+    // icon is shown below and before what the session queues on creation.
+    delegate.applicationDidFinishLaunching();
     MenuBarLabel *label = MirvonApp::buildScenes(delegate.session(), &delegate);
 #ifdef MIRVON_SINGLE_INSTANCE
     QObject::connect(instance, &SingleInstance::activationRequested, label, &MenuBarLabel::openMainWindow);
@@ -63,7 +66,5 @@ int main(int argc, char **argv)
         QTimer::singleShot(0, label, report);
     }
     label->appear();
-    // Launching is done once the scenes stand; the session starts last.
-    delegate.applicationDidFinishLaunching();
     return app.exec();
 }

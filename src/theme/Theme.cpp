@@ -110,15 +110,26 @@ bool registerFonts()
     return loaded;
 }
 
-QFont interFont(int size, QFont::Weight weight)
+namespace {
+
+QFont interRequest(int size, QFont::Weight weight)
 {
-    registerFonts();
     QFont font(QString::fromLatin1(interFamily));
     font.setPixelSize(size);
     font.setWeight(weight);
     font.setStyleStrategy(QFont::PreferAntialias);
     return font;
 }
+
+} // namespace
+
+QFont interFont(int size, QFont::Weight weight)
+{
+    registerFonts();
+    return interRequest(size, weight);
+}
+
+QFont bodyFontRequest() { return interRequest(13, QFont::Normal); }
 
 QFont displayFont(int size)
 {

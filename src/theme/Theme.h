@@ -53,6 +53,9 @@ QFont interFont(int size, QFont::Weight weight = QFont::Normal);
 // Display titles: Fraunces, semibold.
 QFont displayFont(int size);
 const QFont &bodyFont();  // Inter 13 regular, the default font of every window
+// The body font as a value, without reading the font files: for what start-up
+// makes before the first frame and draws with later, once they are read.
+QFont bodyFontRequest();
 const QFont &smallFont(); // Inter 11 regular
 
 // Sets the body font as the application font and the accent as highlight.

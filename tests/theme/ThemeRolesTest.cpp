@@ -55,4 +55,11 @@ TEST(ThemeFonts, RolesResolveToThePackedFamilies)
     EXPECT_EQ(QFontInfo(Theme::displayFont(15)).weight(), int(QFont::DemiBold));
 }
 
+TEST(ThemeFonts, TheBodyFontAskedForEarlyIsTheBodyFont)
+{
+    const QFont early = Theme::bodyFontRequest();
+    EXPECT_EQ(early, Theme::bodyFont());
+    EXPECT_EQ(QFontInfo(early).family(), "Inter");
+}
+
 } // namespace
