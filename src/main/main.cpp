@@ -2,6 +2,7 @@
 #include "MenuBarLabel.h"
 #include "MirvonApp.h"
 #include "Session.h"
+#include "Theme.h"
 #include "WindowRouter.h"
 
 #include <QApplication>
@@ -25,6 +26,8 @@ int main(int argc, char **argv)
     QApplication::setDesktopFileName(QStringLiteral("mirvon"));
     // A tray app: closing its last window leaves it running.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Read while the tray icon is put up; needed from the first turn on.
+    Theme::preloadFonts();
 
 #ifdef MIRVON_SINGLE_INSTANCE
     // A second start brings the running one forward (or hands it a sign-in

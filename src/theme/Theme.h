@@ -47,6 +47,10 @@ inline constexpr const char *displayFamily = "Fraunces";
 // Loads the packed font files and maps "Inter Variable" to them. Safe to call
 // more than once; returns false when a file could not be loaded.
 bool registerFonts();
+// Starts reading the font files on a thread of their own, so start-up can go
+// on meanwhile; registerFonts then waits for them. Once, after the
+// application object exists.
+void preloadFonts();
 
 // Sizes are in pixels, the unit the point sizes of the design stand for on screen.
 QFont interFont(int size, QFont::Weight weight = QFont::Normal);
