@@ -5,11 +5,13 @@
 // tray (reparented out of the root window and mapped there) and shows more
 // than one colour; the program's own "tray-ready" line must have come too.
 // One warm-up launch of each, then alternated launches; medians, and the
-// ratio app ÷ bare program.
+// ratio app ÷ bare program. A second bench compares their memory a second
+// after start-up, with the app's largest shares by library.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -213,6 +215,77 @@ Launch timeToDockedIcon(const Desktop &desktop, TrayWatch &watch, const QString 
     return launch;
 }
 
+// What a process holds, from /proc: resident and proportional set sizes in
+// kilobytes, and the proportional share by what is mapped (a library's file
+// name, "[heap]", "anonymous").
+struct Memory
+{
+    double rssKb = 0;
+    double pssKb = 0;
+    QMap<QString, double> pssByMapping;
+    QMap<QString, double> rssByMapping;
+};
+
+Memory memoryOf(qint64 pid)
+{
+    Memory memory;
+    QFile smaps(QStringLiteral("/proc/%1/smaps").arg(pid));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return memory;
+    QString mapping;
+    for (const QByteArray &line : smaps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 5 && fields[0].contains('-') && !fields[0].endsWith(':')) {
+            mapping = fields.size() >= 6 ? QString::fromUtf8(fields[5]).section(QLatin1Char('/'), -1)
+                                         : QStringLiteral("anonymous");
+        } else if (fields.value(0) == "Rss:") {
+            memory.rssKb += fields.value(1).toDouble();
+            memory.rssByMapping[mapping] += fields.value(1).toDouble();
+        } else if (fields.value(0) == "Pss:") {
+            memory.pssKb += fields.value(1).toDouble();
+            memory.pssByMapping[mapping] += fields.value(1).toDouble();
+        }
+    }
+    return memory;
+}
+
+// The libraries the database client brings, by file name.
+bool isDatabaseLibrary(const QString &name)
+{
+    static const QStringList parts{"absl", "grpc", "gpr", "upb", "protobuf", "ssl", "crypto", "sqlite", "cares",
+                                   "re2", "address_sorting", "krb5", "gssapi", "k5crypto", "keyutils", "com_err"};
+    return name.startsWith(QLatin1String("lib"))
+        && std::any_of(parts.cbegin(), parts.cend(), [&](const QString &part) { return name.contains(part); });
+}
+
+// Memory a second after the icon is up, once the first window has been made.
+Memory memoryAfterStart(const Desktop &desktop, TrayWatch &watch, const QString &program, const QTemporaryDir &home)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), desktop.display);
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), desktop.bus);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("MIRVON_MOCK"), QStringLiteral("1"));
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    p.setProcessEnvironment(env);
+    p.start(program, {});
+    if (!p.waitForStarted(5000))
+        return {};
+    watch.expect(p.processId());
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 20000 && !watch.docked())
+        QThread::usleep(1000);
+    QThread::msleep(1000);
+    const Memory memory = memoryOf(p.processId());
+    p.kill();
+    p.waitForFinished();
+    return memory;
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -267,8 +340,53 @@ void TrayStartupAgainstBaseline(benchmark::State &state)
                 appWall.size(), ours, bare, ours / bare, oursCpu, bareCpu, oursCpu / bareCpu);
 }
 
+void MemoryInMockModeAgainstBaseline(benchmark::State &state)
+{
+    Desktop desktop;
+    TrayWatch watch(desktop.display);
+    if (!desktop.up || !watch.ok()) {
+        state.SkipWithError("no private desktop");
+        return;
+    }
+    QTemporaryDir home;
+    Memory app, bare;
+    for (auto _ : state) {
+        app = memoryAfterStart(desktop, watch, QStringLiteral(MIRVON_BINARY), home);
+        bare = memoryAfterStart(desktop, watch, QStringLiteral(MIRVON_BASELINE), home);
+    }
+    if (app.pssKb <= 0 || bare.pssKb <= 0) {
+        state.SkipWithError("no memory figures");
+        return;
+    }
+    double database = 0, databaseResident = 0;
+    for (auto it = app.pssByMapping.cbegin(); it != app.pssByMapping.cend(); ++it)
+        if (isDatabaseLibrary(it.key())) {
+            database += it.value();
+            databaseResident += app.rssByMapping.value(it.key());
+        }
+    state.counters["rss_ratio"] = app.rssKb / bare.rssKb;
+    state.counters["pss_ratio"] = app.pssKb / bare.pssKb;
+    std::printf("memory in mock mode a second after the icon is up:\n"
+                "  resident: app %.1f MB, minimal Qt tray program %.1f MB, ratio %.2f\n"
+                "  proportional: app %.1f MB, minimal Qt tray program %.1f MB, ratio %.2f\n"
+                "  the database client's libraries: %.1f MB resident, %.1f MB proportional\n"
+                "  the app's largest resident shares beyond the minimal program's (resident, proportional):\n",
+                app.rssKb / 1024, bare.rssKb / 1024, app.rssKb / bare.rssKb, app.pssKb / 1024, bare.pssKb / 1024,
+                app.pssKb / bare.pssKb, databaseResident / 1024, database / 1024);
+    QList<std::pair<double, QString>> extra;
+    for (auto it = app.rssByMapping.cbegin(); it != app.rssByMapping.cend(); ++it)
+        extra.append({it.value() - bare.rssByMapping.value(it.key()), it.key()});
+    std::sort(extra.begin(), extra.end(), std::greater<>());
+    for (qsizetype i = 0; i < qMin<qsizetype>(12, extra.size()); ++i) {
+        const QString &name = extra[i].second;
+        const double pss = app.pssByMapping.value(name) - bare.pssByMapping.value(name);
+        std::printf("    %-36s %6.1f MB %6.1f MB\n", qPrintable(name), extra[i].first / 1024, pss / 1024);
+    }
+}
+
 } // namespace
 
+BENCHMARK(MemoryInMockModeAgainstBaseline)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(TrayStartupAgainstBaseline)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
