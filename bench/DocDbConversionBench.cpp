@@ -1,11 +1,18 @@
 // Turning a large query answer from the wire form into task records, as the
-// task store does on every snapshot.
+// task store does on every snapshot; beside it the official Node client
+// turning the same parsed documents into its snapshots and their data.
+// Prints ours ÷ Node per document (below 1: ours is faster).
 #include "MTask.h"
 
 #include <remote/Serializer.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
 #include <vector>
 
 namespace v1 = google::firestore::v1;
@@ -47,10 +54,32 @@ static std::vector<v1::Document> taskDocuments(int count)
     return documents;
 }
 
+// Nanoseconds per document of the last run of each.
+static double decodeNs = 0, recordNs = 0;
+
+static void DecodeTenThousandTaskDocuments(benchmark::State &state)
+{
+    const std::vector<v1::Document> documents = taskDocuments(10000);
+    const docdb::remote::Serializer values(QStringLiteral("projects/demo-bench/databases/(default)/documents"));
+    qint64 runs = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        for (const v1::Document &doc : documents)
+            benchmark::DoNotOptimize(values.decodeDocument(doc));
+        ++runs;
+    }
+    decodeNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count()
+             / (double(runs) * documents.size());
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(DecodeTenThousandTaskDocuments)->Unit(benchmark::kMillisecond);
+
 static void ConvertTenThousandTaskDocuments(benchmark::State &state)
 {
     const std::vector<v1::Document> documents = taskDocuments(10000);
     const docdb::remote::Serializer values(QStringLiteral("projects/demo-bench/databases/(default)/documents"));
+    qint64 runs = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         QList<MTask> tasks;
         tasks.reserve(qsizetype(documents.size()));
@@ -62,9 +91,45 @@ static void ConvertTenThousandTaskDocuments(benchmark::State &state)
         if (tasks.size() != 10000)
             state.SkipWithError("documents were not read as tasks");
         benchmark::DoNotOptimize(tasks);
+        ++runs;
     }
+    recordNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count()
+             / (double(runs) * documents.size());
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 BENCHMARK(ConvertTenThousandTaskDocuments)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+// The Node client's time per document, or a negative number when it could
+// not be run.
+static double nodeNsPerDocument()
+{
+    const QByteArray command = "NODE_PATH='" MIRVON_NODE_MODULES "' METADATA_SERVER_DETECTION=none node '"
+                               MIRVON_DECODE_SCRIPT "' 5";
+    FILE *pipe = popen(command.constData(), "r");
+    if (!pipe)
+        return -1;
+    QByteArray output;
+    char buffer[4096];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, qsizetype(n));
+    if (pclose(pipe) != 0)
+        return -1;
+    return QJsonDocument::fromJson(output.trimmed()).object().value(QLatin1String("nsPerDocument")).toDouble(-1);
+}
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const double node = nodeNsPerDocument();
+    if (node <= 0) {
+        std::fprintf(stderr, "the Node client's run failed (is node installed, the client in %s?)\n",
+                     MIRVON_NODE_MODULES);
+        return 1;
+    }
+    std::printf("\nper document: ours %.0f ns to values, %.0f ns to task records; Node client %.0f ns to its data\n",
+                decodeNs, recordNs, node);
+    std::printf("ratio (ours / Node): %.2f to values, %.2f with the task records\n", decodeNs / node, recordNs / node);
+    return 0;
+}

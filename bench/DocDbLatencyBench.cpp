@@ -1,20 +1,30 @@
-// Node-client write -> listener callback: our listener against the Node
-// client's own, on one emulator started here, printed side by side.
+// Another client's write seen by a listener: ours against the official Node
+// client's, both listening to one emulator started here while a Node writer
+// in a process of its own writes N documents, paced apart. Each document
+// carries the wall clock in microseconds just before it was written; each
+// listener takes the wall clock when its callback runs (ours on a running
+// event loop, as in the app). Prints both and the ratio of medians, ours ÷
+// Node (below 1: ours sees writes sooner).
+//   bench_docdb_latency [N] [PACE_MS]
 #include <AppConfig.h>
-#include <Clock.h>
 #include <DocDb.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <cstdio>
 
 namespace {
+
 class OwnerToken : public docdb::TokenProvider
 {
 public:
@@ -22,20 +32,64 @@ public:
     void getToken(bool, Callback done) override { done(Token{QStringLiteral("owner"), {}}, std::nullopt); }
 };
 
-QString stats(QList<qint64> values)
+qint64 nowMicros()
 {
-    if (values.isEmpty())
-        return QStringLiteral("no samples");
-    std::sort(values.begin(), values.end());
-    auto at = [&](double q) { return values[qMin<qsizetype>(values.size() - 1, qsizetype(q * values.size()))]; };
-    return QStringLiteral("n=%1 median=%2 ms p90=%3 ms max=%4 ms").arg(values.size()).arg(at(0.5)).arg(at(0.9)).arg(values.last());
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
+
+struct Stats
+{
+    qsizetype n = 0;
+    double median = 0, p90 = 0, max = 0; // milliseconds
+};
+
+Stats statsOf(QList<qint64> micros)
+{
+    if (micros.isEmpty())
+        return {};
+    std::sort(micros.begin(), micros.end());
+    const auto at = [&](double q) { return micros[qMin<qsizetype>(micros.size() - 1, qsizetype(q * micros.size()))] / 1e3; };
+    return {micros.size(), at(0.5), at(0.9), micros.last() / 1e3};
 }
+
+QProcess *node(const QString &address, const QString &script, const QStringList &arguments, QObject *parent)
+{
+    auto *process = new QProcess(parent);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("NODE_PATH", QStringLiteral(MIRVON_PEER_MODULES));
+    env.insert("FIRESTORE_EMULATOR_HOST", address);
+    env.insert("METADATA_SERVER_DETECTION", "none");
+    env.insert("CI", "true");
+    process->setProcessEnvironment(env);
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start("node", QStringList{QStringLiteral(MIRVON_BENCH_NODE "/") + script} + arguments);
+    return process;
+}
+
+// Runs the event loop until done() holds or the time is up.
+bool runUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    check.start(10);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    if (!done())
+        loop.exec();
+    return done();
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int count = argc > 1 ? atoi(argv[1]) : 50;
+    const int count = argc > 1 ? atoi(argv[1]) : 100;
+    const int pace = argc > 2 ? atoi(argv[2]) : 40;
     QTemporaryDir state;
     const QString script = QStringLiteral(MIRVON_PEER_SCRIPTS "/firestore-emulator.sh");
     if (QProcess::execute(script, {"start", state.path()}) != 0) {
@@ -53,39 +107,55 @@ int main(int argc, char **argv)
     OwnerToken token;
     docdb::registerTokenProvider(QStringLiteral("bench"), &token);
 
-    QMap<qint64, qint64> ours; // i -> latency
-    docdb::ListenerRegistration registration = docdb::Database::instance().collection("latency").value()
-        .addSnapshotListener(nullptr, [&](const docdb::Result<docdb::QuerySnapshot> &result) {
-            const qint64 now = Clock::nowMillis();
-            if (!result.ok())
-                return;
-            for (const docdb::DocumentChange &change : result.value().changes)
-                if (change.type == docdb::DocumentChange::Type::Added)
-                    ours.insert(change.document.data.value("i").toInteger(),
-                                now - change.document.data.value("sentAt").toInteger());
-        });
+    // Ours: the wall clock as the callback runs on this event loop.
+    QMap<qint64, qint64> ours; // document number -> latency in microseconds
+    bool oursListening = false;
+    docdb::ListenerRegistration registration =
+        docdb::Database::instance().collection("latency").value().addSnapshotListener(
+            nullptr, [&](const docdb::Result<docdb::QuerySnapshot> &result) {
+                const qint64 now = nowMicros();
+                if (!result.ok())
+                    return;
+                oursListening = true;
+                for (const docdb::DocumentChange &change : result.value().changes)
+                    if (change.type == docdb::DocumentChange::Type::Added)
+                        ours.insert(change.document.data.value("i").toInteger(),
+                                    now - change.document.data.value("sentAt").toInteger());
+            });
 
-    QProcess node;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("NODE_PATH", QStringLiteral(MIRVON_PEER_MODULES));
-    env.insert("FIRESTORE_EMULATOR_HOST", address);
-    env.insert("METADATA_SERVER_DETECTION", "none");
-    env.insert("CI", "true");
-    node.setProcessEnvironment(env);
-    node.start("node", {QStringLiteral(MIRVON_BENCH_NODE "/latency.mjs"), config.projectId, "latency", QString::number(count)});
-    node.waitForStarted();
-    while (!node.waitForFinished(5))
-        app.processEvents();
-    app.processEvents();
-    const QJsonArray theirs = QJsonDocument::fromJson(node.readAllStandardOutput()).array();
-    QList<qint64> nodeLatencies;
-    for (const QJsonValue &value : theirs)
-        nodeLatencies.append(value.toInteger());
+    QObject owner;
+    QProcess *listener = node(address, "latency-listener.mjs", {config.projectId, "latency", QString::number(count)}, &owner);
+    QByteArray listenerOut;
+    QObject::connect(listener, &QProcess::readyReadStandardOutput, [&] { listenerOut += listener->readAllStandardOutput(); });
+    const bool bothListening =
+        runUntil([&] { return oursListening && listenerOut.contains("listening\n"); }, 30000);
+    if (!bothListening) {
+        std::fprintf(stderr, "a listener did not start\n");
+        QProcess::execute(script, {"stop", state.path()});
+        return 1;
+    }
+    QProcess *writer = node(address, "latency-writer.mjs",
+                            {config.projectId, "latency", QString::number(count), QString::number(pace)}, &owner);
+    runUntil([&] {
+        return ours.size() >= count && listener->state() == QProcess::NotRunning && writer->state() == QProcess::NotRunning;
+    }, 60000 + count * pace * 2);
+    listenerOut += listener->readAllStandardOutput();
     registration.remove();
     QProcess::execute(script, {"stop", state.path()});
 
-    std::printf("write -> listener callback, %d writes by the Node client\n", count);
-    std::printf("  our listener:         %s\n", qPrintable(stats(ours.values())));
-    std::printf("  Node client listener: %s\n", qPrintable(stats(nodeLatencies)));
-    return nodeLatencies.size() == count && ours.size() == count ? 0 : 1;
+    QList<qint64> theirs;
+    const QList<QByteArray> lines = listenerOut.split('\n');
+    for (const QByteArray &line : lines)
+        if (line.startsWith('['))
+            for (const QJsonValue &value : QJsonDocument::fromJson(line).array())
+                theirs.append(value.toInteger());
+    const Stats a = statsOf(ours.values()), b = statsOf(theirs);
+    std::printf("write by the Node client (own process) -> listener callback, %d writes %d ms apart\n", count, pace);
+    std::printf("  our listener:         n=%lld median=%.2f ms p90=%.2f ms max=%.2f ms\n", qlonglong(a.n), a.median,
+                a.p90, a.max);
+    std::printf("  Node client listener: n=%lld median=%.2f ms p90=%.2f ms max=%.2f ms\n", qlonglong(b.n), b.median,
+                b.p90, b.max);
+    if (a.n == count && b.n == count)
+        std::printf("  ratio of medians (ours / Node): %.2f\n", a.median / b.median);
+    return a.n == count && b.n == count ? 0 : 1;
 }

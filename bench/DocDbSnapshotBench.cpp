@@ -2,6 +2,8 @@
 // changed document delivered on top of it, the whole way the sync engine
 // takes it (the watch messages gathered into a remote event, the server's
 // documents updated, the pending writes laid over, the view updated).
+// WholeDeliveryToTheTaskStore goes on to the task store and the tray's
+// counts, as a delivery to the open-tasks listener does in the app.
 //
 // The figures before the view learnt to update from what changed were taken
 // with the same data on this project's machines (RelWithDebInfo, at the
@@ -9,6 +11,11 @@
 // figure count instructions of the delivery alone:
 //   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*deliverOneChange*' bench_docdb_snapshot --benchmark_filter=OneChange
 // and divide the inclusive count by deliverOneChange's calls.
+#include "Clock.h"
+#include "DateISO.h"
+#include "TaskStore.h"
+
+#include <Result.h>
 #include <core/Overlay.h>
 #include <core/QueryView.h>
 #include <core/RemoteDocuments.h>
@@ -45,6 +52,35 @@ DocumentSnapshot task(int i, const QString &text)
     return doc;
 }
 
+// An open task of the member: due days spread over three months around the
+// pinned day, every seventh on today's list.
+DocumentSnapshot openTask(int i, const QString &text)
+{
+    DocumentSnapshot doc;
+    doc.id = QStringLiteral("task%1").arg(i, 5, 10, QLatin1Char('0'));
+    doc.path = QStringLiteral("orgs/o1/personalTasks/") + doc.id;
+    doc.exists = true;
+    doc.data = Map{{"ownerId", "U"}, {"year", 2026}, {"quarter", 1}, {"done", false}, {"text", text},
+                   {"order", double(1765000000000 + (i * 7919) % 100000)}, {"tags", Array{"work", "q1"}},
+                   {"repeat", "none"}};
+    if (i % 5)
+        doc.data.insert("dueDate", DateISO::addingDays((i * 37) % 91 - 30));
+    if (i % 7 == 0)
+        doc.data.insert("todayDate", DateISO::today());
+    return doc;
+}
+
+model::QueryShape openTasks()
+{
+    model::QueryShape shape;
+    shape.collection = *model::ResourcePath::parse("orgs/o1/personalTasks");
+    shape.filters = {{"ownerId", model::FieldFilter::Op::Equal, "U"},
+                     {"year", model::FieldFilter::Op::Equal, 2026},
+                     {"quarter", model::FieldFilter::Op::Equal, 1},
+                     {"done", model::FieldFilter::Op::Equal, false}};
+    return shape;
+}
+
 model::QueryShape doneTasks(bool ordered)
 {
     model::QueryShape shape;
@@ -60,7 +96,8 @@ model::QueryShape doneTasks(bool ordered)
 // The client side of one listened query, fed as the stream feeds it.
 struct Listened
 {
-    explicit Listened(bool ordered) : view(doneTasks(ordered)), aggregator(nullptr)
+    explicit Listened(bool ordered) : Listened(doneTasks(ordered)) {}
+    explicit Listened(model::QueryShape shape) : view(std::move(shape)), aggregator(nullptr)
     {
         aggregator.addTarget(kTarget);
         aggregator.listening(kTarget);
@@ -85,10 +122,11 @@ struct Listened
         return view.apply(changes, false);
     }
 
-    std::optional<QuerySnapshot> firstView(int count)
+    template<typename Make = DocumentSnapshot (*)(int, const QString &)>
+    std::optional<QuerySnapshot> firstView(int count, Make make = &task)
     {
         for (int i = 0; i < count; ++i)
-            send(task(i, QStringLiteral("Task number %1").arg(i)));
+            send(make(i, QStringLiteral("Task number %1").arg(i)));
         aggregator.handle(remote::WatchTargetChange{remote::WatchTargetChange::State::Current, {kTarget}, "t", {}, 0, {}});
         return consistent();
     }
@@ -106,6 +144,89 @@ __attribute__((noinline)) std::optional<QuerySnapshot> deliverOneChange(Listened
     listened.send(changed);
     return listened.consistent();
 }
+
+namespace {
+
+// The tray label's reads on each announcement of the store it listens to
+// (the open list, loaded): the symbol (overdue count), then the count shown
+// (loaded, overdue and today counts).
+struct TrayReader
+{
+    explicit TrayReader(TaskStore &tasks) : tasks(tasks)
+    {
+        QObject::connect(&tasks, &TaskStore::openChanged, [this] { read(); });
+        QObject::connect(&tasks, &TaskStore::loadedChanged, [this] { read(); });
+    }
+    void read()
+    {
+        symbolOverdue = tasks.overdueCount();
+        shown = tasks.loaded() ? tasks.overdueCount() + tasks.todayCount() : -1;
+        ++refreshes;
+    }
+    TaskStore &tasks;
+    int symbolOverdue = 0;
+    int shown = -1;
+    int refreshes = 0;
+};
+
+// The open-tasks listener, the store and the tray on top of the view.
+struct Delivered
+{
+    Delivered() : listened(openTasks()), tray(store) {}
+    Listened listened;
+    TaskStore store;
+    TrayReader tray;
+};
+
+} // namespace
+
+__attribute__((noinline)) void deliverToTheStore(Delivered &delivered, const DocumentSnapshot &changed)
+{
+    delivered.listened.send(changed);
+    if (std::optional<QuerySnapshot> snapshot = delivered.listened.consistent())
+        delivered.store.applyOpenSnapshot(Result<QuerySnapshot>(*std::move(snapshot)));
+}
+
+// One whole delivery before the store kept its records and counts, with the
+// same data on this project's machines (RelWithDebInfo, at the commit before
+// the change): 503 ms, 1,111.7 M instructions (callgrind, as above, toggled
+// on '*deliverToTheStore*'). The tray's reads were the lists' sizes, three
+// passes for each announcement (the open list, then loaded), and every record
+// was read anew.
+constexpr double kBeforeWholeMs = 503;
+
+static void WholeDeliveryToTheTaskStore(benchmark::State &state)
+{
+    Clock::set(QDateTime(QDate(2026, 3, 11), QTime(15, 30)));
+    Delivered delivered;
+    if (std::optional<QuerySnapshot> first = delivered.listened.firstView(10000, &openTask))
+        delivered.store.applyOpenSnapshot(Result<QuerySnapshot>(*std::move(first)));
+    const int expectedOverdue = delivered.tray.symbolOverdue;
+    std::vector<double> times;
+    qint64 n = 0;
+    for (auto _ : state) {
+        // The same task retitled: nothing moves between buckets.
+        const DocumentSnapshot changed = openTask(42, QStringLiteral("edit %1").arg(++n));
+        const int refreshes = delivered.tray.refreshes;
+        const auto start = std::chrono::steady_clock::now();
+        deliverToTheStore(delivered, changed);
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        if (delivered.store.open().size() != 10000 || delivered.tray.refreshes == refreshes
+            || delivered.tray.symbolOverdue != expectedOverdue || delivered.store.open()[0].id.isEmpty())
+            state.SkipWithError("wrong delivery");
+    }
+    Clock::reset();
+    std::sort(times.begin(), times.end());
+    const double median = times[times.size() / 2];
+    state.counters["median_ms"] = median;
+    state.counters["budget_ratio"] = median / 10.0;
+    state.counters["ratio"] = median / kBeforeWholeMs;
+    std::printf("one changed task in a 10,000-task open list, view + store + tray counts: %.3f ms, "
+                "%d overdue; ratio to the 10 ms budget %.3f",
+                median, expectedOverdue, median / 10.0);
+    std::printf(", before %.0f ms, ratio %.4f\n", kBeforeWholeMs, median / kBeforeWholeMs);
+}
+BENCHMARK(WholeDeliveryToTheTaskStore)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 static void FirstSnapshotOfTenThousand(benchmark::State &state)
 {

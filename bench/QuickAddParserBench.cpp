@@ -116,6 +116,6 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("%-16s %14.0f %16d\n", "chrono-node", chrono.nsPerLine, chrono.dated);
-    std::printf("ratio (chrono-node / ours): %.1f\n", chrono.nsPerLine / ours.nsPerLine);
+    std::printf("ratio (ours / chrono-node): %.2f\n", ours.nsPerLine / chrono.nsPerLine);
     return 0;
 }

@@ -1,10 +1,15 @@
-// Sorting a large open list into due-day buckets, as the lists do on every update.
+// Sorting a large open list into due-day buckets, as the lists and counts do
+// on every update: bounds worked out once per pass (ours) against bounds
+// worked out again for each task, as a caller passing only the day gets.
+// Prints ours ÷ per-task.
 #include "Clock.h"
 #include "DateISO.h"
 #include "MTask.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
 #include <random>
 
 namespace {
@@ -27,19 +32,34 @@ QList<MTask> sampleTasks()
     return tasks;
 }
 
+// Milliseconds per pass of the last run of each.
+double perTaskMs = 0, sharedMs = 0;
+
+template<typename Pass>
+double timedPasses(benchmark::State &state, Pass pass)
+{
+    qint64 runs = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        pass();
+        ++runs;
+    }
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / double(runs);
+}
+
 } // namespace
 
 // Each task asks for its own bounds, as a single caller does.
 static void BucketTenThousandTasks(benchmark::State &state)
 {
     const QList<MTask> tasks = sampleTasks();
-    for (auto _ : state) {
+    perTaskMs = timedPasses(state, [&] {
         const QString today = DateISO::today();
         int counts[6] = {};
         for (const MTask &task : tasks)
             ++counts[int(MTask::bucket(task, today))];
         benchmark::DoNotOptimize(counts);
-    }
+    });
     state.SetItemsProcessed(state.iterations() * tasks.size());
 }
 BENCHMARK(BucketTenThousandTasks)->Unit(benchmark::kMillisecond);
@@ -48,15 +68,25 @@ BENCHMARK(BucketTenThousandTasks)->Unit(benchmark::kMillisecond);
 static void BucketTenThousandTasksWithSharedBounds(benchmark::State &state)
 {
     const QList<MTask> tasks = sampleTasks();
-    for (auto _ : state) {
+    sharedMs = timedPasses(state, [&] {
         const auto bounds = MTask::BucketBounds::forToday(DateISO::today());
         int counts[6] = {};
         for (const MTask &task : tasks)
             ++counts[int(MTask::bucket(task, bounds))];
         benchmark::DoNotOptimize(counts);
-    }
+    });
     state.SetItemsProcessed(state.iterations() * tasks.size());
 }
 BENCHMARK(BucketTenThousandTasksWithSharedBounds)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (perTaskMs <= 0 || sharedMs <= 0)
+        return 1;
+    std::printf("\n10,000 tasks bucketed: bounds once per pass %.3f ms, bounds per task %.1f ms, ratio %.4f\n",
+                sharedMs, perTaskMs, sharedMs / perTaskMs);
+    return 0;
+}

@@ -47,16 +47,23 @@ Session *AppDelegate::session()
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    // The light appearance, whatever the desktop's colour scheme.
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setPalette(QApplication::style()->standardPalette());
-    Theme::registerFonts();
-    Theme::applyToApplication();
-    DockPolicy::shared().update();
-    DockPolicy::shared().watchApplication();
-    Session *s = session();
-    buildQuickAdd(s);
-    s->start();
+    // On the event loop's first turn: start-up shows the tray icon before it
+    // runs, so the icon is asked for (and docked by the tray) while the look,
+    // its fonts, the quick-add panel and the session, which opens the first
+    // window, are made. Called before the session exists, this comes before
+    // anything the session queues, such as the saved session being read.
+    QTimer::singleShot(0, this, [this] {
+        // The light appearance, whatever the desktop's colour scheme.
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setPalette(QApplication::style()->standardPalette());
+        Theme::registerFonts();
+        Theme::applyToApplication();
+        DockPolicy::shared().update();
+        DockPolicy::shared().watchApplication();
+        Session *s = session();
+        buildQuickAdd(s);
+        s->start();
+    });
 }
 
 void AppDelegate::buildQuickAdd(Session *session)

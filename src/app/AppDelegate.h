@@ -19,7 +19,8 @@ public:
 
     // The run's one session, created on first read.
     Session *session();
-    // Start-up's second half; the session starts last.
+    // Start-up's second half, on the event loop's first turn; the session
+    // starts last. Called before the session is first read.
     void applicationDidFinishLaunching();
 
     // Builds the session's parts; the start-up wires the real objects here.

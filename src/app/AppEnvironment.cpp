@@ -34,7 +34,7 @@ AppEnvironment AppEnvironment::forSession(Session *session, WindowRouter *router
     environment.session = session;
     environment.ui = session->ui();
     environment.router = router;
-    environment.bodyFont = Theme::bodyFont();
+    environment.bodyFont = Theme::bodyFontRequest(); // before the tray icon's first frame: no font file read yet
     environment.accent = Theme::accent();
     return environment;
 }

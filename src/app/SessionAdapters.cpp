@@ -43,8 +43,8 @@ void TaskStorePort::loadMock() { m_store->loadMock(); }
 std::optional<QString> TaskStorePort::orgId() const { return m_store->orgId(); }
 std::optional<QString> TaskStorePort::uid() const { return m_store->uid(); }
 bool TaskStorePort::loaded() const { return m_store->loaded(); }
-int TaskStorePort::overdueCount() const { return int(m_store->overdue().size()); }
-int TaskStorePort::todayCount() const { return int(m_store->today().size()); }
+int TaskStorePort::overdueCount() const { return m_store->overdueCount(); }
+int TaskStorePort::todayCount() const { return m_store->todayCount(); }
 
 MessageStorePort::MessageStorePort() : m_store(new MessageStore(this))
 {

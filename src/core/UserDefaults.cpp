@@ -87,6 +87,11 @@ void UserDefaults::remove(const QString &key)
 void UserDefaults::write(const QString &key, const QJsonValue &value)
 {
     QMutexLocker lock(&m_mutex);
+    // Storing what is there already leaves the file alone: start-up sets the
+    // same selection more than once.
+    const auto existing = m_values.constFind(key);
+    if (existing != m_values.constEnd() && *existing == value)
+        return;
     m_values.insert(key, value);
     save();
 }

@@ -9,7 +9,8 @@
 
 // The member's small preferences ("mirvon.*" keys) in one JSON file in the XDG
 // config folder. Reads are typed: a key that is missing or holds another kind
-// of value reads as absent. Every change rewrites the file atomically.
+// of value reads as absent. Every change rewrites the file atomically; setting
+// a key to the value it holds, or removing one it lacks, is no change.
 class UserDefaults
 {
 public:

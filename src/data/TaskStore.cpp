@@ -10,22 +10,58 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <unordered_map>
+#include <vector>
 
 using docdb::Array;
 using docdb::Map;
 using docdb::Value;
 
-namespace {
-
-QList<MTask> tasksOf(const docdb::QuerySnapshot &snapshot)
+class TaskStore::Records
 {
-    QList<MTask> tasks;
-    for (const docdb::DocumentSnapshot &document : snapshot.documents) {
-        if (auto task = MTask::fromDocument(document.id, document.data))
-            tasks.append(std::move(*task));
+public:
+    // The records of the snapshot's documents in its order, untitled ones left
+    // out; valid until the next read or clear (the entries are nodes of their
+    // own, so reading one document leaves the others' records in place).
+    std::vector<const MTask *> read(const docdb::QuerySnapshot &snapshot)
+    {
+        ++m_pass;
+        std::vector<const MTask *> tasks;
+        tasks.reserve(snapshot.documents.size());
+        for (const docdb::DocumentSnapshot &document : snapshot.documents) {
+            Entry &entry = m_entries[document.path];
+            // Unchanged data is mostly the same shared map: compared at once.
+            if (entry.pass == 0 || !(entry.data == document.data)) {
+                entry.data = document.data;
+                entry.task = MTask::fromDocument(document.id, document.data);
+            }
+            entry.pass = m_pass;
+            if (entry.task)
+                tasks.push_back(&*entry.task);
+        }
+        if (m_entries.size() > size_t(snapshot.documents.size()))
+            std::erase_if(m_entries, [this](const auto &item) { return item.second.pass != m_pass; });
+        return tasks;
     }
-    return tasks;
-}
+
+    void clear() { m_entries.clear(); }
+
+private:
+    struct Entry
+    {
+        docdb::Map data;
+        std::optional<MTask> task;
+        quint64 pass = 0;
+    };
+    struct PathHash
+    {
+        size_t operator()(const QString &path) const noexcept { return qHash(path, QHashSeed::globalSeed()); }
+    };
+    std::unordered_map<QString, Entry, PathHash> m_entries; // by document path
+    quint64 m_pass = 0;
+};
+
+namespace {
 
 template<typename Keep>
 QList<MTask> keptIf(const QList<MTask> &tasks, Keep keep)
@@ -37,8 +73,33 @@ QList<MTask> keptIf(const QList<MTask> &tasks, Keep keep)
 
 QList<MTask> inBucket(const QList<MTask> &tasks, MTask::Bucket bucket)
 {
-    const QString day = DateISO::today();
-    return keptIf(tasks, [&](const MTask &task) { return MTask::bucket(task, day) == bucket; });
+    const auto bounds = MTask::BucketBounds::forToday(DateISO::today());
+    return keptIf(tasks, [&](const MTask &task) { return MTask::bucket(task, bounds) == bucket; });
+}
+
+QList<MTask> copied(const std::vector<const MTask *> &tasks)
+{
+    QList<MTask> list;
+    list.reserve(qsizetype(tasks.size()));
+    for (const MTask *task : tasks)
+        list.append(*task);
+    return list;
+}
+
+// Ascending by order; equal orders keep the delivered order.
+void sortByOrder(std::vector<const MTask *> &tasks)
+{
+    const auto byOrder = [](const MTask *a, const MTask *b) { return a->order < b->order; };
+    if (std::is_sorted(tasks.cbegin(), tasks.cend(), byOrder))
+        return;
+    // The keys side by side: no trip to each record on every comparison.
+    std::vector<std::pair<double, const MTask *>> keyed;
+    keyed.reserve(tasks.size());
+    for (const MTask *task : tasks)
+        keyed.emplace_back(task->order, task);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        tasks[i] = keyed[i].second;
 }
 
 qint64 startOfTodayMillis()
@@ -53,7 +114,14 @@ Value optionalText(const std::optional<QString> &text)
 
 } // namespace
 
-TaskStore::TaskStore(QObject *parent) : LiveStore(parent) {}
+TaskStore::TaskStore(QObject *parent)
+    : LiveStore(parent)
+    , m_openRecords(std::make_unique<Records>())
+    , m_doneRecords(std::make_unique<Records>())
+{
+}
+
+TaskStore::~TaskStore() = default;
 
 std::optional<docdb::Result<docdb::CollectionReference>> TaskStore::collection() const
 {
@@ -90,6 +158,8 @@ void TaskStore::stop()
 {
     m_openListener.remove();
     m_doneListener.remove();
+    m_openRecords->clear();
+    m_doneRecords->clear();
     setOpen({});
     setRecentlyDone({});
     setLoaded(false);
@@ -101,9 +171,9 @@ void TaskStore::applyOpenSnapshot(const docdb::Result<docdb::QuerySnapshot> &del
 {
     if (failed(delivery))
         return;
-    QList<MTask> tasks = tasksOf(delivery.value());
-    std::stable_sort(tasks.begin(), tasks.end(), [](const MTask &a, const MTask &b) { return a.order < b.order; });
-    setOpen(std::move(tasks));
+    std::vector<const MTask *> tasks = m_openRecords->read(delivery.value());
+    sortByOrder(tasks);
+    setOpen(copied(tasks));
     setLoaded(true);
 }
 
@@ -111,7 +181,7 @@ void TaskStore::applyDoneSnapshot(const docdb::Result<docdb::QuerySnapshot> &del
 {
     if (failed(delivery))
         return;
-    setRecentlyDone(tasksOf(delivery.value()));
+    setRecentlyDone(copied(m_doneRecords->read(delivery.value())));
 }
 
 QList<MTask> TaskStore::overdue() const
@@ -122,6 +192,34 @@ QList<MTask> TaskStore::overdue() const
 QList<MTask> TaskStore::today() const
 {
     return inBucket(m_open, MTask::Bucket::today);
+}
+
+int TaskStore::overdueCount() const
+{
+    return counts().overdue;
+}
+
+int TaskStore::todayCount() const
+{
+    return counts().today;
+}
+
+const TaskStore::Counts &TaskStore::counts() const
+{
+    const QString day = DateISO::today();
+    if (m_counts.day == day)
+        return m_counts;
+    Counts counts{day};
+    const auto bounds = MTask::BucketBounds::forToday(day);
+    for (const MTask &task : m_open) {
+        switch (MTask::bucket(task, bounds)) {
+        case MTask::Bucket::overdue: ++counts.overdue; break;
+        case MTask::Bucket::today: ++counts.today; break;
+        default: break;
+        }
+    }
+    m_counts = std::move(counts);
+    return m_counts;
 }
 
 QList<MTask> TaskStore::doneToday() const
@@ -404,6 +502,9 @@ QStringList TaskStore::normalizeTags(const QStringList &tags, QSet<QString> &see
 void TaskStore::setOpen(QList<MTask> tasks)
 {
     m_open = std::move(tasks);
+    // Counted now, so every reader of this announcement shares one pass.
+    m_counts = {};
+    counts();
     Q_EMIT openChanged();
 }
 
@@ -413,8 +514,12 @@ void TaskStore::setRecentlyDone(QList<MTask> tasks)
     Q_EMIT recentlyDoneChanged();
 }
 
+// Announced on a change only: every delivery sets it, and its readers
+// already hear of each delivery through openChanged.
 void TaskStore::setLoaded(bool loaded)
 {
+    if (m_loaded == loaded)
+        return;
     m_loaded = loaded;
     Q_EMIT loadedChanged();
 }

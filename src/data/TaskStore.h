@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace docdb {
@@ -35,6 +36,7 @@ public:
     static constexpr qint64 doneWindowMillis = 3628800000;
 
     explicit TaskStore(QObject *parent = nullptr);
+    ~TaskStore() override;
 
     const QList<MTask> &open() const { return m_open; }
     const QList<MTask> &recentlyDone() const { return m_recentlyDone; }
@@ -50,6 +52,10 @@ public:
     QList<MTask> overdue() const;
     QList<MTask> today() const;
     QList<MTask> doneToday() const;
+    // The sizes of overdue() and today(), worked out when the open list is
+    // replaced and again on the first read of a new day.
+    int overdueCount() const;
+    int todayCount() const;
 
     // The listeners' handlers.
     void applyOpenSnapshot(const docdb::Result<docdb::QuerySnapshot> &delivery);
@@ -108,9 +114,23 @@ private:
     void setRecentlyDone(QList<MTask> tasks);
     void setLoaded(bool loaded);
 
+    struct Counts
+    {
+        QString day;
+        int overdue = 0;
+        int today = 0;
+    };
+    // The open list's counts for the current day.
+    const Counts &counts() const;
+
     QList<MTask> m_open;
     QList<MTask> m_recentlyDone;
     bool m_loaded = false;
     Listener m_openListener;
     Listener m_doneListener;
+    mutable Counts m_counts;
+    // Each listener's records by document, kept while the document is unchanged.
+    class Records;
+    std::unique_ptr<Records> m_openRecords;
+    std::unique_ptr<Records> m_doneRecords;
 };

@@ -3,6 +3,7 @@
 #include "MenuBarLabel.h"
 #include "MirvonApp.h"
 #include "SingleInstance.h"
+#include "Theme.h"
 #include "WebSignIn.h"
 
 #include <QApplication>
@@ -19,6 +20,8 @@ int main(int argc, char **argv)
     QApplication::setDesktopFileName(QStringLiteral("mirvon"));
     // A tray app: closing its last window leaves it running.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Read while the tray icon is put up; needed from the first turn on.
+    Theme::preloadFonts();
 
     // A second start brings the running one forward (or hands it a sign-in
     // redirect) and leaves. Without the bus name the app still runs, alone.
@@ -46,6 +49,9 @@ int main(int argc, char **argv)
     }
 
     AppDelegate delegate;
+    // Launching finishes on the first turn of the event loop, after the tray
+    // icon is shown below and before what the session queues on creation.
+    delegate.applicationDidFinishLaunching();
     MenuBarLabel *label = MirvonApp::buildScenes(delegate.session(), &delegate);
     QObject::connect(instance, &SingleInstance::activationRequested, label, &MenuBarLabel::openMainWindow);
     // A browser sign-in ends in a second start with the redirect URL: hand it
@@ -70,7 +76,5 @@ int main(int argc, char **argv)
         QTimer::singleShot(0, label, report);
     }
     label->appear();
-    // Launching is done once the scenes stand; the session starts last.
-    delegate.applicationDidFinishLaunching();
     return app.exec();
 }

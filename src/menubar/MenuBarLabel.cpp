@@ -54,7 +54,7 @@ void MenuBarLabel::appear()
 StatusIcon::Symbol MenuBarLabel::symbol() const
 {
     const int messages = m_environment.inbox ? int(m_environment.inbox->messages().size()) : 0;
-    const int overdue = m_environment.tasks ? int(m_environment.tasks->overdue().size()) : 0;
+    const int overdue = m_environment.tasks ? m_environment.tasks->overdueCount() : 0;
     return StatusIcon::symbolFor(messages, overdue);
 }
 
@@ -64,7 +64,7 @@ std::optional<int> MenuBarLabel::count() const
     if (!tasks)
         return std::nullopt;
     const bool signedIn = m_environment.auth && m_environment.auth->isSignedIn();
-    return StatusIcon::countFor(signedIn, tasks->loaded(), int(tasks->overdue().size()), int(tasks->today().size()));
+    return StatusIcon::countFor(signedIn, tasks->loaded(), tasks->overdueCount(), tasks->todayCount());
 }
 
 void MenuBarLabel::refresh()

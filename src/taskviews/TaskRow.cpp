@@ -12,6 +12,7 @@
 #include "TagChip.h"
 #include "TaskActions.h"
 #include "TaskCheck.h"
+#include "TaskRowLayout.h"
 #include "TaskTitle.h"
 #include "Theme.h"
 
@@ -39,12 +40,19 @@ void fire(QCoro::Task<void> &&task) { QCoro::connect(std::move(task), qApp, [] {
 
 QString text(const char *source) { return QCoreApplication::translate("TaskRow", source); }
 
+// The fields the meta line is made of (the day aside).
+bool sameMetaLine(const MTask &a, const MTask &b)
+{
+    return a.dueDate == b.dueDate && a.priority == b.priority && a.effort == b.effort && a.subtasks == b.subtasks
+        && a.description == b.description && a.repeatRule == b.repeatRule && a.link == b.link && a.tags == b.tags;
+}
+
 } // namespace
 
 TaskRow::TaskRow(TaskActions *actions, QWidget *parent)
     : QWidget(parent)
     , actions_(actions)
-    , row_(new QHBoxLayout(this))
+    , row_(new TaskRowLayout(this))
     , check_(new TaskCheck(this))
     , title_(new TaskTitle(this))
     , meta_(new QWidget(this))
@@ -82,7 +90,7 @@ TaskRow::TaskRow(TaskActions *actions, QWidget *parent)
     connect(trash_, &QAbstractButton::clicked, this, [this] { doDelete(); });
     trash_->setToolTip(text("Delete"));
     title_->setEnabled(false);
-    rebuild();
+    rebuild(DateISO::today());
 }
 
 const QList<std::pair<QString, QString>> &TaskRow::effortTable()
@@ -113,8 +121,21 @@ QString TaskRow::capitalizedWords(const QString &text)
 
 void TaskRow::setTask(const MTask &task)
 {
+    setTask(task, DateISO::today());
+}
+
+void TaskRow::setTask(const MTask &task, const QString &today)
+{
+    const bool sameDay = shownDay_ == today;
+    if (task == task_ && sameDay) {
+        task_ = task;
+        return;
+    }
+    // New chips are shown later, each one laying the whole list out again:
+    // they are made only when what they show changed.
+    const bool sameMeta = sameDay && sameMetaLine(task, task_);
     task_ = task;
-    rebuild();
+    rebuild(today, !sameMeta);
 }
 
 void TaskRow::setCompact(bool compact)
@@ -122,7 +143,7 @@ void TaskRow::setCompact(bool compact)
     if (compact_ == compact)
         return;
     compact_ = compact;
-    rebuild();
+    rebuild(DateISO::today());
 }
 
 void TaskRow::setHideTag(const std::optional<QString> &tag)
@@ -130,7 +151,7 @@ void TaskRow::setHideTag(const std::optional<QString> &tag)
     if (hideTag_ == tag)
         return;
     hideTag_ = tag;
-    rebuildMeta();
+    rebuildMeta(DateISO::today());
 }
 
 void TaskRow::setSelected(bool selected)
@@ -179,19 +200,23 @@ bool TaskRow::hasMeta() const
         || (task_.link && task_.link->label) || !visibleTags().isEmpty();
 }
 
-void TaskRow::rebuild()
+void TaskRow::rebuild(const QString &today, bool meta)
 {
+    shownDay_ = today;
     const int padY = compact_ ? 7 : 10;
     row_->setContentsMargins(12, padY, 12, padY);
     check_->setDone(task_.done);
     title_->setTitle(task_.text, compact_, task_.done);
     hoverButtons_->setVisible(!task_.done);
     trash_->setVisible(!compact_);
-    rebuildMeta();
+    if (meta)
+        rebuildMeta(today);
+    else
+        row_->invalidate();
     updateHoverButtons();
 }
 
-void TaskRow::rebuildMeta()
+void TaskRow::rebuildMeta(const QString &today)
 {
     QLayout *flow = meta_->layout();
     while (QLayoutItem *item = flow->takeAt(0)) {
@@ -199,7 +224,6 @@ void TaskRow::rebuildMeta()
         delete item;
     }
     meta_->setVisible(hasMeta());
-    const QString today = DateISO::today();
     auto add = [&](QWidget *w) { flow->addWidget(w); };
 
     if (task_.dueDate)
@@ -240,6 +264,8 @@ void TaskRow::rebuildMeta()
     for (const QString &tag : visibleTags())
         add(new TagChip(tag, {}, meta_));
     flow->invalidate();
+    // The row's remembered heights go with the chips they were measured with.
+    row_->invalidate();
     updateGeometry();
 }
 

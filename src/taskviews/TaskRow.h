@@ -27,7 +27,11 @@ class TaskRow : public QWidget
 public:
     explicit TaskRow(TaskActions *actions, QWidget *parent = nullptr);
 
+    // A task equal to the one shown, on the day it was shown, is kept as the
+    // row's record (its counters feed the writes) and nothing is rebuilt.
     void setTask(const MTask &task);
+    // The same with today's day string as the host read it for a whole list.
+    void setTask(const MTask &task, const QString &today);
     const MTask &task() const { return task_; }
     void setCompact(bool compact);
     bool compact() const { return compact_; }
@@ -75,8 +79,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    void rebuild();
-    void rebuildMeta();
+    // today: the day string the row is built for; meta: the meta line too.
+    void rebuild(const QString &today, bool meta = true);
+    void rebuildMeta(const QString &today);
     void updateHoverButtons();
 
     void onCheck();
@@ -90,6 +95,7 @@ private:
 
     TaskActions *actions_;
     MTask task_;
+    QString shownDay_; // the day the row was last built for
     bool compact_ = false;
     std::optional<QString> hideTag_;
     bool selected_ = false;

@@ -30,11 +30,12 @@ public:
     TaskRow *row(const QString &taskId) const;
 
 private:
-    void configure(TaskRow *row, const MTask &task) const;
+    void configure(TaskRow *row, const MTask &task, const QString &today) const;
 
     TaskActions *actions_;
     // The tasks of the update in progress, for the rows it makes.
     QHash<QString, MTask> incoming_;
+    QString incomingToday_; // the day the rows being set are shown against
     bool compact_ = false;
     std::optional<QString> hideTag_;
     std::optional<QString> selectedId_;

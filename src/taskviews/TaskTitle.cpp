@@ -9,6 +9,9 @@
 
 namespace {
 constexpr int extraLineSpacing = 3;
+// Widths kept per text: a layout pass asks at the row's width, at the
+// natural and the minimum width and at a few in between.
+constexpr qsizetype keptLayouts = 8;
 }
 
 TaskTitle::TaskTitle(QWidget *parent) : HandButton(parent)
@@ -20,16 +23,29 @@ TaskTitle::TaskTitle(QWidget *parent) : HandButton(parent)
 
 void TaskTitle::setTitle(const QString &text, bool compact, bool done)
 {
-    text_ = text;
-    compact_ = compact;
+    const bool reflow = text != text_ || compact != compact_;
+    if (!reflow && done == done_)
+        return;
     done_ = done;
-    updateGeometry();
+    if (reflow) {
+        text_ = text;
+        compact_ = compact;
+        layouts_.clear();
+        naturalWidth_ = -1;
+        updateGeometry();
+    }
     update();
 }
 
 QColor TaskTitle::textColor() const { return done_ ? Theme::muted() : Theme::ink(); }
 
-QFont TaskTitle::titleFont() const { return Theme::interFont(compact_ ? 13 : 14); }
+QFont TaskTitle::titleFont() const
+{
+    // Made once: layout passes ask for it on every height.
+    static const QFont regular = Theme::interFont(14);
+    static const QFont small = Theme::interFont(13);
+    return compact_ ? small : regular;
+}
 
 QList<TaskTitle::Line> TaskTitle::layoutLines(qreal width) const
 {
@@ -64,26 +80,42 @@ QList<TaskTitle::Line> TaskTitle::layoutLines(qreal width) const
     return lines;
 }
 
-int TaskTitle::lineCount(int width) const { return int(layoutLines(width).size()); }
-
-int TaskTitle::heightForWidth(int width) const
+const TaskTitle::Layout &TaskTitle::layoutAt(qreal width) const
 {
+    for (qsizetype i = 0; i < layouts_.size(); ++i) {
+        if (layouts_[i].width == width) {
+            if (i > 0)
+                layouts_.move(i, 0);
+            return layouts_.first();
+        }
+    }
+    if (layouts_.size() == keptLayouts)
+        layouts_.removeLast();
+    QList<Line> lines = layoutLines(width);
     const QFontMetricsF fm(titleFont());
-    const int n = lineCount(width);
-    return int(std::ceil(n * fm.height() + (n - 1) * (fm.leading() + extraLineSpacing)));
+    const qsizetype n = lines.size();
+    const int height = int(std::ceil(n * fm.height() + (n - 1) * (fm.leading() + extraLineSpacing)));
+    layouts_.prepend({width, std::move(lines), height});
+    return layouts_.first();
 }
+
+int TaskTitle::lineCount(int width) const { return int(layoutAt(width).lines.size()); }
+
+int TaskTitle::heightForWidth(int width) const { return layoutAt(width).height; }
 
 QSize TaskTitle::sizeHint() const
 {
-    const QFontMetricsF fm(titleFont());
-    const int width = int(std::ceil(qMin<qreal>(fm.horizontalAdvance(text_), 480))) + 1;
+    if (naturalWidth_ < 0)
+        naturalWidth_ = QFontMetricsF(titleFont()).horizontalAdvance(text_);
+    const int width = int(std::ceil(qMin<qreal>(naturalWidth_, 480))) + 1;
     return {width, heightForWidth(width)};
 }
 
 QSize TaskTitle::minimumSizeHint() const
 {
-    const QFontMetricsF fm(titleFont());
-    return {40, int(std::ceil(fm.height()))};
+    static const int regular = int(std::ceil(QFontMetricsF(Theme::interFont(14)).height()));
+    static const int small = int(std::ceil(QFontMetricsF(Theme::interFont(13)).height()));
+    return {40, compact_ ? small : regular};
 }
 
 void TaskTitle::paintEvent(QPaintEvent *)
@@ -91,12 +123,18 @@ void TaskTitle::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(contentOpacity());
-    p.setFont(titleFont());
-    const QFontMetricsF fm(titleFont());
+    const QFont font = titleFont();
+    p.setFont(font);
+    const QFontMetricsF fm(font);
     qreal y = 0;
-    for (const Line &line : layoutLines(width())) {
+    for (const Line &line : layoutAt(width()).lines) {
+        if (!line.shaped) {
+            line.shaped.emplace(line.text);
+            line.shaped->setTextFormat(Qt::PlainText);
+            line.shaped->prepare(QTransform(), font);
+        }
         p.setPen(textColor());
-        p.drawText(QPointF(0, y + fm.ascent()), line.text);
+        p.drawStaticText(QPointF(0, y), *line.shaped);
         if (done_) {
             QColor strike = Theme::muted();
             strike.setAlphaF(0.5f);

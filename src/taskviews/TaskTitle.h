@@ -2,6 +2,10 @@
 
 #include "HandButton.h"
 
+#include <QStaticText>
+
+#include <optional>
+
 // A task's title as a button: the text verbatim, wrapped across lines with
 // 3 pixels of extra line spacing, cut to two lines when compact; struck
 // through and muted when the task is done. Disabled (inert, arrow pointer,
@@ -36,9 +40,22 @@ private:
     {
         QString text;
         qreal width;
+        // The line shaped once for painting (made on its first paint).
+        mutable std::optional<QStaticText> shaped = std::nullopt;
     };
     QList<Line> layoutLines(qreal width) const;
+    struct Layout
+    {
+        qreal width;
+        QList<Line> lines;
+        int height;
+    };
+    // The lines at a width, laid out once per text and width: a layout pass
+    // asks for the height at a few widths, again and again.
+    const Layout &layoutAt(qreal width) const;
 
+    mutable QList<Layout> layouts_; // the latest first
+    mutable qreal naturalWidth_ = -1;
     QString text_;
     bool compact_ = false;
     bool done_ = false;

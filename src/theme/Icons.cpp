@@ -6,6 +6,8 @@
 #include <QPixmapCache>
 #include <QSvgRenderer>
 
+#include <memory>
+
 namespace {
 
 // Symbol name -> Phosphor file under :/theme/icons/.
@@ -107,9 +109,21 @@ void Icons::paint(QPainter &painter, const QString &symbol, const QColor &color,
     const QString path = resourcePath(symbol);
     if (path.isEmpty())
         return;
-    QSvgRenderer renderer(tintedSvg(path, color));
+    // Parsed once per symbol and colour: rows paint the same few icons over
+    // and over. The set is small (symbols times theme colours); the bound
+    // only guards against an unforeseen stream of colours.
+    static QHash<QString, std::shared_ptr<QSvgRenderer>> renderers;
+    const QString key = path + QLatin1Char('#') + color.name(QColor::HexArgb);
+    std::shared_ptr<QSvgRenderer> &renderer = renderers[key];
+    if (!renderer) {
+        if (renderers.size() > 512) {
+            renderers.clear();
+            return paint(painter, symbol, color, rect);
+        }
+        renderer = std::make_shared<QSvgRenderer>(tintedSvg(path, color));
+    }
     const qreal side = qMin(rect.width(), rect.height());
-    renderer.render(&painter, QRectF(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side));
+    renderer->render(&painter, QRectF(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side));
 }
 
 QPixmap Icons::pixmap(const QString &symbol, const QColor &color, int size, qreal devicePixelRatio)

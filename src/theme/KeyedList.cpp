@@ -39,7 +39,8 @@ void KeyedList::setKeys(const QStringList &keys)
         QPointer<QWidget> leaving = widgets_.take(key);
         if (!leaving)
             continue;
-        leaving->setProperty("mirvon-leaving", true);
+        leaving_.insert(leaving);
+        connect(leaving, &QObject::destroyed, this, [this, gone = leaving.data()] { leaving_.remove(gone); });
         // Its height closes on the list's spring while it fades, so the rows
         // below move up with it instead of jumping once it is gone.
         const int height = leaving->height();
@@ -53,27 +54,18 @@ void KeyedList::setKeys(const QStringList &keys)
         });
     }
     QList<QWidget *> entering;
-    int index = 0;
+    QHash<const QWidget *, qsizetype> place;
+    place.reserve(keys.size());
     for (const QString &key : keys) {
-        QWidget *w = widgets_.value(key);
+        QWidget *&w = widgets_[key];
         if (!w) {
             w = factory_(key);
             w->setParent(this);
-            widgets_.insert(key, w);
             entering.append(w);
         }
-        // Step over leaving widgets still in the layout, then put w here.
-        while (index < box_->count() && box_->itemAt(index)->widget()
-               && box_->itemAt(index)->widget()->property("mirvon-leaving").toBool())
-            ++index;
-        const int current = box_->indexOf(w);
-        if (current != index) {
-            if (current >= 0)
-                box_->removeWidget(w);
-            box_->insertWidget(qMin(index, box_->count()), w);
-        }
-        ++index;
+        place.insert(w, place.size());
     }
+    arrange(keys, place);
     keys_ = keys;
     for (QWidget *w : std::as_const(entering)) {
         w->show();
@@ -82,6 +74,49 @@ void KeyedList::setKeys(const QStringList &keys)
     }
     update();
     Q_EMIT keysChanged();
+}
+
+void KeyedList::arrange(const QStringList &keys, const QHash<const QWidget *, qsizetype> &place)
+{
+    // The keys' widgets in key order; a leaving widget goes after every kept
+    // widget that stood before it, so it leaves from where it was.
+    QList<QWidget *> current;
+    current.reserve(box_->count());
+    QList<std::pair<qsizetype, QWidget *>> leaving; // after how many keys
+    qsizetype before = 0;
+    for (int i = 0; i < box_->count(); ++i) {
+        QWidget *w = box_->itemAt(i)->widget();
+        current.append(w);
+        if (leaving_.contains(w))
+            leaving.append({before, w});
+        else
+            before = qMax(before, place.value(w, -1) + 1);
+    }
+    QList<QWidget *> order;
+    order.reserve(keys.size() + leaving.size());
+    auto next = leaving.cbegin();
+    for (qsizetype k = 0; k <= keys.size(); ++k) {
+        for (; next != leaving.cend() && next->first == k; ++next)
+            order.append(next->second);
+        if (k < keys.size())
+            order.append(widgets_.value(keys[k]));
+    }
+    if (order == current)
+        return;
+    // Taken out from the end and put back in order, each item as it was:
+    // no search of the layout per widget.
+    QHash<const QWidget *, QLayoutItem *> items;
+    items.reserve(box_->count());
+    while (box_->count() > 0) {
+        QLayoutItem *item = box_->takeAt(box_->count() - 1);
+        items.insert(item->widget(), item);
+    }
+    for (QWidget *w : std::as_const(order)) {
+        if (QLayoutItem *item = items.value(w))
+            box_->addItem(item);
+        else
+            box_->addWidget(w);
+    }
 }
 
 void KeyedList::paintEvent(QPaintEvent *)

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
 
@@ -43,10 +44,14 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Puts the layout in the order of the keys (place: a key's widget's index).
+    void arrange(const QStringList &keys, const QHash<const QWidget *, qsizetype> &place);
+
     Factory factory_;
     std::function<Motion::Transition()> transition_;
     QVBoxLayout *box_;
     QStringList keys_;
     QHash<QString, QWidget *> widgets_;
+    QSet<const QWidget *> leaving_; // still in the layout while they leave
     bool dividers_ = false;
 };

@@ -6,6 +6,8 @@
 #include <QDir>
 
 #include <cmath>
+#include <future>
+#include <mutex>
 
 namespace Theme {
 
@@ -82,43 +84,102 @@ const QColor &border() { static const QColor c = role(Role::border, false); retu
 const QColor &mutedBackground() { static const QColor c = role(Role::mutedBackground, false); return c; }
 const QColor &brandShade() { static const QColor c = role(Role::brandShade, false); return c; }
 
+namespace {
+
+struct LoadedFonts
+{
+    bool ok = true;
+    QStringList inter;
+    QStringList display;
+};
+
+// Reads the packed files into the font database (which may be done on any
+// thread); the family names found in them come back.
+LoadedFonts loadFontFiles()
+{
+    LoadedFonts fonts;
+    const QDir dir(QStringLiteral(":/theme/fonts"));
+    for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
+        const int id = QFontDatabase::addApplicationFont(dir.filePath(name));
+        if (id < 0) {
+            fonts.ok = false;
+            continue;
+        }
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        (name.startsWith(QLatin1String("inter")) ? fonts.inter : fonts.display) += families;
+    }
+    return fonts;
+}
+
+// The files are read once: by preloadFonts' thread or, when nothing started
+// that, by the first registerFonts.
+struct FontReading
+{
+    std::mutex mutex;
+    bool started = false;
+    std::future<LoadedFonts> result;
+};
+
+FontReading &reading()
+{
+    static FontReading state;
+    return state;
+}
+
+} // namespace
+
+void preloadFonts()
+{
+    FontReading &state = reading();
+    const std::lock_guard lock(state.mutex);
+    if (state.started)
+        return;
+    state.started = true;
+    state.result = std::async(std::launch::async, &loadFontFiles);
+}
+
 bool registerFonts()
 {
     static const bool loaded = [] {
-        bool ok = true;
-        QStringList inter;
-        QStringList display;
-        const QDir dir(QStringLiteral(":/theme/fonts"));
-        for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
-            const int id = QFontDatabase::addApplicationFont(dir.filePath(name));
-            if (id < 0) {
-                ok = false;
-                continue;
-            }
-            const QStringList families = QFontDatabase::applicationFontFamilies(id);
-            (name.startsWith(QLatin1String("inter")) ? inter : display) += families;
+        std::future<LoadedFonts> preloaded;
+        {
+            FontReading &state = reading();
+            const std::lock_guard lock(state.mutex);
+            state.started = true;
+            preloaded = std::move(state.result);
         }
-        if (inter.isEmpty() || display.isEmpty())
-            ok = false;
+        const LoadedFonts fonts = preloaded.valid() ? preloaded.get() : loadFontFiles();
+        bool ok = fonts.ok && !fonts.inter.isEmpty() && !fonts.display.isEmpty();
         // Code names the family "Inter Variable"; the static files call it "Inter".
-        if (!inter.isEmpty())
-            QFont::insertSubstitution(QString::fromLatin1(interFamily), inter.first());
-        if (!display.isEmpty() && display.first() != QLatin1String(displayFamily))
-            QFont::insertSubstitution(QString::fromLatin1(displayFamily), display.first());
+        if (!fonts.inter.isEmpty())
+            QFont::insertSubstitution(QString::fromLatin1(interFamily), fonts.inter.first());
+        if (!fonts.display.isEmpty() && fonts.display.first() != QLatin1String(displayFamily))
+            QFont::insertSubstitution(QString::fromLatin1(displayFamily), fonts.display.first());
         return ok;
     }();
     return loaded;
 }
 
-QFont interFont(int size, QFont::Weight weight)
+namespace {
+
+QFont interRequest(int size, QFont::Weight weight)
 {
-    registerFonts();
     QFont font(QString::fromLatin1(interFamily));
     font.setPixelSize(size);
     font.setWeight(weight);
     font.setStyleStrategy(QFont::PreferAntialias);
     return font;
 }
+
+} // namespace
+
+QFont interFont(int size, QFont::Weight weight)
+{
+    registerFonts();
+    return interRequest(size, weight);
+}
+
+QFont bodyFontRequest() { return interRequest(13, QFont::Normal); }
 
 QFont displayFont(int size)
 {

@@ -47,12 +47,19 @@ inline constexpr const char *displayFamily = "Fraunces";
 // Loads the packed font files and maps "Inter Variable" to them. Safe to call
 // more than once; returns false when a file could not be loaded.
 bool registerFonts();
+// Starts reading the font files on a thread of their own, so start-up can go
+// on meanwhile; registerFonts then waits for them. Once, after the
+// application object exists.
+void preloadFonts();
 
 // Sizes are in pixels, the unit the point sizes of the design stand for on screen.
 QFont interFont(int size, QFont::Weight weight = QFont::Normal);
 // Display titles: Fraunces, semibold.
 QFont displayFont(int size);
 const QFont &bodyFont();  // Inter 13 regular, the default font of every window
+// The body font as a value, without reading the font files: for what start-up
+// makes before the first frame and draws with later, once they are read.
+QFont bodyFontRequest();
 const QFont &smallFont(); // Inter 11 regular
 
 // The desktop's named text styles the views ask for ("title 2", "caption"),

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 TEST(UserDefaults, ValuesAreTypedAndSurviveARestart)
 {
     QTemporaryDir dir;
@@ -54,4 +56,41 @@ TEST(UserDefaults, ACorruptFileReadsAsEmptyAndIsReplacedWhole)
     EXPECT_FALSE(defaults.boolValue(QStringLiteral("mirvon.notify")).has_value());
     defaults.setBool(QStringLiteral("mirvon.notify"), true);
     EXPECT_EQ(UserDefaults(path).boolValue(QStringLiteral("mirvon.notify")), true);
+}
+
+TEST(UserDefaults, OnlyAChangeRewritesTheFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("user-defaults.json"));
+    UserDefaults defaults(path);
+    defaults.setString(QStringLiteral("mirvon.orgId"), QStringLiteral("acme"));
+    defaults.setBool(QStringLiteral("mirvon.notify"), true);
+    // A mark of our own in the file shows whether it was written again.
+    const auto mark = [&] {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"marked": true})");
+    };
+    const auto marked = [&] { return UserDefaults(path).boolValue(QStringLiteral("marked")) == true; };
+    struct Step
+    {
+        const char *what;
+        std::function<void()> call;
+        bool rewrites;
+    };
+    const Step steps[] = {
+        {"the same text", [&] { defaults.setString(QStringLiteral("mirvon.orgId"), QStringLiteral("acme")); }, false},
+        {"the same flag", [&] { defaults.setBool(QStringLiteral("mirvon.notify"), true); }, false},
+        {"removing a missing key", [&] { defaults.remove(QStringLiteral("mirvon.other")); }, false},
+        {"another text", [&] { defaults.setString(QStringLiteral("mirvon.orgId"), QStringLiteral("beta")); }, true},
+        {"a number where a flag was", [&] { defaults.setDouble(QStringLiteral("mirvon.notify"), 1); }, true},
+        {"removing a key", [&] { defaults.remove(QStringLiteral("mirvon.orgId")); }, true},
+    };
+    for (const Step &step : steps) {
+        mark();
+        step.call();
+        EXPECT_EQ(!marked(), step.rewrites) << step.what;
+    }
+    EXPECT_EQ(UserDefaults(path).doubleValue(QStringLiteral("mirvon.notify")), 1.0);
+    EXPECT_FALSE(UserDefaults(path).stringValue(QStringLiteral("mirvon.orgId")));
 }

@@ -108,6 +108,102 @@ TEST_F(TaskStoreReads, DerivedListsUseTheCurrentDay)
     EXPECT_TRUE(store.doneToday().isEmpty());
 }
 
+TEST_F(TaskStoreReads, CountsFollowTheOpenListAndTheDay)
+{
+    TaskStore store;
+    const auto expectCountsOfLists = [&](const char *when) {
+        EXPECT_EQ(store.overdueCount(), store.overdue().size()) << when;
+        EXPECT_EQ(store.todayCount(), store.today().size()) << when;
+    };
+    store.applyOpenSnapshot(snapshot({
+        task("late", 1, {{"dueDate", "2026-03-10"}}),
+        task("due", 2, {{"dueDate", "2026-03-11"}}),
+        task("picked", 3, {{"todayDate", "2026-03-11"}}),
+        task("tomorrow", 4, {{"dueDate", "2026-03-12"}}),
+    }));
+    EXPECT_EQ(store.overdueCount(), 1);
+    EXPECT_EQ(store.todayCount(), 2);
+    expectCountsOfLists("first delivery");
+
+    store.applyOpenSnapshot(snapshot({task("due", 2, {{"dueDate", "2026-03-11"}}), task("late", 1)}));
+    EXPECT_EQ(store.overdueCount(), 0);
+    EXPECT_EQ(store.todayCount(), 1);
+    expectCountsOfLists("second delivery");
+
+    // A new day with no delivery: the counts are those of the new day.
+    store.applyOpenSnapshot(snapshot({
+        task("due", 2, {{"dueDate", "2026-03-11"}}),
+        task("picked", 3, {{"todayDate", "2026-03-11"}}),
+        task("tomorrow", 4, {{"dueDate", "2026-03-12"}}),
+    }));
+    Clock::set(QDateTime(QDate(2026, 3, 12), QTime(0, 0, 1)));
+    EXPECT_EQ(store.overdueCount(), 1);
+    EXPECT_EQ(store.todayCount(), 1);
+    expectCountsOfLists("past midnight");
+
+    store.stop();
+    EXPECT_EQ(store.overdueCount(), 0);
+    EXPECT_EQ(store.todayCount(), 0);
+    store.loadMock();
+    EXPECT_EQ(store.overdueCount(), 3);
+    EXPECT_EQ(store.todayCount(), 2);
+}
+
+TEST_F(TaskStoreReads, LoadedIsAnnouncedWhenItChanges)
+{
+    TaskStore store;
+    QSignalSpy loaded(&store, &TaskStore::loadedChanged);
+    QSignalSpy open(&store, &TaskStore::openChanged);
+    store.applyOpenSnapshot(snapshot({task("a", 1)}));
+    store.applyOpenSnapshot(snapshot({task("a", 1), task("b", 2)}));
+    store.applyOpenSnapshot(snapshot({task("a", 1), task("b", 2)}));
+    EXPECT_EQ(loaded.count(), 1);
+    // Every delivery is announced, also one equal to the last.
+    EXPECT_EQ(open.count(), 3);
+    store.stop();
+    store.stop();
+    EXPECT_FALSE(store.loaded());
+    EXPECT_EQ(loaded.count(), 2);
+    EXPECT_EQ(open.count(), 5);
+}
+
+TEST_F(TaskStoreReads, RedeliveredDocumentsKeepTheirRecordsAndChangedOnesAreReadAgain)
+{
+    // A step without an id gets one made up when its document is read.
+    const Map steps{{"subtasks", Array{Map{{"text", "first step"}}}}};
+    TaskStore store;
+    store.applyOpenSnapshot(snapshot({task("a", 1, steps), task("b", 2)}));
+    store.applyDoneSnapshot(snapshot({task("d2", 0, steps), task("d1", 9)}));
+    const QString openStep = store.open()[0].subtasks.value(0).id;
+    const QString doneStep = store.recentlyDone()[0].subtasks.value(0).id;
+    ASSERT_FALSE(openStep.isEmpty());
+
+    // a again with equal data in a map of its own; b changed; c new.
+    store.applyOpenSnapshot(snapshot({task("a", 1, steps), task("b", 2, {{"priority", "high"}}), task("c", 0)}));
+    EXPECT_EQ(idsOf(store.open()), (QStringList{"c", "a", "b"}));
+    EXPECT_EQ(store.open()[1].subtasks.value(0).id, openStep);
+    EXPECT_EQ(store.open()[2].priority, QStringLiteral("high"));
+    store.applyOpenSnapshot(snapshot({task("a", 1, steps), doc("b", {{"text", "B again"}, {"order", 2}})}));
+    EXPECT_EQ(idsOf(store.open()), (QStringList{"a", "b"}));
+    EXPECT_EQ(store.open()[1].text, "B again");
+    EXPECT_FALSE(store.open()[1].priority);
+    // A document that loses its title leaves the list; one that gains it returns.
+    store.applyOpenSnapshot(snapshot({task("a", 1, steps), doc("b", {{"order", 2}})}));
+    EXPECT_EQ(idsOf(store.open()), QStringList{"a"});
+    store.applyOpenSnapshot(snapshot({task("a", 1, steps), doc("b", {{"text", "B"}, {"order", 2}})}));
+    EXPECT_EQ(idsOf(store.open()), (QStringList{"a", "b"}));
+
+    store.applyDoneSnapshot(snapshot({task("d1", 9), task("d2", 0, steps)}));
+    EXPECT_EQ(idsOf(store.recentlyDone()), (QStringList{"d1", "d2"}));
+    EXPECT_EQ(store.recentlyDone()[1].subtasks.value(0).id, doneStep);
+
+    // After a stop nothing is kept: the same documents are read afresh.
+    store.stop();
+    store.applyOpenSnapshot(snapshot({task("a", 1, steps)}));
+    EXPECT_EQ(idsOf(store.open()), QStringList{"a"});
+    EXPECT_NE(store.open()[0].subtasks.value(0).id, openStep);
+}
+
 TEST_F(TaskStoreReads, SampleTasks)
 {
     TaskStore store;

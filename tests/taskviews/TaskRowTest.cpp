@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "DateISO.h"
 #include "DueChip.h"
 #include "FakeTaskActions.h"
@@ -148,6 +149,70 @@ TEST(TaskRowMeta, HelpTextsArePlainText)
     EXPECT_TRUE(items[1]->toolTip().contains("Every 2 weeks"));
 }
 
+TEST(TaskRowUpdates, AnEqualTaskKeepsTheRowButItsNewRecordAndANewDayRebuildsIt)
+{
+    FakeTaskActions actions;
+    MTask task = makeTask();
+    task.dueDate = QStringLiteral("2026-03-10");
+    task.tags = {QStringLiteral("ops")};
+    task.rescheduleCount = 2;
+    TaskRow row(&actions);
+    row.setTask(task);
+    const QList<QWidget *> chips = row.metaItems();
+    EXPECT_EQ(describeMeta(row), (QStringList{"due:Today:muted", "tag:#ops"}));
+
+    // Counters are left out of equality, yet the next write must use them.
+    task.rescheduleCount = 3;
+    task.todayCount = 1;
+    row.setTask(task);
+    EXPECT_EQ(row.metaItems(), chips);
+    EXPECT_EQ(row.task().rescheduleCount, 3);
+    EXPECT_EQ(row.task().todayCount, 1);
+
+    task.text = QStringLiteral("Ship the deck on Friday");
+    row.setTask(task);
+    EXPECT_EQ(row.title()->title(), task.text);
+    EXPECT_EQ(describeMeta(row), (QStringList{"due:Today:muted", "tag:#ops"}));
+
+    task.dueDate = QStringLiteral("2026-03-11");
+    row.setTask(task);
+    EXPECT_EQ(describeMeta(row), (QStringList{"due:Tomorrow:muted", "tag:#ops"}));
+
+    // The same task on the next day but one: due yesterday now.
+    Clock::set(QDateTime(QDate(2026, 3, 12), QTime(9, 0)));
+    row.setTask(task);
+    const QString label = DateISO::dayLabel(QStringLiteral("2026-03-11")).value();
+    EXPECT_EQ(describeMeta(row), (QStringList{"due:" + label + ":red", "tag:#ops"}));
+    Clock::set(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+}
+
+TEST(TaskRowUpdates, TheRowsHeightFollowsWhatItShows)
+{
+    FakeTaskActions actions;
+    MTask task = makeTask();
+    TaskRow row(&actions);
+    row.setTask(task);
+    const int bare = row.heightForWidth(400);
+    EXPECT_EQ(row.heightForWidth(300), bare);
+
+    task.tags = {QStringLiteral("ops")};
+    row.setTask(task);
+    const int withTags = row.heightForWidth(400);
+    EXPECT_GT(withTags, bare);
+
+    task.text = QString(30, QLatin1Char('w')).replace(QLatin1Char('w'), QStringLiteral("word "));
+    row.setTask(task);
+    EXPECT_GT(row.heightForWidth(400), withTags);
+    EXPECT_GT(row.heightForWidth(300), row.heightForWidth(400));
+    row.setCompact(true);
+    EXPECT_LT(row.heightForWidth(300), row.heightForWidth(4000) * 3);
+    task.tags = {};
+    task.text = makeTask().text;
+    row.setCompact(false);
+    row.setTask(task);
+    EXPECT_EQ(row.heightForWidth(400), bare);
+}
+
 TEST(TaskRowTitle, FollowsDoneCompactAndOpenAction)
 {
     FakeTaskActions actions;
@@ -216,6 +281,30 @@ TEST(TaskRowCheck, OnlyATickOnScreenPopsTheBox)
         EXPECT_DOUBLE_EQ(row.check()->popScale(), c.popScale) << c.name;
     }
     ReduceMotion::setOverride(true);
+}
+
+TEST(TaskRowTitle, HeightsFollowTheTextAtEveryWidth)
+{
+    TaskTitle title;
+    const QString shortText = QStringLiteral("Call Ada");
+    const QString longText = QString(30, QLatin1Char('w')).replace(QLatin1Char('w'), QStringLiteral("word "));
+    title.setTitle(shortText, false, false);
+    const int oneLine = title.heightForWidth(200);
+    const int shortWidth = title.sizeHint().width();
+    EXPECT_EQ(title.lineCount(200), 1);
+
+    // Asked again at widths seen before, for another text.
+    title.setTitle(longText, false, false);
+    EXPECT_GT(title.lineCount(200), 2);
+    EXPECT_GT(title.heightForWidth(200), oneLine);
+    EXPECT_EQ(title.heightForWidth(4000), oneLine);
+    EXPECT_GT(title.sizeHint().width(), shortWidth);
+    const int longHeight = title.heightForWidth(200);
+    title.setTitle(longText, false, true); // done: struck through, same lines
+    EXPECT_EQ(title.heightForWidth(200), longHeight);
+    title.setTitle(shortText, false, false);
+    EXPECT_EQ(title.heightForWidth(200), oneLine);
+    EXPECT_EQ(title.sizeHint().width(), shortWidth);
 }
 
 TEST(TaskRowHover, ButtonsShowWhileHoveredAndTheTodaySunAlways)

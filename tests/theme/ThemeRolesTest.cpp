@@ -79,4 +79,11 @@ TEST(ThemeFonts, TextStylesHaveTheDesignsSizesAndWeights)
     }
 }
 
+TEST(ThemeFonts, TheBodyFontAskedForEarlyIsTheBodyFont)
+{
+    const QFont early = Theme::bodyFontRequest();
+    EXPECT_EQ(early, Theme::bodyFont());
+    EXPECT_EQ(QFontInfo(early).family(), "Inter");
+}
+
 } // namespace
