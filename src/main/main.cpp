@@ -20,9 +20,6 @@ int main(int argc, char **argv)
     QApplication::setDesktopFileName(QStringLiteral("mirvon"));
     // A tray app: closing its last window leaves it running.
     QApplication::setQuitOnLastWindowClosed(false);
-    // Read while the tray icon is put up; needed from the first turn on.
-    Theme::preloadFonts();
-
     // A second start brings the running one forward (or hands it a sign-in
     // redirect) and leaves. Without the bus name the app still runs, alone.
     const QString appId = AppConfig::current().bundleId;
@@ -47,6 +44,10 @@ int main(int argc, char **argv)
             break;
         }
     }
+
+    // Read while the tray icon is put up; needed from the first turn on. Not
+    // before the hand-over: a start that leaves must not leave a reader behind.
+    Theme::preloadFonts();
 
     AppDelegate delegate;
     // Launching finishes on the first turn of the event loop, after the tray

@@ -13,6 +13,14 @@ KeyedList::KeyedList(Factory factory, QWidget *parent)
     box_->setSpacing(0);
 }
 
+KeyedList::~KeyedList()
+{
+    // Leaving widgets are children, deleted after the members are gone: they
+    // must not reach the set from their destroyed signal then.
+    for (const QWidget *leaving : std::as_const(leaving_))
+        disconnect(leaving, &QObject::destroyed, this, nullptr);
+}
+
 QList<QWidget *> KeyedList::widgets() const
 {
     QList<QWidget *> list;

@@ -25,6 +25,7 @@ public:
     using Factory = std::function<QWidget *(const QString &key)>;
 
     explicit KeyedList(Factory factory, QWidget *parent = nullptr);
+    ~KeyedList() override;
 
     // Shows one widget per key, in this order; keys are unique.
     void setKeys(const QStringList &keys);
