@@ -15,8 +15,8 @@ import sys
 
 root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent)
 src = root / "src"
-order_line = re.search(r"foreach\(dir ([^)]*)\)", (root / "CMakeLists.txt").read_text())
-order = order_line.group(1).split()
+# The library loop is the last one over src/<dir> (the fuzz build has its own, shorter one).
+order = re.findall(r"foreach\(dir ([^)]*)\)", (root / "CMakeLists.txt").read_text())[-1].split()
 rank = {name: i for i, name in enumerate(order)}
 faults = []
 
@@ -52,6 +52,11 @@ for p in files:
             if unit(t) != unit(p):
                 edges.setdefault(unit(p), set()).add(unit(t))
 
+# A document names its subcollections and a collection its documents: each
+# returns the other by value, so their sources meet; the headers only
+# forward-declare each other.
+allowed_loops = {frozenset({"src/docdb/CollectionReference", "src/docdb/DocumentReference"})}
+
 # Include loops: strongly connected units (Tarjan).
 index, low, stack, on, counter = {}, {}, [], set(), [0]
 def visit(v):
@@ -73,7 +78,7 @@ def visit(v):
             group.append(w)
             if w == v:
                 break
-        if len(group) > 1:
+        if len(group) > 1 and frozenset(str(g.relative_to(root)) for g in group) not in allowed_loops:
             faults.append("include loop: " + " -> ".join(sorted(str(g.relative_to(root)) for g in group)))
 sys.setrecursionlimit(10000)
 for v in list(edges):

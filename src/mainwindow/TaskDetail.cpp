@@ -191,6 +191,7 @@ TaskDetail::TaskDetail(TaskActions *actions, QWidget *parent)
     };
 
     auto *due = new QHBoxLayout;
+    due->setSpacing(6);
     date_ = new QDateEdit(content);
     date_->setCalendarPopup(true);
     date_->setDisplayFormat(QStringLiteral("d MMM yyyy"));
