@@ -1,12 +1,11 @@
 #include "MirvonApp.h"
 
 #include "AppCommands.h"
-#include "MenuBarLabel.h"
+#include "AppEnvironment.h"
 #include "DesktopNotifier.h"
 #include "MainWindowView.h"
-#include "PlaceholderWindows.h"
+#include "MenuBarLabel.h"
 #include "Session.h"
-#include "AppEnvironment.h"
 #include "SettingsView.h"
 #include "SignInWindow.h"
 #include "UserDefaults.h"
@@ -20,22 +19,14 @@ MenuBarLabel *buildScenes(Session *session, QObject *owner)
     WindowRouter &router = WindowRouter::shared();
     const AppEnvironment environment = AppEnvironment::forSession(session, &router);
     router.registerWindow(WindowIds::signIn, [environment]() -> QWidget * {
-        // The real form needs the real sign-in service; stand-ins get the placeholder.
-        if (!environment.auth)
-            return PlaceholderWindows::makeSignIn(environment);
         WindowRouter *router = environment.router;
         auto *window = new SignInWindow(*environment.auth, [router](const QString &id) { router->dismiss(id); });
         return withSessionEnvironment(window, environment);
     });
     router.registerWindow(WindowIds::mainWindow, [environment]() -> QWidget * {
-        // The real window needs the real stores; stand-ins get the placeholder.
-        if (!environment.auth || !environment.orgs || !environment.tasks)
-            return PlaceholderWindows::makeMain(environment);
         return withSessionEnvironment(new MainWindowView(environment), environment);
     });
     router.registerWindow(WindowIds::settings, [environment]() -> QWidget * {
-        if (!environment.auth || !environment.orgs)
-            return PlaceholderWindows::makeSettings(environment);
         auto *view = new SettingsView(environment.auth, environment.orgs, &UserDefaults::shared(),
                                       LaunchAtLogin::forThisProgram());
         view->setObjectName(WindowIds::settings);

@@ -14,7 +14,15 @@
 #include "WindowIds.h"
 #include "WindowRouter.h"
 
+#include <QGuiApplication>
 #include <QMenuBar>
+#include <QScreen>
+
+namespace {
+
+constexpr int titleBarRoom = 48;
+
+} // namespace
 
 MainWindowView::MainWindowView(const AppEnvironment &environment, QWidget *parent)
     : QMainWindow(parent)
@@ -25,7 +33,12 @@ MainWindowView::MainWindowView(const AppEnvironment &environment, QWidget *paren
     setObjectName(WindowIds::mainWindow);
     setWindowTitle(QString::fromUtf8(MainWindow::title));
     setMinimumSize(760, 480);
-    resize(960, 820);
+    // The first size leaves room on a short screen for the title bar the
+    // window manager adds.
+    QSize size(960, 820);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(0, titleBarRoom));
+    resize(size.expandedTo(minimumSize()));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Theme::background());
     setPalette(palette);

@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
@@ -139,6 +140,18 @@ TEST(MainWindowBody, FollowsSignInAndTheSelectedOrg)
     EXPECT_NE(window.taskPage()->keyMonitor(), nullptr);
     window.taskPage()->hide();
     EXPECT_EQ(window.taskPage()->keyMonitor(), nullptr);
+}
+
+TEST(MainWindowBody, FirstSizeFitsAShortScreen)
+{
+    TuesdayClock clock;
+    Shell shell;
+    MainWindowView window(shell.environment());
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_LT(available.height(), 820) << "the offscreen screen is meant to be shorter than the window's usual size";
+    EXPECT_LE(window.height(), available.height() - 48);
+    EXPECT_GE(window.height(), window.minimumHeight());
+    EXPECT_EQ(window.width(), std::min(960, available.width()));
 }
 
 TEST(MainWindowBody, SignedOutPlaceholderOpensTheSignInWindow)
