@@ -100,8 +100,9 @@ protected:
 TEST_F(Gallery, MessageCardStates)
 {
     auto *plain = new AgentMessageCard(sample(false));
-    save(plain, "message-plain");
+    // Read before save(), whose frame owns and deletes the card.
     EXPECT_EQ(QFontInfo(plain->replyButton()->font()).family(), "Inter");
+    save(plain, "message-plain");
 
     save(new AgentMessageCard(sample(true)), "message-proposals");
 

@@ -88,7 +88,12 @@ void settle()
 class MainWindowViewTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { feed(shell.tasks, sampleOpen(), sampleDone()); }
+    void SetUp() override
+    {
+        feed(shell.tasks, sampleOpen(), sampleDone());
+        // Tall enough for every sample section, whatever the test screen's size.
+        window->resize(960, 820);
+    }
     TaskPage *page() const { return window->taskPage(); }
     TaskListView *list() const { return page()->taskList(); }
 
