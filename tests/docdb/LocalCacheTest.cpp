@@ -9,6 +9,7 @@
 
 using namespace docdb;
 using Access = local::Persistence::Access;
+using DocDbLocalCache = LocalStoreFixture;
 
 namespace {
 
@@ -28,7 +29,7 @@ QStringList sorted(QStringList list)
 
 } // namespace
 
-TEST_F(LocalStoreFixture, DocumentCacheKeepsTheLatestReadOfEachDocument)
+TEST_F(DocDbLocalCache, DocumentCacheKeepsTheLatestReadOfEachDocument)
 {
     {
         std::unique_ptr<local::Persistence> store = open();
@@ -79,7 +80,7 @@ TEST_F(LocalStoreFixture, DocumentCacheKeepsTheLatestReadOfEachDocument)
     EXPECT_EQ(store->documents().byteSize(), 0);
 }
 
-TEST_F(LocalStoreFixture, TargetsAreFoundByTheirExactQueryAcrossRuns)
+TEST_F(DocDbLocalCache, TargetsAreFoundByTheirExactQueryAcrossRuns)
 {
     // Array values describe alike in canonical ids; the targets must not.
     const model::QueryShape one = tasksWhere("tags", Array{"a"});
@@ -114,7 +115,7 @@ TEST_F(LocalStoreFixture, TargetsAreFoundByTheirExactQueryAcrossRuns)
     });
 }
 
-TEST_F(LocalStoreFixture, SizeCapCollectsLeastRecentlyUsedAndNeverWhatIsNeeded)
+TEST_F(DocDbLocalCache, SizeCapCollectsLeastRecentlyUsedAndNeverWhatIsNeeded)
 {
     // In the order of use: an old stray document, an unlistened query with
     // its document, a newer stray, the listened query's documents, and a

@@ -14,6 +14,7 @@
 
 using namespace docdb;
 using Access = local::Persistence::Access;
+using DocDbStoreFile = LocalStoreFixture;
 
 namespace {
 
@@ -74,7 +75,7 @@ TEST(DocDbPersistence, FileNamesStayOneFileInsideTheFolder)
     EXPECT_EQ(paths.size(), 2 * qsizetype(std::size(ids)));
 }
 
-TEST_F(LocalStoreFixture, FilesAreTheOwnersAloneAndJournalled)
+TEST_F(DocDbStoreFile, FilesAreTheOwnersAloneAndJournalled)
 {
     std::unique_ptr<local::Persistence> store = open();
     ASSERT_TRUE(store);
@@ -91,7 +92,7 @@ TEST_F(LocalStoreFixture, FilesAreTheOwnersAloneAndJournalled)
     EXPECT_EQ(journal, "wal");
 }
 
-TEST_F(LocalStoreFixture, PendingWritesSurviveAKilledProcessInOrder)
+TEST_F(DocDbStoreFile, PendingWritesSurviveAKilledProcessInOrder)
 {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -124,7 +125,7 @@ TEST_F(LocalStoreFixture, PendingWritesSurviveAKilledProcessInOrder)
     EXPECT_GT(addWrite(*store, "tasks/fourth"), batches[1].batchId);
 }
 
-TEST_F(LocalStoreFixture, EachMemberHasTheirOwnQueue)
+TEST_F(DocDbStoreFile, EachMemberHasTheirOwnQueue)
 {
     {
         std::unique_ptr<local::Persistence> alice = open("alice");
@@ -143,7 +144,7 @@ TEST_F(LocalStoreFixture, EachMemberHasTheirOwnQueue)
     EXPECT_NE(fileFor("alice"), fileFor("bob"));
 }
 
-TEST_F(LocalStoreFixture, UnusableFilesAreMovedAsideAndRebuiltKeepingReadableWrites)
+TEST_F(DocDbStoreFile, UnusableFilesAreMovedAsideAndRebuiltKeepingReadableWrites)
 {
     // A store with three pending writes and enough documents to fill many pages.
     const auto makeStore = [this](const QString &path) {
@@ -226,7 +227,7 @@ TEST_F(LocalStoreFixture, UnusableFilesAreMovedAsideAndRebuiltKeepingReadableWri
     }
 }
 
-TEST_F(LocalStoreFixture, AFolderThatCannotHoldTheFileGivesNoStore)
+TEST_F(DocDbStoreFile, AFolderThatCannotHoldTheFileGivesNoStore)
 {
     // A plain file where the project's folder should be.
     const QString path = fileFor("alice");
@@ -236,5 +237,27 @@ TEST_F(LocalStoreFixture, AFolderThatCannotHoldTheFileGivesNoStore)
     blocker.close();
     LocalWarnings warnings;
     EXPECT_FALSE(local::Persistence::open(path));
+    EXPECT_EQ(warnings.count(), 1);
+}
+
+TEST_F(DocDbStoreFile, DamageFoundWhileOpenRebuildsOnceKeepingPendingWrites)
+{
+    std::unique_ptr<local::Persistence> store = open();
+    ASSERT_TRUE(store);
+    addWrite(*store, "tasks/a");
+    addWrite(*store, "tasks/b");
+    ASSERT_TRUE(store->run(Access::Write, [&] { store->documents().add(document("tasks/a", {{"v", 1}}), {1, 0}); }));
+    store->database().exec("UPDATE remote_documents SET contents = x'00'");
+    int rebuilt = 0;
+    store->onRebuilt = [&] { ++rebuilt; };
+
+    LocalWarnings warnings;
+    EXPECT_FALSE(store->run(Access::Read, [&] { store->documents().get("tasks/a"); }));
+    EXPECT_EQ(rebuilt, 1);
+    EXPECT_EQ(warnings.count(), 1);
+    EXPECT_EQ(pendingPaths(*store), (QStringList{"tasks/a", "tasks/b"}));
+    std::optional<DocumentSnapshot> cached = DocumentSnapshot();
+    EXPECT_TRUE(store->run(Access::Read, [&] { cached = store->documents().get("tasks/a"); }));
+    EXPECT_FALSE(cached);
     EXPECT_EQ(warnings.count(), 1);
 }
