@@ -1,6 +1,7 @@
 // The store file itself: where it lives, who may read it, what survives a
 // killed process, and what happens to a file that cannot be used.
 #include "LocalStoreFixture.h"
+#include "LocalWarnings.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,30 +18,6 @@ using Access = local::Persistence::Access;
 using DocDbStoreFile = LocalStoreFixture;
 
 namespace {
-
-// Counts the local store's warnings while it lives.
-class LocalWarnings
-{
-public:
-    LocalWarnings()
-    {
-        s_count = 0;
-        s_previous = qInstallMessageHandler(&LocalWarnings::handle);
-    }
-    ~LocalWarnings() { qInstallMessageHandler(s_previous); }
-    int count() const { return s_count; }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        if (type == QtWarningMsg && qstrcmp(context.category, "mirvon.docdb.local") == 0)
-            ++s_count;
-        else if (s_previous)
-            s_previous(type, context, message);
-    }
-    static inline int s_count = 0;
-    static inline QtMessageHandler s_previous = nullptr;
-};
 
 int mode(const QString &path)
 {

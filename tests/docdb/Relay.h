@@ -22,6 +22,10 @@ public:
             socket->abort();
     }
     QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_server.serverPort()); }
+    // Every byte the client sent through, for a test to look for what the
+    // client said (gRPC messages travel unencrypted to a loopback emulator).
+    const QByteArray &sent() const { return m_sent; }
+    void clearSent() { m_sent.clear(); }
 
 private:
     void accept()
@@ -34,20 +38,28 @@ private:
                 continue;
             }
             auto *service = new QTcpSocket(this);
-            connect(service, &QTcpSocket::connected, client, [client, service] {
-                pipe(client, service);
-                pipe(service, client);
-                service->write(client->readAll());
+            connect(service, &QTcpSocket::connected, client, [this, client, service] {
+                pipe(client, service, &m_sent);
+                pipe(service, client, nullptr);
+                const QByteArray early = client->readAll();
+                m_sent += early;
+                service->write(early);
             });
             connect(service, &QTcpSocket::errorOccurred, client, [client] { client->abort(); });
             service->connectToHost(QHostAddress::LocalHost, m_upstream);
         }
     }
-    static void pipe(QTcpSocket *from, QTcpSocket *to)
+    static void pipe(QTcpSocket *from, QTcpSocket *to, QByteArray *record)
     {
-        connect(from, &QTcpSocket::readyRead, to, [from, to] { to->write(from->readAll()); });
+        connect(from, &QTcpSocket::readyRead, to, [from, to, record] {
+            const QByteArray bytes = from->readAll();
+            if (record)
+                *record += bytes;
+            to->write(bytes);
+        });
         connect(from, &QTcpSocket::disconnected, to, [to] { to->disconnectFromHost(); });
     }
     QTcpServer m_server;
     quint16 m_upstream = 0;
+    QByteArray m_sent;
 };

@@ -73,8 +73,12 @@ TargetData LocalStore::listen(const model::QueryShape &shape)
 void LocalStore::unlisten(qint64 targetId)
 {
     auto it = m_listens.find(targetId);
-    if (it != m_listens.end() && --it.value() <= 0)
-        m_listens.erase(it);
+    if (it == m_listens.end() || --it.value() > 0)
+        return;
+    m_listens.erase(it);
+    // Its documents may be what is over the cap now.
+    if (m_persistence->documents().byteSize() > m_cacheSizeBytes)
+        m_persistence->run(Access::Write, [&] { collectGarbage(); });
 }
 
 QHash<QString, DocumentSnapshot> LocalStore::targetDocuments(qint64 targetId)

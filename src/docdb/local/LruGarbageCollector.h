@@ -13,9 +13,6 @@ class Persistence;
 class LruGarbageCollector
 {
 public:
-    // The official library's default.
-    static constexpr qint64 kDefaultCacheSizeBytes = 100 * 1024 * 1024;
-
     struct Collected
     {
         int targets = 0;
