@@ -50,16 +50,13 @@ TEST(DocDbLocalSerializer, FieldsAndWritesComeBackUnchanged)
         {"tasks/b", model::Mutation::Kind::Merge, {{"title", "b"}}},
         {"tasks/c", model::Mutation::Kind::Update, {{"done", true}, {"doneAt", ServerTimestamp{}}}},
         {"tasks/d", model::Mutation::Kind::Delete, {}},
+        {"tasks/e", model::Mutation::Kind::Create, {{"title", "e"}}},
     };
     const std::optional<QList<model::Mutation>> back =
         local::LocalSerializer::decodeMutations(local::LocalSerializer::encodeMutations(writes));
     ASSERT_TRUE(back);
     ASSERT_EQ(back->size(), writes.size());
-    for (qsizetype i = 0; i < writes.size(); ++i) {
-        EXPECT_EQ(back->at(i).path, writes[i].path);
-        EXPECT_EQ(back->at(i).kind, writes[i].kind);
-        EXPECT_EQ(back->at(i).data, writes[i].data);
-    }
+    EXPECT_EQ(*back, writes);
 }
 
 TEST(DocDbLocalSerializer, DamagedBlobsAreRefused)

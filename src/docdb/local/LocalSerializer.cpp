@@ -26,13 +26,14 @@ constexpr quint8 kindTag(model::Mutation::Kind kind)
     case model::Mutation::Kind::Merge: return 1;
     case model::Mutation::Kind::Update: return 2;
     case model::Mutation::Kind::Delete: return 3;
+    case model::Mutation::Kind::Create: return 4;
     }
     return 0xff;
 }
 std::optional<model::Mutation::Kind> kindFromTag(quint8 tag)
 {
-    for (model::Mutation::Kind kind : {model::Mutation::Kind::Set, model::Mutation::Kind::Merge,
-                                       model::Mutation::Kind::Update, model::Mutation::Kind::Delete})
+    for (model::Mutation::Kind kind : {model::Mutation::Kind::Set, model::Mutation::Kind::Merge, model::Mutation::Kind::Update,
+                                       model::Mutation::Kind::Delete, model::Mutation::Kind::Create})
         if (kindTag(kind) == tag)
             return kind;
     return std::nullopt;
