@@ -33,6 +33,13 @@ public:
         done(Token{m_token, m_userId}, std::nullopt);
     }
     void setToken(QString token) { m_token = std::move(token); }
+    // What the auth bridge does on a sign-in or sign-out (empty ids).
+    void signIn(QString token, QString userId)
+    {
+        m_token = std::move(token);
+        m_userId = std::move(userId);
+        Q_EMIT authStateChanged(m_userId);
+    }
     int calls = 0;
     int forcedRefreshes = 0;
 

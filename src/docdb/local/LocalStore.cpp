@@ -3,6 +3,8 @@
 #include "LruGarbageCollector.h"
 #include "Persistence.h"
 
+#include "../remote/RemoteEvent.h"
+
 namespace docdb::local {
 
 using Access = Persistence::Access;
@@ -92,11 +94,40 @@ QHash<QString, DocumentSnapshot> LocalStore::targetDocuments(qint64 targetId)
     return found;
 }
 
-void LocalStore::cacheReads(const QList<DocumentSnapshot> &documents, Timestamp readTime)
+void LocalStore::applyRemoteEvent(const remote::RemoteEvent &event, const QHash<int, qint64> &targets)
+{
+    m_persistence->run(Access::Write, [&] {
+        RemoteDocumentCache &documents = m_persistence->documents();
+        TargetCache &targetCache = m_persistence->targets();
+        for (const DocumentSnapshot &document : event.documentUpdates)
+            documents.add(document, event.readTime);
+        for (const QString &path : event.deletedDocuments) {
+            DocumentSnapshot missing;
+            missing.path = path;
+            documents.add(missing, event.readTime);
+        }
+        for (auto change = event.targetChanges.cbegin(); change != event.targetChanges.cend(); ++change) {
+            const qint64 targetId = targets.value(change.key());
+            if (!targetId)
+                continue;
+            QStringList removed(change->removedDocuments.cbegin(), change->removedDocuments.cend());
+            if (change->reset)
+                for (const QString &path : targetCache.documents(targetId))
+                    if (!change->updatedDocuments.contains(path))
+                        removed.append(path);
+            targetCache.removeDocuments(targetId, removed);
+            targetCache.addDocuments(targetId, QStringList(change->updatedDocuments.cbegin(), change->updatedDocuments.cend()));
+            targetCache.update(TargetData{targetId, change->resumeToken, event.readTime, 0});
+        }
+        collectGarbage();
+    });
+}
+
+void LocalStore::cacheReads(const QList<DocumentSnapshot> &documents)
 {
     m_persistence->run(Access::Write, [&] {
         for (const DocumentSnapshot &document : documents)
-            m_persistence->documents().add(document, readTime);
+            m_persistence->documents().add(document, document.updateTime);
         collectGarbage();
     });
 }

@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 
+namespace docdb::remote { struct RemoteEvent; }
+
 namespace docdb::local {
 
 class Persistence;
@@ -50,8 +52,11 @@ public:
     void unlisten(qint64 targetId);
     // The target's documents at its last consistent view.
     QHash<QString, DocumentSnapshot> targetDocuments(qint64 targetId);
-    // What one-shot reads found (exists false for a missing document).
-    void cacheReads(const QList<DocumentSnapshot> &documents, Timestamp readTime);
+    // The server's view at a consistent point, for the targets named by
+    // their watch ids in targets (watch id -> store target).
+    void applyRemoteEvent(const remote::RemoteEvent &event, const QHash<int, qint64> &targets);
+    // What one-shot reads found, each read no earlier than its update time.
+    void cacheReads(const QList<DocumentSnapshot> &documents);
     std::optional<DocumentSnapshot> document(const QString &path);
     // The cached existing documents among paths.
     QHash<QString, DocumentSnapshot> documents(const QSet<QString> &paths);
