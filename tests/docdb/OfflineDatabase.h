@@ -63,6 +63,7 @@ protected:
         QNetworkRequest request(
             QUrl(QStringLiteral("http://%1/v1/projects/%2/databases/(default)/documents/%3").arg(emulator, project, path)));
         request.setRawHeader("Authorization", "Bearer owner");
+        request.setTransferTimeout(20000);
         std::unique_ptr<QNetworkReply> reply(network.get(request));
         QEventLoop loop;
         QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);

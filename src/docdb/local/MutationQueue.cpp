@@ -1,7 +1,7 @@
 #include "MutationQueue.h"
 
 #include "LocalSerializer.h"
-#include "Persistence.h"
+#include "SqliteDatabase.h"
 
 #include <QSet>
 
@@ -11,8 +11,8 @@ MutationBatch MutationQueue::add(Timestamp localWriteTime, const QList<model::Mu
 {
     MutationBatch batch{0, localWriteTime, mutations};
     insert(0, batch);
-    if (!m_persistence.database().failed())
-        batch.batchId = m_persistence.database().lastInsertId();
+    if (!m_database->failed())
+        batch.batchId = m_database->lastInsertId();
     return batch;
 }
 
@@ -23,7 +23,7 @@ void MutationQueue::restore(const MutationBatch &batch)
 
 void MutationQueue::insert(qint64 batchId, const MutationBatch &batch)
 {
-    SqliteDatabase &database = m_persistence.database();
+    SqliteDatabase &database = *m_database;
     SqliteStatement statement = database.statement(
         "INSERT INTO mutations (batch_id, write_seconds, write_nanos, contents) VALUES (?, ?, ?, ?)");
     // A zero id binds as NULL, so SQLite picks the next one.
@@ -43,7 +43,7 @@ void MutationQueue::insert(qint64 batchId, const MutationBatch &batch)
 
 void MutationQueue::remove(qint64 batchId)
 {
-    SqliteDatabase &database = m_persistence.database();
+    SqliteDatabase &database = *m_database;
     database.statement("DELETE FROM mutations WHERE batch_id = ?").bind(1, batchId).run();
     database.statement("DELETE FROM mutation_paths WHERE batch_id = ?").bind(1, batchId).run();
 }
@@ -60,7 +60,7 @@ QList<MutationBatch> MutationQueue::readable()
 
 QList<MutationBatch> MutationQueue::read(bool stopAtDamage)
 {
-    SqliteDatabase &database = m_persistence.database();
+    SqliteDatabase &database = *m_database;
     SqliteStatement rows = database.statement(
         "SELECT batch_id, write_seconds, write_nanos, contents FROM mutations ORDER BY batch_id");
     QList<MutationBatch> batches;

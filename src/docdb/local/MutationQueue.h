@@ -4,9 +4,11 @@
 
 #include <QList>
 
+#include <memory>
+
 namespace docdb::local {
 
-class Persistence;
+class SqliteDatabase;
 
 // The member's writes not yet acknowledged, in the order they were made.
 // A batch leaves only when the server took it or refused it for good.
@@ -14,7 +16,8 @@ class Persistence;
 class MutationQueue
 {
 public:
-    explicit MutationQueue(Persistence &persistence) : m_persistence(persistence) {}
+    // On the file database holds, which a rebuild may replace.
+    explicit MutationQueue(const std::unique_ptr<SqliteDatabase> &database) : m_database(database) {}
 
     // Stores the writes under the next batch id (0 when it failed).
     MutationBatch add(Timestamp localWriteTime, const QList<model::Mutation> &mutations);
@@ -31,7 +34,7 @@ public:
 private:
     void insert(qint64 batchId, const MutationBatch &batch);
     QList<MutationBatch> read(bool stopAtDamage);
-    Persistence &m_persistence;
+    const std::unique_ptr<SqliteDatabase> &m_database;
 };
 
 } // namespace docdb::local

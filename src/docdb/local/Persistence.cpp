@@ -127,7 +127,7 @@ QString Persistence::filePath(const QString &folder, const QString &projectId, c
 }
 
 Persistence::Persistence(QString path)
-    : m_path(std::move(path)), m_documents(*this), m_mutations(*this), m_targets(*this)
+    : m_path(std::move(path)), m_documents(m_database, m_sequence), m_mutations(m_database), m_targets(m_database, m_sequence)
 {
 }
 

@@ -1,7 +1,7 @@
 #include "RemoteDocumentCache.h"
 
 #include "LocalSerializer.h"
-#include "Persistence.h"
+#include "SqliteDatabase.h"
 
 namespace docdb::local {
 
@@ -26,7 +26,7 @@ DocumentSnapshot fromRow(SqliteDatabase &database, const SqliteStatement &row, c
 
 void RemoteDocumentCache::add(const DocumentSnapshot &document, Timestamp readTime)
 {
-    SqliteDatabase &database = m_persistence.database();
+    SqliteDatabase &database = *m_database;
     const QByteArray contents = document.exists ? LocalSerializer::encodeFields(document.data) : QByteArray();
     const qint64 size = contents.size() + document.path.size();
 
@@ -52,7 +52,7 @@ void RemoteDocumentCache::add(const DocumentSnapshot &document, Timestamp readTi
         .bind(6, readTime.seconds)
         .bind(7, qint64(readTime.nanos))
         .bind(8, size)
-        .bind(9, m_persistence.currentSequence())
+        .bind(9, m_sequence)
         .bind(10, contents)
         .run();
     m_bytes += size - oldSize;
@@ -62,7 +62,7 @@ void RemoteDocumentCache::remove(const QString &path)
 {
     std::optional<qint64> size;
     {
-        SqliteStatement old = m_persistence.database().statement("SELECT size FROM remote_documents WHERE path = ?");
+        SqliteStatement old = m_database->statement("SELECT size FROM remote_documents WHERE path = ?");
         old.bind(1, path);
         if (old.next())
             size = old.int64(0);
@@ -73,13 +73,13 @@ void RemoteDocumentCache::remove(const QString &path)
 
 void RemoteDocumentCache::forget(const QString &path, qint64 size)
 {
-    m_persistence.database().statement("DELETE FROM remote_documents WHERE path = ?").bind(1, path).run();
+    m_database->statement("DELETE FROM remote_documents WHERE path = ?").bind(1, path).run();
     m_bytes -= size;
 }
 
 std::optional<DocumentSnapshot> RemoteDocumentCache::get(const QString &path)
 {
-    SqliteDatabase &database = m_persistence.database();
+    SqliteDatabase &database = *m_database;
     SqliteStatement row = database.statement(
         "SELECT present, update_seconds, update_nanos, contents FROM remote_documents WHERE path = ?");
     row.bind(1, path);
@@ -90,7 +90,7 @@ std::optional<DocumentSnapshot> RemoteDocumentCache::get(const QString &path)
 
 QList<DocumentSnapshot> RemoteDocumentCache::collection(const model::ResourcePath &collection)
 {
-    SqliteDatabase &database = m_persistence.database();
+    SqliteDatabase &database = *m_database;
     SqliteStatement rows = database.statement(
         "SELECT present, update_seconds, update_nanos, contents, path FROM remote_documents"
         " WHERE collection = ? AND present = 1");
@@ -103,7 +103,7 @@ QList<DocumentSnapshot> RemoteDocumentCache::collection(const model::ResourcePat
 
 void RemoteDocumentCache::recount()
 {
-    SqliteStatement sum = m_persistence.database().statement("SELECT COALESCE(SUM(size), 0) FROM remote_documents");
+    SqliteStatement sum = m_database->statement("SELECT COALESCE(SUM(size), 0) FROM remote_documents");
     m_bytes = sum.next() ? sum.int64(0) : 0;
 }
 

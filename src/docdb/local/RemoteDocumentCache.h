@@ -6,11 +6,12 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace docdb::local {
 
-class Persistence;
+class SqliteDatabase;
 
 // The documents as the server last sent them, with the time they were read:
 // those of listened queries, of one-shot reads, and documents known to be
@@ -19,7 +20,12 @@ class Persistence;
 class RemoteDocumentCache
 {
 public:
-    explicit RemoteDocumentCache(Persistence &persistence) : m_persistence(persistence) {}
+    // On the file database holds, which a rebuild may replace; sequence is
+    // the least-recently-used number of the running transaction.
+    RemoteDocumentCache(const std::unique_ptr<SqliteDatabase> &database, const qint64 &sequence)
+        : m_database(database), m_sequence(sequence)
+    {
+    }
 
     // An existing document, or one known missing (exists false).
     void add(const DocumentSnapshot &document, Timestamp readTime);
@@ -38,7 +44,8 @@ private:
     friend class LruGarbageCollector;
     void forget(const QString &path, qint64 size);
 
-    Persistence &m_persistence;
+    const std::unique_ptr<SqliteDatabase> &m_database;
+    const qint64 &m_sequence;
     qint64 m_bytes = 0;
 };
 

@@ -32,7 +32,7 @@ void SqliteDatabase::exec(const char *sql)
         return;
     const int rc = sqlite3_exec(m_handle, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
-        noteError(rc);
+        m_error.note(rc, m_handle);
 }
 
 SqliteStatement SqliteDatabase::statement(const char *sql)
@@ -43,14 +43,14 @@ SqliteStatement SqliteDatabase::statement(const char *sql)
         sqlite3_stmt *prepared = nullptr;
         const int rc = sqlite3_prepare_v3(m_handle, sql, -1, SQLITE_PREPARE_PERSISTENT, &prepared, nullptr);
         if (rc != SQLITE_OK) {
-            noteError(rc);
-            return SqliteStatement(this, nullptr);
+            m_error.note(rc, m_handle);
+            return SqliteStatement(&m_error, nullptr);
         }
         it = m_statements.insert(QByteArray(sql), prepared);
     }
     sqlite3_reset(it.value());
     sqlite3_clear_bindings(it.value());
-    return SqliteStatement(this, it.value());
+    return SqliteStatement(&m_error, it.value());
 }
 
 qint64 SqliteDatabase::lastInsertId() const
@@ -61,35 +61,6 @@ qint64 SqliteDatabase::lastInsertId() const
 int SqliteDatabase::changes() const
 {
     return sqlite3_changes(m_handle);
-}
-
-bool SqliteDatabase::fileIsDamaged() const
-{
-    const int primary = m_errorCode & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
-}
-
-void SqliteDatabase::clearError()
-{
-    m_errorCode = 0;
-    m_errorMessage.clear();
-}
-
-void SqliteDatabase::noteError(int rc)
-{
-    if (failed())
-        return;
-    m_errorCode = rc;
-    const char *message = sqlite3_errmsg(m_handle);
-    m_errorMessage = QString::fromUtf8(message && *message ? message : sqlite3_errstr(rc));
-}
-
-void SqliteDatabase::noteDamage(const QString &what)
-{
-    if (failed())
-        return;
-    m_errorCode = SQLITE_CORRUPT;
-    m_errorMessage = what;
 }
 
 } // namespace docdb::local

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SqliteError.h"
 #include "SqliteStatement.h"
 
 #include <QByteArray>
@@ -33,26 +34,22 @@ public:
     qint64 lastInsertId() const;
     int changes() const;
 
-    bool failed() const { return m_errorCode != 0; }
+    bool failed() const { return m_error.failed(); }
     // The SQLite result code of the first error, and its message.
-    int errorCode() const { return m_errorCode; }
-    const QString &errorMessage() const { return m_errorMessage; }
+    int errorCode() const { return m_error.code(); }
+    const QString &errorMessage() const { return m_error.message(); }
     // The first error is in the file itself: it is damaged or not a database.
-    bool fileIsDamaged() const;
-    void clearError();
-
-    // Records the error of a call that returned rc (not OK, ROW or DONE).
-    void noteError(int rc);
+    bool fileIsDamaged() const { return m_error.isDamage(); }
+    void clearError() { m_error.clear(); }
     // Records a problem found in what the file holds.
-    void noteDamage(const QString &what);
+    void noteDamage(const QString &what) { m_error.noteDamage(what); }
 
 private:
     explicit SqliteDatabase(sqlite3 *handle) : m_handle(handle) {}
 
     sqlite3 *m_handle;
     QHash<QByteArray, sqlite3_stmt *> m_statements; // by their text
-    int m_errorCode = 0;
-    QString m_errorMessage;
+    SqliteError m_error;
 };
 
 } // namespace docdb::local

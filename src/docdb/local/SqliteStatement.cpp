@@ -1,16 +1,16 @@
 #include "SqliteStatement.h"
 
-#include "SqliteDatabase.h"
+#include "SqliteError.h"
 
 #include <sqlite3.h>
 
 namespace docdb::local {
 
 namespace {
-void check(SqliteDatabase *database, int rc)
+void check(SqliteError *error, sqlite3_stmt *statement, int rc)
 {
     if (rc != SQLITE_OK)
-        database->noteError(rc);
+        error->note(rc, sqlite3_db_handle(statement));
 }
 }
 
@@ -23,7 +23,7 @@ SqliteStatement::~SqliteStatement()
 SqliteStatement &SqliteStatement::bind(int index, qint64 value)
 {
     if (m_statement)
-        check(m_database, sqlite3_bind_int64(m_statement, index, value));
+        check(m_error, m_statement, sqlite3_bind_int64(m_statement, index, value));
     return *this;
 }
 
@@ -31,7 +31,7 @@ SqliteStatement &SqliteStatement::bind(int index, const QString &value)
 {
     const QByteArray utf8 = value.toUtf8();
     if (m_statement)
-        check(m_database, sqlite3_bind_text(m_statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
+        check(m_error, m_statement, sqlite3_bind_text(m_statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
     return *this;
 }
 
@@ -39,7 +39,7 @@ SqliteStatement &SqliteStatement::bind(int index, const QByteArray &value)
 {
     // An empty blob stays a blob, not NULL.
     if (m_statement)
-        check(m_database, sqlite3_bind_blob(m_statement, index, value.isEmpty() ? "" : value.constData(), int(value.size()),
+        check(m_error, m_statement, sqlite3_bind_blob(m_statement, index, value.isEmpty() ? "" : value.constData(), int(value.size()),
                                             SQLITE_TRANSIENT));
     return *this;
 }
@@ -51,13 +51,13 @@ SqliteStatement &SqliteStatement::bind(int index, const std::string &value)
 
 bool SqliteStatement::next()
 {
-    if (!m_statement || m_database->failed())
+    if (!m_statement || m_error->failed())
         return false;
     const int rc = sqlite3_step(m_statement);
     if (rc == SQLITE_ROW)
         return true;
     if (rc != SQLITE_DONE)
-        m_database->noteError(rc);
+        m_error->note(rc, sqlite3_db_handle(m_statement));
     return false;
 }
 

@@ -9,17 +9,18 @@ struct sqlite3_stmt;
 
 namespace docdb::local {
 
-class SqliteDatabase;
+class SqliteError;
 
 // One prepared statement of a SqliteDatabase (from its statement()), bound
-// and stepped in place. A failing call records its error on the database and
-// leaves the statement answering no rows, so a transaction checks once, at
-// its end.
+// and stepped in place. A failing call records its error with the database's
+// and leaves the statement answering no rows, so a transaction checks once,
+// at its end.
 class SqliteStatement
 {
 public:
-    SqliteStatement(SqliteDatabase *database, sqlite3_stmt *statement) : m_database(database), m_statement(statement) {}
-    SqliteStatement(SqliteStatement &&other) noexcept : m_database(other.m_database), m_statement(other.m_statement)
+    // Errors go to error; a null statement answers nothing.
+    SqliteStatement(SqliteError *error, sqlite3_stmt *statement) : m_error(error), m_statement(statement) {}
+    SqliteStatement(SqliteStatement &&other) noexcept : m_error(other.m_error), m_statement(other.m_statement)
     {
         other.m_statement = nullptr;
     }
@@ -45,7 +46,7 @@ public:
     bool isNull(int column) const;
 
 private:
-    SqliteDatabase *m_database;
+    SqliteError *m_error;
     sqlite3_stmt *m_statement;
 };
 

@@ -1,7 +1,7 @@
 #include "TargetCache.h"
 
 #include "LocalSerializer.h"
-#include "Persistence.h"
+#include "SqliteDatabase.h"
 
 namespace docdb::local {
 
@@ -15,7 +15,7 @@ TargetData fromRow(const SqliteStatement &row)
 std::optional<TargetData> TargetCache::find(const model::QueryShape &shape)
 {
     // Canonical ids of different queries can meet: the exact shape decides.
-    SqliteStatement rows = m_persistence.database().statement(
+    SqliteStatement rows = m_database->statement(
         "SELECT target_id, resume_token, read_seconds, read_nanos, sequence FROM targets"
         " WHERE canonical_id = ? AND query = ?");
     rows.bind(1, shape.canonicalId()).bind(2, LocalSerializer::encodeQuery(shape));
@@ -26,8 +26,8 @@ std::optional<TargetData> TargetCache::find(const model::QueryShape &shape)
 
 TargetData TargetCache::allocate(const model::QueryShape &shape)
 {
-    SqliteDatabase &database = m_persistence.database();
-    const qint64 sequence = m_persistence.currentSequence();
+    SqliteDatabase &database = *m_database;
+    const qint64 sequence = m_sequence;
     if (std::optional<TargetData> target = find(shape)) {
         target->sequence = sequence;
         database.statement("UPDATE targets SET sequence = ? WHERE target_id = ?").bind(1, sequence).bind(2, target->targetId).run();
@@ -49,12 +49,12 @@ TargetData TargetCache::allocate(const model::QueryShape &shape)
 
 void TargetCache::update(const TargetData &target)
 {
-    m_persistence.database()
-        .statement("UPDATE targets SET resume_token = ?, read_seconds = ?, read_nanos = ?, sequence = ? WHERE target_id = ?")
+    m_database
+        ->statement("UPDATE targets SET resume_token = ?, read_seconds = ?, read_nanos = ?, sequence = ? WHERE target_id = ?")
         .bind(1, target.resumeToken)
         .bind(2, target.readTime.seconds)
         .bind(3, qint64(target.readTime.nanos))
-        .bind(4, m_persistence.currentSequence())
+        .bind(4, m_sequence)
         .bind(5, target.targetId)
         .run();
 }
@@ -62,14 +62,14 @@ void TargetCache::update(const TargetData &target)
 void TargetCache::remove(qint64 targetId)
 {
     // Its documents keep their own place in the least-recently-used order.
-    SqliteDatabase &database = m_persistence.database();
+    SqliteDatabase &database = *m_database;
     database.statement("DELETE FROM target_documents WHERE target_id = ?").bind(1, targetId).run();
     database.statement("DELETE FROM targets WHERE target_id = ?").bind(1, targetId).run();
 }
 
 QList<TargetData> TargetCache::all()
 {
-    SqliteStatement rows = m_persistence.database().statement(
+    SqliteStatement rows = m_database->statement(
         "SELECT target_id, resume_token, read_seconds, read_nanos, sequence FROM targets ORDER BY sequence, target_id");
     QList<TargetData> targets;
     while (rows.next())
@@ -79,7 +79,7 @@ QList<TargetData> TargetCache::all()
 
 void TargetCache::addDocuments(qint64 targetId, const QStringList &paths)
 {
-    SqliteDatabase &database = m_persistence.database();
+    SqliteDatabase &database = *m_database;
     for (const QString &path : paths)
         database.statement("INSERT OR IGNORE INTO target_documents (target_id, path) VALUES (?, ?)")
             .bind(1, targetId)
@@ -89,8 +89,8 @@ void TargetCache::addDocuments(qint64 targetId, const QStringList &paths)
 
 void TargetCache::removeDocuments(qint64 targetId, const QStringList &paths)
 {
-    SqliteDatabase &database = m_persistence.database();
-    const qint64 sequence = m_persistence.currentSequence();
+    SqliteDatabase &database = *m_database;
+    const qint64 sequence = m_sequence;
     for (const QString &path : paths) {
         database.statement("DELETE FROM target_documents WHERE target_id = ? AND path = ?").bind(1, targetId).bind(2, path).run();
         database.statement("UPDATE remote_documents SET sequence = ? WHERE path = ?").bind(1, sequence).bind(2, path).run();
@@ -99,7 +99,7 @@ void TargetCache::removeDocuments(qint64 targetId, const QStringList &paths)
 
 QStringList TargetCache::documents(qint64 targetId)
 {
-    SqliteStatement rows = m_persistence.database().statement("SELECT path FROM target_documents WHERE target_id = ?");
+    SqliteStatement rows = m_database->statement("SELECT path FROM target_documents WHERE target_id = ?");
     rows.bind(1, targetId);
     QStringList paths;
     while (rows.next())

@@ -6,18 +6,24 @@
 #include <QList>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace docdb::local {
 
-class Persistence;
+class SqliteDatabase;
 
 // The listened queries, found by their shape, and which cached documents each
 // held at its last consistent view. Used inside Persistence::run().
 class TargetCache
 {
 public:
-    explicit TargetCache(Persistence &persistence) : m_persistence(persistence) {}
+    // On the file database holds, which a rebuild may replace; sequence is
+    // the least-recently-used number of the running transaction.
+    TargetCache(const std::unique_ptr<SqliteDatabase> &database, const qint64 &sequence)
+        : m_database(database), m_sequence(sequence)
+    {
+    }
 
     std::optional<TargetData> find(const model::QueryShape &shape);
     // The query's target, made when new, marked as used now.
@@ -34,7 +40,8 @@ public:
     QStringList documents(qint64 targetId);
 
 private:
-    Persistence &m_persistence;
+    const std::unique_ptr<SqliteDatabase> &m_database;
+    const qint64 &m_sequence;
 };
 
 } // namespace docdb::local
