@@ -3,6 +3,7 @@
 #include "LocalStoreFixture.h"
 #include "ValuePrinting.h"
 
+#include <local/LocalStore.h>
 #include <local/LruGarbageCollector.h>
 
 #include <algorithm>
@@ -188,4 +189,18 @@ TEST_F(DocDbLocalCache, SizeCapCollectsLeastRecentlyUsedAndNeverWhatIsNeeded)
         // The pending write itself is untouched.
         EXPECT_EQ(pendingPaths(*store), QStringList{"tasks/pending"});
     }
+}
+
+TEST_F(DocDbLocalCache, AFileHasOneStoreAtATime)
+{
+    // A second store on the file would load and send the same pending writes.
+    std::unique_ptr<local::LocalStore> first = local::LocalStore::open(folder.path(), "demo-p", "alice", 1 << 20);
+    ASSERT_TRUE(first);
+    ASSERT_NE(first->addBatch({1, 0}, {{"tasks/a", model::Mutation::Kind::Set, {{"v", 1}}}}).batchId, 0);
+    EXPECT_FALSE(local::LocalStore::open(folder.path(), "demo-p", "alice", 1 << 20));
+    EXPECT_TRUE(local::LocalStore::open(folder.path(), "demo-p", "bob", 1 << 20));
+    first.reset();
+    std::unique_ptr<local::LocalStore> again = local::LocalStore::open(folder.path(), "demo-p", "alice", 1 << 20);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->pendingBatches().size(), 1);
 }

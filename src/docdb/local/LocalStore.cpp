@@ -9,12 +9,28 @@ namespace docdb::local {
 
 using Access = Persistence::Access;
 
+namespace {
+// The files a store of this process has open (main thread only).
+QSet<QString> &openFiles()
+{
+    static QSet<QString> files;
+    return files;
+}
+}
+
 std::unique_ptr<LocalStore> LocalStore::open(const QString &folder, const QString &projectId, const QString &userId,
                                              qint64 cacheSizeBytes)
 {
-    std::unique_ptr<Persistence> persistence = Persistence::open(Persistence::filePath(folder, projectId, userId));
+    const QString path = Persistence::filePath(folder, projectId, userId);
+    if (openFiles().contains(path)) {
+        qCDebug(lcLocal).noquote() << "The offline store" << path
+                                   << "is in use by another database of this app; this one keeps writes in memory.";
+        return nullptr;
+    }
+    std::unique_ptr<Persistence> persistence = Persistence::open(path);
     if (!persistence)
         return nullptr;
+    openFiles().insert(path);
     std::unique_ptr<LocalStore> store(new LocalStore(std::move(persistence), userId, cacheSizeBytes));
     // A smaller cap than last time applies from the start.
     store->m_persistence->run(Access::Write, [&] { store->collectGarbage(); });
@@ -26,7 +42,10 @@ LocalStore::LocalStore(std::unique_ptr<Persistence> persistence, QString userId,
 {
 }
 
-LocalStore::~LocalStore() = default;
+LocalStore::~LocalStore()
+{
+    openFiles().remove(m_persistence->path());
+}
 
 const QString &LocalStore::path() const
 {

@@ -22,13 +22,15 @@ class Persistence;
 
 // What the sync engine keeps on disk for the signed-in member: their pending
 // writes, the server's documents and the listened queries. One store per
-// project and member; closing it (sign-out) closes the file. A store whose
-// file cannot be written keeps working without it, in memory only.
+// project and member, and one open store per file in the process: a second
+// client would send the same pending writes again. Closing it (sign-out)
+// closes the file.
 class LocalStore
 {
 public:
-    // The member's file under folder; nothing when not even a new file can be
-    // made there (warned once).
+    // The member's file under folder; nothing when another store of this
+    // process has it open, or when not even a new file can be made there
+    // (warned once).
     static std::unique_ptr<LocalStore> open(const QString &folder, const QString &projectId, const QString &userId,
                                             qint64 cacheSizeBytes);
     ~LocalStore();
