@@ -264,10 +264,14 @@ TEST_F(Offline, AnUnusableStoreFileIsRebuiltAndTheAppWorks)
         LocalWarnings warnings;
         Snapshots listened;
         ListenerRegistration registration = listened.listen(collection("tasks"));
-        mustSet(QStringLiteral("tasks/%1").arg(QString::fromLatin1(c.name).replace(' ', '-')), {{"n", 2}});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !listened.received.isEmpty() && !listened.received.last().fromCache
-                                                 && !listened.received.last().hasPendingWrites; }, 20000));
-        EXPECT_TRUE(listened.received.last().documents.size() >= 2);
+        const auto serverView = [&] {
+            return !listened.received.isEmpty() && !listened.received.last().fromCache && !listened.received.last().hasPendingWrites;
+        };
+        ASSERT_TRUE(QTest::qWaitFor(serverView, 20000)) << "the listener got no view from the server";
+        const QString written = QString::fromLatin1(c.name).replace(' ', '-');
+        mustSet("tasks/" + written, {{"n", 2}});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return serverView() && ids(listened.received.last()).contains(written); }, 20000))
+            << "the write did not show as the server's";
         EXPECT_EQ(warnings.count(), 1);
         EXPECT_TRUE(QFile::exists(file + ".unreadable"));
         registration.remove();

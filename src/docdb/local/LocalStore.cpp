@@ -10,11 +10,13 @@ namespace docdb::local {
 using Access = Persistence::Access;
 
 namespace {
-// The files a store of this process has open (main thread only).
+// The files a store of this process has open (main thread only). Never
+// destroyed: a database kept in a static may close its store at exit, after
+// this would be gone.
 QSet<QString> &openFiles()
 {
-    static QSet<QString> files;
-    return files;
+    static auto *files = new QSet<QString>;
+    return *files;
 }
 }
 
