@@ -271,7 +271,9 @@ TEST_F(Offline, AnUnusableStoreFileIsRebuiltAndTheAppWorks)
         const QString written = QString::fromLatin1(c.name).replace(' ', '-');
         mustSet("tasks/" + written, {{"n", 2}});
         ASSERT_TRUE(QTest::qWaitFor([&] { return serverView() && ids(listened.received.last()).contains(written); }, 20000))
-            << "the write did not show as the server's";
+            << "the write did not show as the server's; the last snapshot held " << ids(listened.received.last()).join(' ').toStdString()
+            << (listened.received.last().fromCache ? ", from the cache" : "")
+            << (listened.received.last().hasPendingWrites ? ", with pending writes" : "");
         EXPECT_EQ(warnings.count(), 1);
         EXPECT_TRUE(QFile::exists(file + ".unreadable"));
         registration.remove();
