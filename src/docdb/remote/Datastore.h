@@ -33,6 +33,7 @@ public:
     const std::string &databaseName() const { return m_databaseName; }
     const Serializer &serializer() const { return m_serializer; }
     google::firestore::v1::Firestore::Stub *stub() const { return m_stub.get(); }
+    const std::shared_ptr<grpc::Channel> &channel() const { return m_channel; }
 
     void getDocument(const QString &path, std::function<void(Result<DocumentSnapshot>)> done);
     void runQuery(const model::QueryShape &shape, std::function<void(Result<QList<DocumentSnapshot>>)> done);
