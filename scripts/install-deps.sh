@@ -17,6 +17,7 @@ app_pkgs=(
   qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0
   libxcb1-dev libxcb-keysyms1-dev libx11-xcb-dev
   libgrpc++-dev protobuf-compiler-grpc libprotobuf-dev protobuf-compiler
+  libsqlite3-dev
   nodejs npm
 )
 peer_pkgs=(default-jre-headless curl)

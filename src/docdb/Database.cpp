@@ -30,9 +30,12 @@ void Database::resetInstance()
     sharedInstance().reset();
 }
 
-Database::Database(const AppConfig &config) : m_engine(core::SyncEngine::create(config)) {}
+Database::Database(const AppConfig &config) : m_engine(core::SyncEngine::create(config, Settings::current())) {}
 
-Database::~Database() = default;
+Database::~Database()
+{
+    m_engine->closeStore();
+}
 
 QString Database::projectId() const
 {

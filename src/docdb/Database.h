@@ -16,11 +16,15 @@ public:
     // Made from AppConfig::current() on first use.
     static Database &instance();
     // Drops the instance so the next instance() reads AppConfig::current()
-    // again (tests point it at an emulator this way). References made before
-    // keep working against the old settings.
+    // and Settings::current() again (tests point it at an emulator this way).
+    // References made before keep working against the old settings, without
+    // the offline store.
     static void resetInstance();
 
+    // Keeps its offline store as Settings::current() says.
     explicit Database(const AppConfig &config);
+    // Closes the offline store as an app quitting does: writes not yet sent
+    // stay in it for the next Database, and end here with an error.
     ~Database();
 
     Result<CollectionReference> collection(const QString &id) const;

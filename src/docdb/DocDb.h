@@ -9,5 +9,6 @@
 #include "QuerySnapshot.h"
 #include "Result.h"
 #include "SetOptions.h"
+#include "Settings.h"
 #include "TokenProvider.h"
 #include "Value.h"

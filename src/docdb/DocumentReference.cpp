@@ -3,7 +3,6 @@
 #include "CollectionReference.h"
 #include "remote/CallbackAwaiter.h"
 #include "core/SyncEngine.h"
-#include "remote/Datastore.h"
 
 namespace docdb {
 
@@ -50,10 +49,10 @@ Result<CollectionReference> DocumentReference::collection(const QString &id) con
 
 QCoro::Task<Result<DocumentSnapshot>> DocumentReference::get() const
 {
-    std::shared_ptr<remote::Datastore> datastore = m_engine->datastore();
+    std::shared_ptr<core::SyncEngine> engine = m_engine;
     const QString path = m_path.toString();
     remote::CallbackAwaiter<Result<DocumentSnapshot>> read(
-        [datastore, path](std::function<void(Result<DocumentSnapshot>)> done) { datastore->getDocument(path, std::move(done)); });
+        [engine, path](std::function<void(Result<DocumentSnapshot>)> done) { engine->getDocument(path, std::move(done)); });
     Result<DocumentSnapshot> snapshot = co_await read;
     co_return snapshot;
 }

@@ -3,8 +3,6 @@
 #include "core/Listener.h"
 #include "core/SyncEngine.h"
 #include "remote/CallbackAwaiter.h"
-#include "remote/Datastore.h"
-#include "remote/MainThread.h"
 
 namespace docdb {
 
@@ -36,19 +34,11 @@ Query Query::orderBy(const QString &field, bool descending) const
 
 QCoro::Task<Result<QuerySnapshot>> Query::get() const
 {
-    std::shared_ptr<remote::Datastore> datastore = m_engine->datastore();
+    std::shared_ptr<core::SyncEngine> engine = m_engine;
     const model::QueryShape shape = m_shape;
-    remote::CallbackAwaiter<Result<QList<DocumentSnapshot>>> run(
-        [datastore, shape](std::function<void(Result<QList<DocumentSnapshot>>)> done) {
-            datastore->runQuery(shape, std::move(done));
-        });
-    Result<QList<DocumentSnapshot>> found = co_await run;
-    if (!found.ok())
-        co_return found.error();
-    QuerySnapshot snapshot;
-    snapshot.documents = std::move(found.value());
-    for (const DocumentSnapshot &document : snapshot.documents)
-        snapshot.changes.append({DocumentChange::Type::Added, document});
+    remote::CallbackAwaiter<Result<QuerySnapshot>> run(
+        [engine, shape](std::function<void(Result<QuerySnapshot>)> done) { engine->runQuery(shape, std::move(done)); });
+    Result<QuerySnapshot> snapshot = co_await run;
     co_return snapshot;
 }
 

@@ -9,9 +9,11 @@
 
 #include <QCoro/QCoroTask>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +35,13 @@ public:
         done(Token{m_token, m_userId}, std::nullopt);
     }
     void setToken(QString token) { m_token = std::move(token); }
+    // What the auth bridge does on a sign-in or sign-out (empty ids).
+    void signIn(QString token, QString userId)
+    {
+        m_token = std::move(token);
+        m_userId = std::move(userId);
+        Q_EMIT authStateChanged(m_userId);
+    }
     int calls = 0;
     int forcedRefreshes = 0;
 
@@ -58,6 +67,12 @@ struct TrackedWrite
     docdb::Status status;
 };
 inline QCoro::Task<> track(QCoro::Task<docdb::Status> write, TrackedWrite *into)
+{
+    into->status = co_await write;
+    into->finished = true;
+}
+// The same, for a wait that may give up before the write ends.
+inline QCoro::Task<> track(QCoro::Task<docdb::Status> write, std::shared_ptr<TrackedWrite> into)
 {
     into->status = co_await write;
     into->finished = true;
@@ -110,11 +125,14 @@ protected:
     {
         return QCoro::waitFor(std::move(task));
     }
-    // Writes that must succeed for the test to mean anything.
+    // Writes that must succeed, within a minute, for the test to mean anything.
     static void mustSet(const QString &path, const docdb::Map &data)
     {
-        docdb::Status status = await(document(path).set(data));
-        ASSERT_FALSE(status) << status->description.toStdString();
+        auto write = std::make_shared<TrackedWrite>();
+        track(document(path).set(data), write);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return write->finished; }, 60000))
+            << "the write of " << path.toStdString() << " did not end";
+        ASSERT_FALSE(write->status) << write->status->description.toStdString();
     }
 
     // Runs node/interop.mjs with the official Node client against this
@@ -136,8 +154,15 @@ protected:
         node.start("node", all);
         ASSERT_TRUE(node.waitForStarted(10000)) << "node did not start";
         // Keep our own event loop turning while node runs: listeners must see its writes.
-        while (!node.waitForFinished(20))
+        QDeadlineTimer deadline(120000);
+        while (!node.waitForFinished(20) && !deadline.hasExpired())
             QCoreApplication::processEvents();
+        if (node.state() != QProcess::NotRunning) {
+            node.kill();
+            node.waitForFinished();
+            ADD_FAILURE() << "node did not finish: " << node.readAll().toStdString();
+            return;
+        }
         EXPECT_EQ(node.exitCode(), 0) << node.readAll().toStdString();
     }
 

@@ -222,7 +222,8 @@ TEST_F(Listening, OwnWritesAnnounceOnlyTheDocumentWritten)
     SnapshotLog log;
     const Query open = collection("inbox").whereEqualTo("status", "open");
     ListenerRegistration registration = open.addSnapshotListener(nullptr, log.callback());
-    ASSERT_TRUE(log.waitFor([](const QuerySnapshot &s) { return s.documents.size() == 3; }));
+    // The server's view, not only the cache's first one.
+    ASSERT_TRUE(log.waitFor([](const QuerySnapshot &s) { return s.documents.size() == 3 && !s.fromCache; }));
     const qsizetype first = log.received.size();
 
     // One document changes in place, another leaves the query; both from this client.
@@ -263,7 +264,7 @@ TEST_F(Listening, AWriteRightAfterSeedingAnnouncesOnlyItsDocument)
     mustSet("seeded/newer", {{"status", "open"}, {"at", Timestamp{1773003600, 0}}});
     mustSet("seeded/closed", {{"status", "done"}, {"at", Timestamp{1773003600, 0}}});
     ListenerRegistration registration = open.addSnapshotListener(nullptr, log.callback());
-    ASSERT_TRUE(log.waitFor([](const QuerySnapshot &s) { return s.documents.size() == 2; }));
+    ASSERT_TRUE(log.waitFor([](const QuerySnapshot &s) { return s.documents.size() == 2 && !s.fromCache; }));
     const qsizetype first = log.received.size();
 
     mustSet("seeded/arrived", {{"status", "open"}, {"at", Timestamp{1773007200, 0}}});

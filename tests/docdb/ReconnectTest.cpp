@@ -2,6 +2,7 @@
 // the data it had: the listener resumes without announcing a document again,
 // and a write made meanwhile is shown at once and lands once.
 #include "EmulatorDatabase.h"
+#include "Relay.h"
 #include "TextPrinting.h"
 
 #include <QDir>
@@ -10,8 +11,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,55 +21,9 @@ namespace {
 // The project the emulator is started for.
 constexpr char kProject[] = "demo-mirvon";
 
-// The client's way to the service: a loopback TCP relay that can cut the
-// service off and lead to another. The emulator answers wrongly in its first
-// moments (a listen then misses writes or stops answering), so a restarted
-// emulator is reached only once it serves. The relay keeps its port all along.
-class Relay : public QObject
-{
-public:
-    Relay() { connect(&m_server, &QTcpServer::newConnection, this, &Relay::accept); }
-    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
-    void leadTo(quint16 upstream) { m_upstream = upstream; }
-    // Breaks the open connections; new ones are dropped until leadTo.
-    void cut()
-    {
-        m_upstream = 0;
-        for (QTcpSocket *socket : findChildren<QTcpSocket *>())
-            socket->abort();
-    }
-    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_server.serverPort()); }
-
-private:
-    void accept()
-    {
-        while (QTcpSocket *client = m_server.nextPendingConnection()) {
-            client->setParent(this);
-            if (m_upstream == 0) {
-                client->abort();
-                client->deleteLater();
-                continue;
-            }
-            auto *service = new QTcpSocket(this);
-            connect(service, &QTcpSocket::connected, client, [client, service] {
-                pipe(client, service);
-                pipe(service, client);
-                service->write(client->readAll());
-            });
-            connect(service, &QTcpSocket::errorOccurred, client, [client] { client->abort(); });
-            service->connectToHost(QHostAddress::LocalHost, m_upstream);
-        }
-    }
-    static void pipe(QTcpSocket *from, QTcpSocket *to)
-    {
-        connect(from, &QTcpSocket::readyRead, to, [from, to] { to->write(from->readAll()); });
-        connect(from, &QTcpSocket::disconnected, to, [to] { to->disconnectFromHost(); });
-    }
-    QTcpServer m_server;
-    quint16 m_upstream = 0;
-};
-
 // A database emulator of this test's own, so it can be stopped and started.
+// It answers wrongly in its first moments (a listen then misses writes or
+// stops answering), so a restarted emulator is led to only once it serves.
 class OwnEmulator
 {
 public:

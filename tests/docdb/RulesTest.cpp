@@ -1,39 +1,13 @@
 // Under security rules, a member's token reaches the service and a denial
 // reaches the caller as an error value.
 #include "EmulatorDatabase.h"
+#include "Members.h"
 
-#include <QEventLoop>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QTest>
 
 using namespace docdb;
 
 namespace {
-
-struct Member { QString uid; QString idToken; };
-
-// A new account on the Auth emulator, signed in.
-Member signUp(const QString &email)
-{
-    const QString auth = Peers::address("auth");
-    if (auth.isEmpty())
-        return {};
-    QNetworkAccessManager network;
-    QNetworkRequest request(QUrl("http://" + auth + "/identitytoolkit.googleapis.com/v1/accounts:signUp?key=test"));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    const QJsonObject body{{"email", email}, {"password", "secret-123"}, {"returnSecureToken", true}};
-    QNetworkReply *reply = network.post(request, QJsonDocument(body).toJson());
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
-    reply->deleteLater();
-    EXPECT_EQ(reply->error(), QNetworkReply::NoError) << QJsonDocument(answer).toJson().toStdString();
-    return Member{answer.value("localId").toString(), answer.value("idToken").toString()};
-}
 
 class RulesDatabase : public EmulatorDatabase
 {
@@ -50,8 +24,7 @@ protected:
     // What the auth bridge does on a sign-in: a new token and the signal.
     void signInAs(const Member &member)
     {
-        provider->setToken(member.idToken);
-        Q_EMIT provider->authStateChanged(member.uid);
+        provider->signIn(member.idToken, member.uid);
     }
 
     Member alice, bob;

@@ -1,8 +1,9 @@
 // Tokens on the wire. An expired one: the service answers UNAUTHENTICATED, the
 // client asks the provider for a fresh token once and tries again; a second
 // refusal is final. Another member signing in restarts the listen stream with
-// that member's token. The emulator accepts any token, so a small service of
-// the test's own plays the database here.
+// that member's token. A message the client cannot read ends that listen,
+// which opens again. The emulator accepts any token and sends only what it
+// means to, so a small service of the test's own plays the database here.
 #include "EmulatorDatabase.h"
 #include "TextPrinting.h"
 
@@ -22,11 +23,14 @@ namespace {
 constexpr char kProject[] = "demo-auth";
 
 // Refuses the first calls of each kind it is told to, then serves one
-// document to every listen target and takes every commit.
+// document to every listen target and takes every commit. A garbled listen
+// sends a document whose name is no UTF-8 (the client cannot parse it) and
+// then stays open, saying nothing more.
 class FakeFirestore final : public v1::Firestore::Service
 {
 public:
     std::atomic<int> listensToRefuse{0};
+    std::atomic<int> listensToGarble{0};
     std::atomic<int> commitsToRefuse{0};
 
     QStringList tokens(const char *method) const
@@ -47,11 +51,19 @@ public:
         record("Listen", context);
         if (listensToRefuse.fetch_sub(1) > 0)
             return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "the token has expired");
+        const bool garbled = listensToGarble.fetch_sub(1) > 0;
         v1::ListenRequest request;
         while (stream->Read(&request)) {
             if (!request.has_add_target())
                 continue;
             const int target = request.add_target().target_id();
+            if (garbled) {
+                v1::ListenResponse unreadable;
+                unreadable.mutable_document_change()->mutable_document()->set_name("tasks/\xff");
+                unreadable.mutable_document_change()->add_target_ids(target);
+                stream->Write(unreadable);
+                continue; // until the client ends the call
+            }
             {
                 std::lock_guard lock(m_mutex);
                 m_resumes.append(!request.add_target().resume_token().empty());
@@ -215,6 +227,27 @@ TEST_F(DocDbTokens, AListenRefusedTwiceFailsOnceAndStops)
     EXPECT_FALSE(errors.first().description.contains("stale")) << errors.first().description.toStdString();
     EXPECT_EQ(snapshots, 0);
     EXPECT_EQ(service.tokens("Listen"), staleThenFresh);
+    registration.remove();
+}
+
+TEST_F(DocDbTokens, AListenThatSentAnUnreadableMessageIsEndedAndOpensAgain)
+{
+    service.listensToGarble = 1;
+    QList<QuerySnapshot> snapshots;
+    QList<Error> errors;
+    ListenerRegistration registration = tasks().addSnapshotListener(nullptr, [&](const Result<QuerySnapshot> &r) {
+        if (r.ok())
+            snapshots.append(r.value());
+        else
+            errors.append(r.error());
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !snapshots.isEmpty(); }, 20000))
+        << "the listen stayed on the call whose message could not be read; listens made: "
+        << service.tokens("Listen").size();
+    EXPECT_EQ(ids(snapshots.first()), QStringList{"t1"});
+    EXPECT_FALSE(snapshots.first().fromCache);
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(service.tokens("Listen").size(), 2);
     registration.remove();
 }
 

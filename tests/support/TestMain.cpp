@@ -2,6 +2,8 @@
 // QApplication, offscreen unless the environment asks for a real display.
 #include <QApplication>
 #include <QByteArrayList>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,11 @@ int main(int argc, char **argv)
             qputenv(line.left(equals).constData(), line.mid(equals + 1));
     }
     tzset();
+    // Files a test leaves (the database's offline store) stay out of the
+    // user's own data folder.
+    QTemporaryDir dataHome;
+    if (qEnvironmentVariableIsEmpty("XDG_DATA_HOME"))
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
     // Test discovery runs the binary without the test's environment.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -3,21 +3,22 @@
 namespace docdb::core {
 
 namespace {
-Value localValue(const Value &value)
+Value localValue(const Value &value, const std::optional<Timestamp> &committedAt)
 {
     if (value.isServerTimestamp())
-        return Value();
+        return committedAt ? Value(*committedAt) : Value();
     if (const Map *map = value.mapIf()) {
         Map local;
         for (auto it = map->begin(); it != map->end(); ++it)
-            local.insert(it.key(), localValue(it.value()));
+            local.insert(it.key(), localValue(it.value(), committedAt));
         return Value(std::move(local));
     }
     return value;
 }
 }
 
-void applyMutation(const model::Mutation &mutation, std::optional<DocumentSnapshot> &document)
+void applyMutation(const model::Mutation &mutation, std::optional<DocumentSnapshot> &document,
+                   std::optional<Timestamp> committedAt)
 {
     using Kind = model::Mutation::Kind;
     if (mutation.kind == Kind::Delete) {
@@ -37,8 +38,10 @@ void applyMutation(const model::Mutation &mutation, std::optional<DocumentSnapsh
         document = fresh;
     }
     for (auto it = mutation.data.begin(); it != mutation.data.end(); ++it)
-        document->data.insert(it.key(), localValue(it.value()));
-    document->hasPendingWrites = true;
+        document->data.insert(it.key(), localValue(it.value(), committedAt));
+    document->hasPendingWrites = !committedAt;
+    if (committedAt)
+        document->updateTime = *committedAt;
 }
 
 Overlay::Overlay(QList<model::Mutation> mutations) : m_mutations(std::move(mutations))

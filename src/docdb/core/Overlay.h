@@ -31,7 +31,9 @@ private:
 };
 
 // A document with one local write applied; a pending server timestamp reads
-// as null until the server fills it.
-void applyMutation(const model::Mutation &mutation, std::optional<DocumentSnapshot> &document);
+// as null until the server fills it. With committedAt, the write as the
+// server took it then: its timestamps filled with that moment, not pending.
+void applyMutation(const model::Mutation &mutation, std::optional<DocumentSnapshot> &document,
+                   std::optional<Timestamp> committedAt = std::nullopt);
 
 } // namespace docdb::core

@@ -33,6 +33,11 @@ QSet<QString> RemoteDocuments::apply(int targetId, const remote::TargetChange &c
     return changed;
 }
 
+void RemoteDocuments::seed(int targetId, QHash<QString, DocumentSnapshot> documents)
+{
+    m_targets.insert(targetId, std::move(documents));
+}
+
 const DocumentSnapshot *RemoteDocuments::find(int targetId, const QString &path) const
 {
     auto target = m_targets.constFind(targetId);

@@ -16,6 +16,9 @@ public:
     // Takes in one target's change; gives the paths whose document changed.
     QSet<QString> apply(int targetId, const remote::TargetChange &change,
                         const QHash<QString, DocumentSnapshot> &documentUpdates);
+    // Starts a target from what is known of it (the cache), before the
+    // server's first event.
+    void seed(int targetId, QHash<QString, DocumentSnapshot> documents);
     const DocumentSnapshot *find(int targetId, const QString &path) const;
     QSet<QString> keys(int targetId) const;
     void removeTarget(int targetId);

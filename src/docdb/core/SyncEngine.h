@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../Result.h"
+#include "../Settings.h"
 #include "../model/Mutation.h"
 #include "../model/QueryShape.h"
 #include "Listener.h"
@@ -8,50 +9,66 @@
 #include "QueryView.h"
 #include "RemoteDocuments.h"
 
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
 
+#include <map>
 #include <memory>
 
 struct AppConfig;
 
 namespace docdb {
 class TokenProvider;
+namespace local { class LocalStore; }
 namespace remote { class CommitQueue; class Datastore; class WatchStream; struct RemoteEvent; }
 }
 
 namespace docdb::core {
 
-// Ties the watch stream, the commit queue and the listeners' views together.
-// A remote event (the stream's consistent point) is taken into the server's
-// documents, and each view is given only the documents that changed on the
-// server or under the pending writes since it last updated; a view with
-// nothing changed is left alone unless it owes a snapshot (its first, or a
-// change of its from-cache state). Each view calls back only when it changed.
+// Ties the watch stream, the commit queues, the member's local store and the
+// listeners' views together. A remote event (the stream's consistent point)
+// is kept in the store and taken into the server's documents, and each view
+// is given only the documents that changed on the server or under the
+// pending writes since it last updated; a view with nothing changed is left
+// alone unless it owes a snapshot (its first, or a change of its from-cache
+// state). A listener whose query the store knows starts from the cache.
+// Writes are kept in the signed-in member's store and queue; another
+// member's wait, unsent, for that member to sign in again.
 class SyncEngine : public QObject
 {
     Q_OBJECT
 
 public:
-    static std::shared_ptr<SyncEngine> create(const AppConfig &config);
+    static std::shared_ptr<SyncEngine> create(const AppConfig &config, const Settings &settings);
     ~SyncEngine() override;
 
     const std::shared_ptr<remote::Datastore> &datastore() const { return m_datastore; }
+    // The Database is gone (the app quits): the member's file is closed and
+    // left to the next Database, which sends the writes it keeps. References
+    // still held work on, without a store.
+    void closeStore();
 
-    // Shows the write in the views at once (on the next turn of the event
-    // loop), then commits it after the writes made before it.
+    // Keeps the write in the member's store before it returns, shows it in
+    // the views at once (on the next turn of the event loop), then commits it
+    // after the writes made before it.
     void write(model::Mutation mutation, std::function<void(Status)> done);
     std::shared_ptr<Listener> listen(const model::QueryShape &shape, QObject *context, Listener::Callback callback);
+    // One-shot reads from the server; while it cannot be reached, from the
+    // cache with the pending writes laid over it.
+    void getDocument(const QString &path, std::function<void(Result<DocumentSnapshot>)> done);
+    void runQuery(const model::QueryShape &shape, std::function<void(Result<QuerySnapshot>)> done);
 
 private:
-    explicit SyncEngine(const AppConfig &config);
+    SyncEngine(const AppConfig &config, const Settings &settings);
     struct Registration
     {
         std::shared_ptr<Listener> listener;
         QueryView view;
-        bool synced = false;              // a remote event has named its target
-        QSet<QString> changed;            // on the server since the view last updated
+        qint64 storeTarget = 0;           // the query's target in the member's store
+        bool synced = false;              // the server's or the cache's view is known
+        QSet<QString> changed;            // since the view last updated
         QList<model::Mutation> overlay;   // the pending writes the view last saw
     };
     void applyRemoteEvent(const remote::RemoteEvent &event);
@@ -59,11 +76,24 @@ private:
     void scheduleRaise();
     void raise();
     void watchProvider();
+    // Opens the member's store and brings their queue forward, parking the
+    // last member's queue.
+    void useMember(const QString &userId);
+    void useSignedInMember();
+    std::unique_ptr<remote::CommitQueue> makeQueue(const QString &userId);
+    // Keeps what became of a member's batch, in their store.
+    void batchAcknowledged(const QString &userId, qint64 batchId, const QList<model::Mutation> &mutations, Timestamp commitTime);
+    void batchRefused(const QString &userId, qint64 batchId);
 
+    Settings m_settings;
     std::shared_ptr<remote::Datastore> m_datastore;
     RemoteDocuments m_remote;
     std::unique_ptr<remote::WatchStream> m_watch;
+    std::unique_ptr<local::LocalStore> m_local; // none without a usable file
+    QString m_userId;
+    bool m_memberChosen = false;
     std::unique_ptr<remote::CommitQueue> m_commits;
+    std::map<QString, std::unique_ptr<remote::CommitQueue>> m_parkedQueues; // of members signed out meanwhile
     QMap<int, Registration> m_registrations; // by watch target
     bool m_raiseScheduled = false;
     std::optional<Timestamp> m_lastReadTime;

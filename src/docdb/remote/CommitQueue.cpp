@@ -24,24 +24,60 @@ bool isTransient(Error::Code code)
 }
 }
 
-CommitQueue::CommitQueue(std::shared_ptr<Datastore> datastore) : m_datastore(std::move(datastore)) {}
+CommitQueue::CommitQueue(std::shared_ptr<Datastore> datastore, QString userId)
+    : m_datastore(std::move(datastore)), m_userId(std::move(userId))
+{
+}
 
 CommitQueue::~CommitQueue()
 {
     m_backoff.cancel();
 }
 
-void CommitQueue::enqueue(model::Mutation mutation, std::function<void(Status)> done)
+void CommitQueue::enqueue(QList<model::Mutation> mutations, qint64 batchId, std::function<void(Status)> done)
 {
-    m_entries.append(Entry{m_nextId++, std::move(mutation), std::move(done), false, {}});
+    m_entries.append(Entry{m_nextId++, batchId, std::move(mutations), std::move(done), false, {}});
     pump();
+}
+
+void CommitQueue::setActive(bool active)
+{
+    m_active = active;
+    if (active) {
+        pump();
+        return;
+    }
+    m_backoff.cancel();
+    // A write on its way goes back to waiting (it may have landed: writes
+    // are idempotent, so sending it again later is safe).
+    if (m_inFlight && m_inFlightCall)
+        m_inFlightCall->cancel();
+}
+
+void CommitQueue::abandonStored(const Error &error)
+{
+    QList<std::function<void(Status)>> answers;
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        if (!it->batchId || it->confirmed) {
+            ++it;
+            continue;
+        }
+        // Its answer, should one still come, finds nothing to complete.
+        if (m_inFlight && it->id == m_inFlightId && m_inFlightCall)
+            m_inFlightCall->cancel();
+        if (it->done)
+            answers.append(std::move(it->done));
+        it = m_entries.erase(it);
+    }
+    for (const std::function<void(Status)> &done : std::as_const(answers))
+        done(error);
 }
 
 QList<model::Mutation> CommitQueue::overlay() const
 {
     QList<model::Mutation> mutations;
     for (const Entry &entry : m_entries)
-        mutations.append(entry.mutation);
+        mutations.append(entry.mutations);
     return mutations;
 }
 
@@ -54,15 +90,16 @@ bool CommitQueue::dropConfirmed(std::optional<Timestamp> readTime)
 
 void CommitQueue::pump()
 {
-    if (m_inFlight)
+    if (m_inFlight || !m_active)
         return;
     for (const Entry &entry : std::as_const(m_entries)) {
         if (entry.confirmed)
             continue;
         m_inFlight = true;
+        m_inFlightId = entry.id;
         QPointer<CommitQueue> self(this);
         const quint64 id = entry.id;
-        m_datastore->commit({entry.mutation}, [self, id](Result<Timestamp> result) {
+        m_inFlightCall = m_datastore->commit(entry.mutations, m_userId, [self, id](Result<Timestamp> result) {
             if (self)
                 self->finished(id, result);
         });
@@ -73,6 +110,7 @@ void CommitQueue::pump()
 void CommitQueue::finished(quint64 id, const Result<Timestamp> &result)
 {
     m_inFlight = false;
+    m_inFlightCall.reset();
     auto it = std::find_if(m_entries.begin(), m_entries.end(), [id](const Entry &entry) { return entry.id == id; });
     if (it == m_entries.end())
         return;
@@ -88,10 +126,14 @@ void CommitQueue::finished(quint64 id, const Result<Timestamp> &result)
     }
     m_backoff.reset();
     std::function<void(Status)> done = std::move(it->done);
+    const qint64 batchId = it->batchId;
     if (result.ok()) {
         it->confirmed = true;
         it->commitTime = result.value();
+        const QList<model::Mutation> mutations = it->mutations;
         pump();
+        if (onAcknowledged)
+            onAcknowledged(batchId, mutations, result.value());
         if (onConfirmed)
             onConfirmed();
         if (done)
@@ -100,6 +142,8 @@ void CommitQueue::finished(quint64 id, const Result<Timestamp> &result)
     }
     m_entries.erase(it);
     pump();
+    if (onRefused)
+        onRefused(batchId);
     if (onOverlayChanged)
         onOverlayChanged();
     if (done)

@@ -12,22 +12,33 @@
 
 namespace docdb::remote {
 
+class CallCancellation;
 class Datastore;
 
-// Local writes, committed one at a time in the order they were made. While
-// the service is unreachable they wait and are retried with backoff; only a
-// permanent error fails one. A confirmed write stays in the overlay until the
-// listeners have seen the server's view at or after its commit time.
+// One member's local writes, committed one batch at a time in the order they
+// were made, and only under that member's token. While the service is
+// unreachable they wait and are retried with backoff; only a permanent error
+// fails one. A confirmed write stays in the overlay until the listeners have
+// seen the server's view at or after its commit time.
 class CommitQueue : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit CommitQueue(std::shared_ptr<Datastore> datastore);
+    CommitQueue(std::shared_ptr<Datastore> datastore, QString userId);
     ~CommitQueue() override;
 
-    // The mutation is encoded for the wire only when it is sent.
-    void enqueue(model::Mutation mutation, std::function<void(Status)> done);
+    const QString &userId() const { return m_userId; }
+    // The mutations are encoded for the wire only when they are sent;
+    // batchId names the batch in the member's store (0 when not stored).
+    void enqueue(QList<model::Mutation> mutations, qint64 batchId, std::function<void(Status)> done);
+    // Another member is signed in: nothing more is sent until the member is
+    // back; answers to what was already sent still arrive.
+    void setActive(bool active);
+    // Drops the writes kept in the member's store and not confirmed yet
+    // (another client on the same store sends them), answering them with
+    // error; one on its way is cancelled.
+    void abandonStored(const Error &error);
     // The writes the views lay over the server's documents, in order.
     QList<model::Mutation> overlay() const;
     // Forgets confirmed writes committed at or before readTime (all with none).
@@ -37,12 +48,16 @@ public:
     std::function<void()> onOverlayChanged;
     // A write was confirmed (it is still in the overlay).
     std::function<void()> onConfirmed;
+    // The batch is done with: taken at its commit time, or refused for good.
+    std::function<void(qint64 batchId, const QList<model::Mutation> &mutations, Timestamp commitTime)> onAcknowledged;
+    std::function<void(qint64 batchId)> onRefused;
 
 private:
     struct Entry
     {
         quint64 id = 0;
-        model::Mutation mutation;
+        qint64 batchId = 0;
+        QList<model::Mutation> mutations;
         std::function<void(Status)> done;
         bool confirmed = false;
         Timestamp commitTime;
@@ -51,9 +66,13 @@ private:
     void finished(quint64 id, const Result<Timestamp> &result);
 
     std::shared_ptr<Datastore> m_datastore;
+    QString m_userId;
+    bool m_active = true;
     QList<Entry> m_entries;
     quint64 m_nextId = 1;
     bool m_inFlight = false;
+    quint64 m_inFlightId = 0;
+    std::shared_ptr<CallCancellation> m_inFlightCall;
     Backoff m_backoff;
 };
 

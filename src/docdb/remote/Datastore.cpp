@@ -87,17 +87,21 @@ Error Datastore::errorFrom(const grpc::Status &status, const char *what)
     return Error{Error::Code(status.error_code()), description};
 }
 
-void Datastore::makeContext(bool forceRefresh, ContextReady ready)
+void Datastore::makeContext(bool forceRefresh, ContextReady ready, std::optional<QString> member)
 {
     if (m_unusable) {
         postToMain([ready, error = *m_unusable] { ready(nullptr, error); });
         return;
     }
-    auto finish = [this, self = shared_from_this(), ready](std::optional<TokenProvider::Token> token,
-                                                           std::optional<Error> error) {
-        postToMain([this, self, ready, token, error] {
+    auto finish = [this, self = shared_from_this(), ready, member](std::optional<TokenProvider::Token> token,
+                                                                   std::optional<Error> error) {
+        postToMain([this, self, ready, token, error, member] {
             if (error) {
                 ready(nullptr, Error{error->code, QStringLiteral("No sign-in token: ") + error->description});
+                return;
+            }
+            if (member && (token ? token->userId : QString()) != *member) {
+                ready(nullptr, Error{Error::Cancelled, QStringLiteral("Another member is signed in.")});
                 return;
             }
             auto context = std::make_shared<grpc::ClientContext>();
@@ -117,28 +121,36 @@ void Datastore::makeContext(bool forceRefresh, ContextReady ready)
 }
 
 void Datastore::unary(std::function<void(grpc::ClientContext *, std::function<void(grpc::Status)>)> call,
-                      std::function<void(grpc::Status)> done, bool retried)
+                      std::function<void(grpc::Status)> done, std::optional<QString> member,
+                      std::shared_ptr<CallCancellation> cancellation, bool retried)
 {
-    makeContext(retried, [this, self = shared_from_this(), call, done, retried](
+    makeContext(retried, [this, self = shared_from_this(), call, done, member, cancellation, retried](
                              std::shared_ptr<grpc::ClientContext> context, std::optional<Error> error) {
         if (error) {
             done(grpc::Status(grpc::StatusCode(error->code), toUtf8String(error->description)));
             return;
         }
+        if (cancellation) {
+            if (cancellation->isCancelled()) {
+                done(grpc::Status(grpc::StatusCode::CANCELLED, "Cancelled before it was sent."));
+                return;
+            }
+            cancellation->attach(context);
+        }
         context->set_deadline(std::chrono::system_clock::now() + callTimeout);
         // The context goes with the answer to the main thread, so it is never
         // released on a gRPC thread after the call's own cleanup.
         grpc::ClientContext *raw = context.get();
-        call(raw, [this, self, context, call, done, retried](grpc::Status status) mutable {
-            postToMain([this, self, context = std::move(context), call, done, retried, status] {
+        call(raw, [this, self, context, call, done, member, cancellation, retried](grpc::Status status) mutable {
+            postToMain([this, self, context = std::move(context), call, done, member, cancellation, retried, status] {
                 if (status.error_code() == grpc::StatusCode::UNAUTHENTICATED && !retried) {
-                    unary(call, done, true);
+                    unary(call, done, member, cancellation, true);
                     return;
                 }
                 done(status);
             });
         });
-    });
+    }, member);
 }
 
 void Datastore::getDocument(const QString &path, std::function<void(Result<DocumentSnapshot>)> done)
@@ -233,15 +245,17 @@ void Datastore::runQuery(const model::QueryShape &shape, std::function<void(Resu
         });
 }
 
-void Datastore::commit(const QList<model::Mutation> &mutations, std::function<void(Result<Timestamp>)> done)
+std::shared_ptr<CallCancellation> Datastore::commit(const QList<model::Mutation> &mutations, const QString &userId,
+                                                    std::function<void(Result<Timestamp>)> done)
 {
+    auto cancellation = std::make_shared<CallCancellation>();
     auto request = std::make_shared<v1::CommitRequest>();
     request->set_database(m_databaseName);
     for (const model::Mutation &mutation : mutations) {
         Result<v1::Write> write = m_serializer.encodeMutation(mutation);
         if (!write.ok()) {
             postToMain([done, error = write.error()] { done(error); });
-            return;
+            return cancellation;
         }
         *request->add_writes() = std::move(write.value());
     }
@@ -255,7 +269,9 @@ void Datastore::commit(const QList<model::Mutation> &mutations, std::function<vo
                 done(errorFrom(status, "A write failed"));
             else
                 done(Serializer::decodeTimestamp(response->commit_time()));
-        });
+        },
+        userId, cancellation);
+    return cancellation;
 }
 
 } // namespace docdb::remote

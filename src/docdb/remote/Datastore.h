@@ -4,6 +4,7 @@
 #include "../Result.h"
 #include "../model/Mutation.h"
 #include "../model/QueryShape.h"
+#include "CallCancellation.h"
 #include "Serializer.h"
 
 #include <google/firestore/v1/firestore.grpc.pb.h>
@@ -32,17 +33,22 @@ public:
     const std::string &databaseName() const { return m_databaseName; }
     const Serializer &serializer() const { return m_serializer; }
     google::firestore::v1::Firestore::Stub *stub() const { return m_stub.get(); }
+    const std::shared_ptr<grpc::Channel> &channel() const { return m_channel; }
 
     void getDocument(const QString &path, std::function<void(Result<DocumentSnapshot>)> done);
     void runQuery(const model::QueryShape &shape, std::function<void(Result<QList<DocumentSnapshot>>)> done);
     // Encodes the mutations and commits them together; gives the commit time.
-    void commit(const QList<model::Mutation> &mutations, std::function<void(Result<Timestamp>)> done);
+    // They go out only under userId's token: with another member's, the call
+    // fails (Cancelled) without being sent. The call can be cancelled.
+    std::shared_ptr<CallCancellation> commit(const QList<model::Mutation> &mutations, const QString &userId,
+                                             std::function<void(Result<Timestamp>)> done);
 
     // A client context carrying the current token and the routing headers,
     // answered on the main thread. Without a provider, or while nobody is
     // signed in, calls go without a bearer.
     using ContextReady = std::function<void(std::shared_ptr<grpc::ClientContext>, std::optional<Error>)>;
-    void makeContext(bool forceRefresh, ContextReady ready);
+    // With a member given, a token of anyone else is an error.
+    void makeContext(bool forceRefresh, ContextReady ready, std::optional<QString> member = std::nullopt);
 
     // A caller-safe error from a gRPC status (no metadata, no token).
     static Error errorFrom(const grpc::Status &status, const char *what);
@@ -51,7 +57,8 @@ private:
     Datastore(const AppConfig &config);
     // Runs a unary call, retried once with a fresh token on UNAUTHENTICATED.
     void unary(std::function<void(grpc::ClientContext *, std::function<void(grpc::Status)>)> call,
-               std::function<void(grpc::Status)> done, bool retried = false);
+               std::function<void(grpc::Status)> done, std::optional<QString> member = std::nullopt,
+               std::shared_ptr<CallCancellation> cancellation = nullptr, bool retried = false);
 
     QString m_projectId;
     std::string m_databaseName;

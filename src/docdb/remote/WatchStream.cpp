@@ -3,6 +3,8 @@
 #include "Datastore.h"
 #include "MainThread.h"
 
+#include <grpcpp/generic/generic_stub.h>
+
 #include <QLoggingCategory>
 #include <QPointer>
 
@@ -18,19 +20,24 @@ Q_LOGGING_CATEGORY(lcWatch, "mirvon.docdb.watch", QtWarningMsg)
 
 // The bidirectional Listen call. gRPC drives it on its own threads; responses
 // and the end are handed to the main thread. Writes are queued because the
-// callback API allows only one in flight.
-class ListenCall : public grpc::ClientBidiReactor<v1::ListenRequest, v1::ListenResponse>
+// callback API allows only one in flight. Responses arrive as bytes and are
+// parsed here: gRPC answers a message that does not parse with a failed read
+// and leaves the call open, silent from then on, so such a call is ended here
+// and the stream opens again.
+class ListenCall : public grpc::ClientBidiReactor<v1::ListenRequest, grpc::ByteBuffer>
 {
 public:
     using OnResponse = std::function<void(v1::ListenResponse)>;
     using DoneCallback = std::function<void(grpc::Status)>;
 
-    static std::shared_ptr<ListenCall> start(v1::Firestore::Stub *stub, std::shared_ptr<grpc::ClientContext> context,
-                                             OnResponse onResponse, DoneCallback onDone)
+    static std::shared_ptr<ListenCall> start(const std::shared_ptr<grpc::Channel> &channel,
+                                             std::shared_ptr<grpc::ClientContext> context, OnResponse onResponse,
+                                             DoneCallback onDone)
     {
         auto call = std::shared_ptr<ListenCall>(new ListenCall(std::move(context), std::move(onResponse), std::move(onDone)));
         call->m_self = call; // kept alive by gRPC until OnDone
-        stub->async()->Listen(call->m_context.get(), call.get());
+        grpc::TemplatedGenericStub<v1::ListenRequest, grpc::ByteBuffer>(channel).PrepareBidiStreamingCall(
+            call->m_context.get(), "/google.firestore.v1.Firestore/Listen", {}, call.get());
         call->StartRead(&call->m_response);
         call->StartCall();
         return call;
@@ -67,9 +74,14 @@ private:
     void OnReadDone(bool ok) override
     {
         if (!ok)
+            return; // the call ended: OnDone follows
+        v1::ListenResponse response;
+        if (!grpc::SerializationTraits<v1::ListenResponse>::Deserialize(&m_response, &response).ok()) {
+            qCWarning(lcWatch) << "A message of the listen stream could not be read; the stream opens again.";
+            m_context->TryCancel();
             return;
-        m_onResponse(std::move(m_response));
-        m_response = v1::ListenResponse();
+        }
+        m_onResponse(std::move(response));
         StartRead(&m_response);
     }
     void OnDone(const grpc::Status &status) override
@@ -85,7 +97,7 @@ private:
     std::shared_ptr<grpc::ClientContext> m_context;
     OnResponse m_onResponse;
     DoneCallback m_onDone;
-    v1::ListenResponse m_response;
+    grpc::ByteBuffer m_response;
     std::mutex m_mutex;
     std::deque<v1::ListenRequest> m_queue;
     bool m_writing = false;
@@ -190,7 +202,7 @@ void WatchStream::open(bool forceRefresh)
                     self->closed(generation, status);
             });
         };
-        self->m_call = ListenCall::start(self->m_datastore->stub(), context, onResponse, onDone);
+        self->m_call = ListenCall::start(self->m_datastore->channel(), context, onResponse, onDone);
         for (int id : self->m_targets.keys())
             self->sendAdd(id);
     });

@@ -1,0 +1,110 @@
+#include "RemoteDocumentCache.h"
+
+#include "LocalSerializer.h"
+#include "SqliteDatabase.h"
+
+namespace docdb::local {
+
+namespace {
+DocumentSnapshot fromRow(SqliteDatabase &database, const SqliteStatement &row, const QString &path)
+{
+    DocumentSnapshot document;
+    document.path = path;
+    document.id = path.section(QLatin1Char('/'), -1);
+    document.exists = row.int64(0) != 0;
+    document.updateTime = Timestamp{row.int64(1), qint32(row.int64(2))};
+    if (document.exists) {
+        std::optional<Map> fields = LocalSerializer::decodeFields(row.blob(3));
+        if (!fields)
+            database.noteDamage(QStringLiteral("a cached document does not decode"));
+        else
+            document.data = std::move(*fields);
+    }
+    return document;
+}
+}
+
+void RemoteDocumentCache::add(const DocumentSnapshot &document, Timestamp readTime)
+{
+    SqliteDatabase &database = *m_database;
+    const QByteArray contents = document.exists ? LocalSerializer::encodeFields(document.data) : QByteArray();
+    const qint64 size = contents.size() + document.path.size();
+
+    qint64 oldSize = 0;
+    {
+        SqliteStatement old = database.statement("SELECT size, read_seconds, read_nanos FROM remote_documents WHERE path = ?");
+        old.bind(1, document.path);
+        if (old.next()) {
+            if (Timestamp{old.int64(1), qint32(old.int64(2))} > readTime)
+                return; // what is held was read later
+            oldSize = old.int64(0);
+        }
+    }
+    database
+        .statement("INSERT OR REPLACE INTO remote_documents"
+                   " (path, collection, present, update_seconds, update_nanos, read_seconds, read_nanos, size, sequence, contents)"
+                   " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        .bind(1, document.path)
+        .bind(2, document.path.section(QLatin1Char('/'), 0, -2))
+        .bind(3, qint64(document.exists))
+        .bind(4, document.updateTime.seconds)
+        .bind(5, qint64(document.updateTime.nanos))
+        .bind(6, readTime.seconds)
+        .bind(7, qint64(readTime.nanos))
+        .bind(8, size)
+        .bind(9, m_sequence)
+        .bind(10, contents)
+        .run();
+    m_bytes += size - oldSize;
+}
+
+void RemoteDocumentCache::remove(const QString &path)
+{
+    std::optional<qint64> size;
+    {
+        SqliteStatement old = m_database->statement("SELECT size FROM remote_documents WHERE path = ?");
+        old.bind(1, path);
+        if (old.next())
+            size = old.int64(0);
+    }
+    if (size)
+        forget(path, *size);
+}
+
+void RemoteDocumentCache::forget(const QString &path, qint64 size)
+{
+    m_database->statement("DELETE FROM remote_documents WHERE path = ?").bind(1, path).run();
+    m_bytes -= size;
+}
+
+std::optional<DocumentSnapshot> RemoteDocumentCache::get(const QString &path)
+{
+    SqliteDatabase &database = *m_database;
+    SqliteStatement row = database.statement(
+        "SELECT present, update_seconds, update_nanos, contents FROM remote_documents WHERE path = ?");
+    row.bind(1, path);
+    if (!row.next())
+        return std::nullopt;
+    return fromRow(database, row, path);
+}
+
+QList<DocumentSnapshot> RemoteDocumentCache::collection(const model::ResourcePath &collection)
+{
+    SqliteDatabase &database = *m_database;
+    SqliteStatement rows = database.statement(
+        "SELECT present, update_seconds, update_nanos, contents, path FROM remote_documents"
+        " WHERE collection = ? AND present = 1");
+    rows.bind(1, collection.toString());
+    QList<DocumentSnapshot> documents;
+    while (rows.next())
+        documents.append(fromRow(database, rows, rows.text(4)));
+    return documents;
+}
+
+void RemoteDocumentCache::recount()
+{
+    SqliteStatement sum = m_database->statement("SELECT COALESCE(SUM(size), 0) FROM remote_documents");
+    m_bytes = sum.next() ? sum.int64(0) : 0;
+}
+
+} // namespace docdb::local

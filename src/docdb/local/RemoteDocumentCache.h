@@ -1,0 +1,52 @@
+#pragma once
+
+#include "../DocumentSnapshot.h"
+#include "../model/ResourcePath.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace docdb::local {
+
+class SqliteDatabase;
+
+// The documents as the server last sent them, with the time they were read:
+// those of listened queries, of one-shot reads, and documents known to be
+// missing. A newer read replaces an older one, never the other way round.
+// Used inside Persistence::run().
+class RemoteDocumentCache
+{
+public:
+    // On the file database holds, which a rebuild may replace; sequence is
+    // the least-recently-used number of the running transaction.
+    RemoteDocumentCache(const std::unique_ptr<SqliteDatabase> &database, const qint64 &sequence)
+        : m_database(database), m_sequence(sequence)
+    {
+    }
+
+    // An existing document, or one known missing (exists false).
+    void add(const DocumentSnapshot &document, Timestamp readTime);
+    void remove(const QString &path);
+    // The document or what is known of its absence; nothing when unknown.
+    std::optional<DocumentSnapshot> get(const QString &path);
+    // The existing documents of one collection, in no particular order.
+    QList<DocumentSnapshot> collection(const model::ResourcePath &collection);
+
+    // What the cached documents take, as the size cap counts it.
+    qint64 byteSize() const { return m_bytes; }
+    // Counts again from the file (after a rolled-back transaction).
+    void recount();
+
+private:
+    friend class LruGarbageCollector;
+    void forget(const QString &path, qint64 size);
+
+    const std::unique_ptr<SqliteDatabase> &m_database;
+    const qint64 &m_sequence;
+    qint64 m_bytes = 0;
+};
+
+} // namespace docdb::local

@@ -1,0 +1,94 @@
+// The local store's encoding on its own: every value comes back as it was,
+// and a damaged blob is refused rather than guessed at.
+#include "ValuePrinting.h"
+
+#include <local/LocalSerializer.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace docdb;
+
+namespace {
+
+const Map everyKind{
+    {"null", Value()},
+    {"bool", true},
+    {"int", std::numeric_limits<qint64>::min()},
+    {"double", 2.0},
+    {"negativeZero", -0.0},
+    {"timestamp", Timestamp{-1, 999999999}},
+    {"string", QStringLiteral("ä\0b")},
+    {"empty", QString()},
+    {"bytes", QByteArray("\0\xff", 2)},
+    {"reference", Reference{"orgs/o1"}},
+    {"geo", GeoPoint{-90, 180}},
+    {"array", Array{Value(), Array{}, Map{}, 1, 1.0}},
+    {"map", Map{{"", 1}, {"reply", Map{{"at", ServerTimestamp{}}, {"text", "t"}}}}},
+    {"stamp", ServerTimestamp{}},
+};
+
+} // namespace
+
+TEST(DocDbLocalSerializer, FieldsAndWritesComeBackUnchanged)
+{
+    const std::optional<Map> fields = local::LocalSerializer::decodeFields(local::LocalSerializer::encodeFields(everyKind));
+    ASSERT_TRUE(fields);
+    EXPECT_EQ(*fields, everyKind);
+    // Integers and doubles stay apart; -0.0 keeps its sign.
+    EXPECT_TRUE(fields->value("array").toArray().at(3).isInteger());
+    EXPECT_TRUE(fields->value("array").toArray().at(4).isDouble());
+    EXPECT_TRUE(std::signbit(fields->value("negativeZero").toDouble()));
+
+    const Map nan{{"nan", std::numeric_limits<double>::quiet_NaN()}};
+    EXPECT_EQ(local::LocalSerializer::decodeFields(local::LocalSerializer::encodeFields(nan)), nan);
+
+    const QList<model::Mutation> writes{
+        {"tasks/a", model::Mutation::Kind::Set, everyKind},
+        {"tasks/b", model::Mutation::Kind::Merge, {{"title", "b"}}},
+        {"tasks/c", model::Mutation::Kind::Update, {{"done", true}, {"doneAt", ServerTimestamp{}}}},
+        {"tasks/d", model::Mutation::Kind::Delete, {}},
+        {"tasks/e", model::Mutation::Kind::Create, {{"title", "e"}}},
+    };
+    const std::optional<QList<model::Mutation>> back =
+        local::LocalSerializer::decodeMutations(local::LocalSerializer::encodeMutations(writes));
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->size(), writes.size());
+    EXPECT_EQ(*back, writes);
+}
+
+TEST(DocDbLocalSerializer, DamagedBlobsAreRefused)
+{
+    const QByteArray good = local::LocalSerializer::encodeFields(everyKind);
+    QByteArray trailing = good;
+    trailing.append('\0');
+    QByteArray otherFormat = good;
+    otherFormat[0] = char(otherFormat[0] + 1);
+    // A map claiming four billion entries in a few bytes.
+    const QByteArray hugeCount = QByteArray::fromHex("01ffffffff");
+    // {"": [[[...]]]} nested far deeper than any document: refused, not a stack overflow.
+    QByteArray deep = QByteArray::fromHex("01" "00000001" "00000000");
+    for (int i = 0; i < 100000; ++i)
+        deep += QByteArray::fromHex("09" "00000001");
+    deep += QByteArray::fromHex("00");
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"trailing byte", trailing},
+        {"other format", otherFormat},
+        {"huge count", hugeCount},
+        {"unknown tag", QByteArray::fromHex("01" "00000001" "00000000" "7f")},
+        {"too deep", deep},
+    };
+    for (const auto &c : cases)
+        EXPECT_FALSE(local::LocalSerializer::decodeFields(c.bytes)) << c.name;
+    // Cut short anywhere.
+    for (qsizetype length = 0; length < good.size(); ++length)
+        EXPECT_FALSE(local::LocalSerializer::decodeFields(good.left(length))) << "cut at " << length;
+    EXPECT_FALSE(local::LocalSerializer::decodeMutations(QByteArray::fromHex("01" "00000001" "09")));
+}
