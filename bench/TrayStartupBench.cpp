@@ -2,7 +2,7 @@
 // the smallest Qt Widgets program with a tray icon, on a private X display
 // with a tray host (the tests' desktop peer: Xvfb and trayer). The clock runs
 // from the launch until the program's icon window has been taken into the
-// tray (reparented out of the root window and mapped there) and shows more
+// tray (reparented into a window of the tray host and mapped there) and shows more
 // than one colour; the program's own "tray-ready" line must have come too.
 // One warm-up launch of each, then alternated launches; medians, and the
 // ratio app ÷ bare program. A second bench compares their memory a second
@@ -72,6 +72,8 @@ public:
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
         m_pidAtom = atom("_NET_WM_PID");
+        m_trayAtom = atom("_NET_SYSTEM_TRAY_S0");
+        m_idMask = xcb_get_setup(m_connection)->resource_id_mask;
         xcb_flush(m_connection);
     }
     ~TrayWatch() { xcb_disconnect(m_connection); }
@@ -92,7 +94,7 @@ public:
         while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
             if ((event->response_type & 0x7f) == XCB_REPARENT_NOTIFY) {
                 const auto *reparent = reinterpret_cast<xcb_reparent_notify_event_t *>(event);
-                if (reparent->parent != m_root && pidOf(reparent->window) == m_pid)
+                if (inTrayHost(reparent->parent) && pidOf(reparent->window) == m_pid)
                     m_icon = reparent->window;
             }
             std::free(event);
@@ -117,6 +119,17 @@ private:
         if (!reply || xcb_get_property_value_length(reply.get()) != 4)
             return -1;
         return *static_cast<const uint32_t *>(xcb_get_property_value(reply.get()));
+    }
+
+    // The app's first window is reparented too, into the window manager's
+    // frame: only a window made by the client that owns the tray selection
+    // (the same resource id base) is the tray's.
+    bool inTrayHost(xcb_window_t parent)
+    {
+        const auto cookie = xcb_get_selection_owner(m_connection, m_trayAtom);
+        std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> reply(
+            xcb_get_selection_owner_reply(m_connection, cookie, nullptr), &std::free);
+        return reply && reply->owner != XCB_NONE && (reply->owner & ~m_idMask) == (parent & ~m_idMask);
     }
 
     bool viewable(xcb_window_t window)
@@ -151,6 +164,8 @@ private:
     xcb_connection_t *m_connection;
     xcb_window_t m_root = XCB_NONE;
     xcb_atom_t m_pidAtom = XCB_NONE;
+    xcb_atom_t m_trayAtom = XCB_NONE;
+    uint32_t m_idMask = 0;
     qint64 m_pid = -1;
     std::optional<xcb_window_t> m_icon;
 };
@@ -210,6 +225,11 @@ Launch timeToDockedIcon(const Desktop &desktop, TrayWatch &watch, const QString 
         }
         QThread::usleep(200);
     }
+    if (launch.wallMs < 0)
+        std::fprintf(stderr, "%s: %s within 20 s\n", qPrintable(program),
+                     !ready && !docked ? "neither the ready line nor the docked icon"
+                     : !ready          ? "no ready line"
+                                       : "the icon was not docked and drawn");
     p.kill();
     p.waitForFinished();
     return launch;
