@@ -90,6 +90,12 @@ void Delivery(benchmark::State &state)
         QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
     };
+    // The first deliveries after the window is shown build what later ones
+    // reuse (row widgets, text layouts), taking several times as long: a
+    // warm-up round of each, left out of the medians.
+    deliver(second);
+    deliver(first);
+    deliver(first);
     std::vector<double> changed, unchanged;
     bool flip = false;
     for (auto _ : state) {
@@ -102,7 +108,7 @@ void Delivery(benchmark::State &state)
     state.counters["ratio"] = median(changed) / median(unchanged);
     Clock::reset();
 }
-BENCHMARK(Delivery)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Delivery)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 } // namespace
 
