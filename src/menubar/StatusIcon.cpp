@@ -1,5 +1,6 @@
 #include "StatusIcon.h"
 
+#include "StatusIconEngine.h"
 #include "Theme.h"
 
 #include <QPainter>
@@ -153,14 +154,7 @@ QPixmap render(Symbol symbol, std::optional<int> count, int size)
     return pixmap;
 }
 
-QIcon icon(Symbol symbol, std::optional<int> count)
-{
-    // Drawn for each usual tray size, so lines and digits stay sharp.
-    QIcon result;
-    for (int size : {16, 22, 24, 32, 48, 64})
-        result.addPixmap(render(symbol, count, size));
-    return result;
-}
+QIcon icon(Symbol symbol, std::optional<int> count) { return QIcon(new StatusIconEngine(symbol, count)); }
 
 QString describe(Symbol symbol, std::optional<int> count)
 {

@@ -18,7 +18,7 @@ std::optional<int> countFor(bool signedIn, bool loaded, int overdueCount, int to
 // The symbol with the count drawn into its lower right corner, dark inside a
 // light halo so that it reads on light and dark panels.
 QPixmap render(Symbol symbol, std::optional<int> count, int size = 64);
-// The tray's icon: the picture drawn for each usual tray size.
+// The tray's icon: the picture drawn at each size it is asked for, once.
 QIcon icon(Symbol symbol, std::optional<int> count);
 // "Mirvon", then the count and what the symbol means, for the tooltip.
 QString describe(Symbol symbol, std::optional<int> count);

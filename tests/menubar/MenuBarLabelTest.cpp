@@ -118,6 +118,29 @@ TEST(StatusIconPicture, DigitsStandTallAtTheUsualTraySizes)
     }
 }
 
+// The tray asks the icon for the size it shows; the picture it gets is the one
+// drawn for that size, whichever sizes were asked before, and drawn into a
+// rect it is that size's picture, centred.
+TEST(StatusIconPicture, TheIconGivesThePictureDrawnForTheSizeAsked)
+{
+    const QIcon icon = StatusIcon::icon(Symbol::overdue, 7);
+    EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}}));
+    for (const int side : {22, 64, 24, 22, 30}) {
+        EXPECT_EQ(icon.pixmap(side).toImage(), StatusIcon::render(Symbol::overdue, 7, side).toImage()) << "at " << side;
+        EXPECT_EQ(icon.pixmap(QSize(side + 10, side)).size(), QSize(side, side)) << "a wide request at " << side;
+    }
+    EXPECT_NE(icon.pixmap(22).toImage(), StatusIcon::icon(Symbol::overdue, 8).pixmap(22).toImage());
+
+    QImage drawn(32, 24, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter p(&drawn);
+        icon.paint(&p, drawn.rect());
+    }
+    const QImage expected = StatusIcon::render(Symbol::overdue, 7, 24).toImage().convertToFormat(drawn.format());
+    EXPECT_EQ(drawn.copy(4, 0, 24, 24), expected) << "centred in the wider rect";
+}
+
 TEST(StatusIconPicture, Sheet)
 {
     // Every symbol with no count, 0, 7, 42 and 1234 at 22 and 24 pixels on a
