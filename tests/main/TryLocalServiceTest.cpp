@@ -116,6 +116,12 @@ public:
                 m_script.kill();
             m_script.waitForFinished();
         }
+        // What a broken script left behind: each emulator leads its own process group.
+        for (qint64 pid : m_peerPids)
+            if (running(pid))
+                ::kill(-pid_t(pid), SIGKILL);
+        if (m_app > 0 && running(m_app))
+            ::kill(pid_t(m_app), SIGKILL);
     }
 
     // Starts the script and waits for the app's tray icon; false with a test failure otherwise.
@@ -170,9 +176,10 @@ public:
     }
 
     // The app's process, from one of its windows.
-    qint64 appPid(const QString &window) const
+    qint64 appPid(const QString &window)
     {
-        return QByteArray(DesktopPeer::run("xdotool", {"getwindowpid", window})).trimmed().toLongLong();
+        m_app = QByteArray(DesktopPeer::run("xdotool", {"getwindowpid", window})).trimmed().toLongLong();
+        return m_app;
     }
 
     void terminateScript() { m_script.terminate(); }
@@ -203,6 +210,7 @@ private:
     QByteArray m_err;
     QString m_scratch;
     QList<qint64> m_peerPids;
+    qint64 m_app = 0;
 };
 
 TEST(TryLocalService, ThePrintedMemberSignsInAndTheTrayCountsTheSampleTasksThenQuittingStopsEverything)
