@@ -124,8 +124,8 @@ QList<MTask> &tasks()
 } // namespace
 
 // Each step on its own, for callgrind:
-//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*changeOneTaskRow*' \
-//     bench_task_rows --benchmark_filter=TaskRows
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*changeOneTaskRow*'
+//     bench_task_rows --benchmark_filter=TaskRows   (one command line)
 __attribute__((noinline)) void buildTaskRows(std::unique_ptr<Window> &window, TaskRowList *&list)
 {
     list = new TaskRowList(nullptr);

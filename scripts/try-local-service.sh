@@ -6,6 +6,8 @@
 # pointing at the emulators under a temporary XDG folder, and starts the app
 # signed-out. Sign in with the printed e-mail and password. When the app quits
 # (or on Ctrl+C) the emulators stop and the temporary folder goes.
+# MIRVON_BINARY=PATH runs that build of the app and installs and builds nothing;
+# the emulators' npm packages are then read from MIRVON_PEER_MODULES.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 peers="$here/tests/peers"
@@ -16,8 +18,14 @@ password=try-mirvon-42
 # bus name stay apart from a real installation's.
 bundle=app.mirvon.desktop.trylocal
 
-"$here/scripts/install-deps.sh" app peers
-"$here/scripts/build.sh" app
+if [[ -n "${MIRVON_BINARY:-}" ]]; then
+  app=$MIRVON_BINARY
+else
+  "$here/scripts/install-deps.sh" app peers
+  "$here/scripts/build.sh" app
+  app="$here/build/bin/mirvon"
+fi
+export MIRVON_PEER_MODULES="${MIRVON_PEER_MODULES:-$here/third_party/peers/node_modules}"
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/mirvon-try.XXXXXX")
 forget_session() {
@@ -25,7 +33,12 @@ forget_session() {
     timeout 10 secret-tool clear server "$bundle" 2>/dev/null || true
   fi
 }
+app_pid=
 cleanup() {
+  if [[ -n "$app_pid" ]] && kill -0 "$app_pid" 2>/dev/null; then
+    kill -TERM "$app_pid" 2>/dev/null || true
+    wait "$app_pid" 2>/dev/null || true
+  fi
   "$peers/auth-emulator.sh" stop "$scratch/auth" 2>/dev/null || true
   "$peers/firestore-emulator.sh" stop "$scratch/firestore" 2>/dev/null || true
   forget_session
@@ -48,7 +61,7 @@ auth=$(cat "$scratch/auth/address")
 
 # The member signs up on the identity emulator; their org, tasks and message go
 # into the database through the Node client (the emulator runs without rules).
-NODE_PATH="$here/third_party/peers/node_modules" FIRESTORE_EMULATOR_HOST="$firestore" \
+NODE_PATH="$MIRVON_PEER_MODULES" FIRESTORE_EMULATOR_HOST="$firestore" \
   METADATA_SERVER_DETECTION=none node - "$auth" "$project" "$email" "$password" <<'JS'
 const { Firestore, Timestamp } = require("@google-cloud/firestore");
 const [auth, projectId, email, password] = process.argv.slice(2);
@@ -107,6 +120,8 @@ const day = (offset) => {
 })().catch((error) => { console.error(error.message || error); process.exit(1); });
 JS
 
+# null, not empty: the built-in configuration names a client id, and any value
+# of it offers Google sign-in, which the emulator cannot serve.
 config_home="$scratch/config"
 mkdir -p "$config_home/mirvon"
 cat >"$config_home/mirvon/mirvon-config.json" <<JSON
@@ -114,6 +129,7 @@ cat >"$config_home/mirvon/mirvon-config.json" <<JSON
   "projectId": "$project",
   "apiKey": "demo-key",
   "bundleId": "$bundle",
+  "oauthClientId": null,
   "identityUrl": "http://$auth/identitytoolkit.googleapis.com",
   "secureTokenUrl": "http://$auth/securetoken.googleapis.com",
   "firestoreEmulatorHost": "$firestore"
@@ -130,6 +146,12 @@ then everything started here stops.
 
 EOF
 unset MIRVON_MOCK
-# Not exec: the trap must run when the app quits.
+# Not exec: the trap must run when the app quits. Waited for in the background,
+# so a TERM sent to this script alone stops the app and the emulators at once.
 XDG_CONFIG_HOME="$config_home" XDG_DATA_HOME="$scratch/data" XDG_CACHE_HOME="$scratch/cache" \
-  "$here/build/bin/mirvon" "$@"
+  "$app" "$@" &
+app_pid=$!
+status=0
+wait "$app_pid" || status=$?
+app_pid=
+exit "$status"

@@ -95,8 +95,9 @@ TEST(Startup, WithoutTheBusNameItSaysWhyOnceAndRunsWhereItCan)
         EXPECT_EQ(start.errors.count(QLatin1String(c.says)), 1) << start.errors.toStdString();
         EXPECT_EQ(start.errors.count(QLatin1String("Mirvon")), 1) << "one warning: " << start.errors.toStdString();
         EXPECT_EQ(start.ran, c.runs);
-        if (!c.runs)
+        if (!c.runs) {
             EXPECT_EQ(start.exitCode, 1) << "a start that does nothing must not report success";
+        }
     }
     bus.unregisterService(taken);
 }

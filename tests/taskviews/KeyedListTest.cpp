@@ -78,8 +78,9 @@ TEST(KeyedList, LaysOutTheKeysInOrderAndLetsLeavingWidgetsGoFromWhereTheyWere)
         EXPECT_EQ(laidOut(list), step.laidOut);
         for (const QString &key : step.keys) {
             ASSERT_TRUE(list.widget(key)) << key.toStdString();
-            if (before.contains(key))
+            if (before.contains(key)) {
                 EXPECT_EQ(list.widget(key), before.value(key)) << "a kept key keeps its widget: " << key.toStdString();
+            }
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(laidOut(list), step.afterLeaving);
