@@ -154,7 +154,10 @@ QPixmap render(Symbol symbol, std::optional<int> count, int size)
     return pixmap;
 }
 
-QIcon icon(Symbol symbol, std::optional<int> count) { return QIcon(new StatusIconEngine(symbol, count)); }
+QIcon icon(Symbol symbol, std::optional<int> count)
+{
+    return QIcon(new StatusIconEngine([symbol, count](int side) { return render(symbol, count, side); }));
+}
 
 QString describe(Symbol symbol, std::optional<int> count)
 {

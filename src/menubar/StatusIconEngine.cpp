@@ -7,10 +7,7 @@ namespace {
 constexpr int usualSides[] = {16, 22, 24, 32, 48, 64};
 }
 
-StatusIconEngine::StatusIconEngine(StatusIcon::Symbol symbol, std::optional<int> count)
-    : symbol_(symbol), count_(count)
-{
-}
+StatusIconEngine::StatusIconEngine(std::function<QPixmap(int side)> draw) : draw_(std::move(draw)) {}
 
 void StatusIconEngine::paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state)
 {
@@ -28,7 +25,7 @@ QPixmap StatusIconEngine::pixmap(const QSize &size, QIcon::Mode, QIcon::State)
     const int side = qMax(1, qMin(size.width(), size.height()));
     QPixmap &picture = drawn_[side];
     if (picture.isNull())
-        picture = StatusIcon::render(symbol_, count_, side);
+        picture = draw_(side);
     return picture;
 }
 

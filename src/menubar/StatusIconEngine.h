@@ -1,9 +1,9 @@
 #pragma once
 
-#include "StatusIcon.h"
-
 #include <QHash>
 #include <QIconEngine>
+
+#include <functional>
 
 // The tray icon's picture drawn on demand at the size the tray asks for, and
 // kept: a tray shows one size, and drawing all the usual ones for each new
@@ -11,7 +11,8 @@
 class StatusIconEngine : public QIconEngine
 {
 public:
-    StatusIconEngine(StatusIcon::Symbol symbol, std::optional<int> count);
+    // draw(side): the picture at that side, in device pixels.
+    explicit StatusIconEngine(std::function<QPixmap(int side)> draw);
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override;
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override;
@@ -21,7 +22,6 @@ public:
     QString key() const override { return QStringLiteral("StatusIconEngine"); }
 
 private:
-    StatusIcon::Symbol symbol_;
-    std::optional<int> count_;
+    std::function<QPixmap(int side)> draw_;
     QHash<int, QPixmap> drawn_; // by side
 };

@@ -105,10 +105,31 @@ public:
     // stores' listeners from the server, not as a local write of theirs.
     void putElsewhere(const QString &path, const docdb::Map &data)
     {
+        waitUntilTheServiceHasTheListens(path.section(QLatin1Char('/'), 0, -2));
         auto reference = others->document(path);
         ASSERT_TRUE(reference.ok()) << path.toStdString();
         const docdb::Status status = await(reference.value().set(data));
         ASSERT_FALSE(status) << status->description.toStdString();
+    }
+    // The offline store answers a new listen from its cache at once, before
+    // the emulator has set the listen up; a write by another client in that
+    // window can reach the emulator mid set-up, which then drops the change or
+    // mixes its replies. A listen opened after the stores' ones and answered
+    // by the service shows the stream has caught up with them.
+    static void waitUntilTheServiceHasTheListens(const QString &collectionPath)
+    {
+        const QString parent = collectionPath.section(QLatin1Char('/'), 0, -2);
+        const QString id = collectionPath.section(QLatin1Char('/'), -1);
+        auto collection = parent.isEmpty() ? docdb::Database::instance().collection(id) : document(parent).collection(id);
+        ASSERT_TRUE(collection.ok()) << collectionPath.toStdString();
+        bool answered = false;
+        docdb::ListenerRegistration probe = collection.value().addSnapshotListener(
+            nullptr, [&answered](const docdb::Result<docdb::QuerySnapshot> &delivery) {
+                answered = answered || (delivery.ok() && !delivery.value().fromCache);
+            });
+        const bool caughtUp = waitUntil([&answered] { return answered; });
+        probe.remove();
+        ASSERT_TRUE(caughtUp) << "the emulator never answered a listen of " << collectionPath.toStdString();
     }
     static docdb::DocumentSnapshot read(const QString &path)
     {
