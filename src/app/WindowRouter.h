@@ -23,9 +23,9 @@ public:
 
     void registerWindow(const QString &id, Factory factory);
     // Shows the window (building it if needed) and raises it; `activate` also
-    // asks the window manager for the keyboard focus.
-    // While opens are held (start-up, until the tray icon is drawn) this only
-    // notes the request and returns none.
+    // asks the window manager for the keyboard focus. While opens are held
+    // (start-up, until the tray icon is drawn) it only notes the request and
+    // returns none.
     QWidget *open(const QString &id, bool activate = false);
     void dismiss(const QString &id);
     // Holds opens; releasing carries out the held ones in order (one that was

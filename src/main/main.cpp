@@ -83,8 +83,8 @@ int main(int argc, char **argv)
         QObject::connect(label, &MenuBarLabel::iconChanged, label, report, Qt::QueuedConnection);
         QTimer::singleShot(0, label, report);
     }
-    // The first window (the costliest part of start-up) is built only once the
-    // tray icon has been drawn, so the icon is not kept waiting behind it.
+    // The first window is built only once the tray icon has been drawn, so the
+    // icon is not kept waiting behind it.
     WindowRouter::shared().holdOpens();
     label->appear();
     TrayPaintWait::start(label->trayIcon(), firstPaintCapMs, [] { WindowRouter::shared().releaseOpens(); });
