@@ -49,9 +49,10 @@ void AppDelegate::applicationDidFinishLaunching()
 {
     // On the event loop's first turn: start-up shows the tray icon before it
     // runs, so the icon is asked for (and docked by the tray) while the look,
-    // its fonts, the quick-add panel and the session, which opens the first
-    // window, are made. Called before the session exists, this comes before
-    // anything the session queues, such as the saved session being read.
+    // its fonts, the quick-add panel and the session are made (the first
+    // window the session asks for is held until the icon has been drawn).
+    // Called before the session exists, this comes before anything the
+    // session queues, such as the saved session being read.
     QTimer::singleShot(0, this, [this] {
         // The light appearance, whatever the desktop's colour scheme.
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

@@ -13,6 +13,10 @@ void WindowRouter::registerWindow(const QString &id, Factory factory)
 
 QWidget *WindowRouter::open(const QString &id, bool activate)
 {
+    if (m_holding) {
+        m_held.append({id, activate});
+        return nullptr;
+    }
     QPointer<QWidget> &window = m_windows[id];
     if (!window) {
         const auto factory = m_factories.value(id);
@@ -31,6 +35,7 @@ QWidget *WindowRouter::open(const QString &id, bool activate)
 
 void WindowRouter::dismiss(const QString &id)
 {
+    m_held.removeIf([&id](const auto &held) { return held.first == id; });
     if (QWidget *w = window(id))
         w->hide();
 }
@@ -44,4 +49,17 @@ bool WindowRouter::isOpen(const QString &id) const
 {
     const QWidget *w = window(id);
     return w && w->isVisible();
+}
+
+void WindowRouter::holdOpens()
+{
+    m_holding = true;
+}
+
+void WindowRouter::releaseOpens()
+{
+    m_holding = false;
+    const auto held = std::exchange(m_held, {});
+    for (const auto &[id, activate] : held)
+        open(id, activate);
 }

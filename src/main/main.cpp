@@ -4,12 +4,19 @@
 #include "MirvonApp.h"
 #include "SingleInstance.h"
 #include "Theme.h"
+#include "TrayPaintWait.h"
 #include "WebSignIn.h"
+#include "WindowRouter.h"
 
 #include <QApplication>
 #include <QTimer>
 
 #include <cstdio>
+
+namespace {
+// How long the first window waits for a tray host that does not draw the icon.
+constexpr int firstPaintCapMs = 1000;
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -76,6 +83,10 @@ int main(int argc, char **argv)
         QObject::connect(label, &MenuBarLabel::iconChanged, label, report, Qt::QueuedConnection);
         QTimer::singleShot(0, label, report);
     }
+    // The first window is built only once the tray icon has been drawn, so the
+    // icon is not kept waiting behind it.
+    WindowRouter::shared().holdOpens();
     label->appear();
+    TrayPaintWait::start(label->trayIcon(), firstPaintCapMs, [] { WindowRouter::shared().releaseOpens(); });
     return app.exec();
 }
