@@ -37,11 +37,6 @@ Database::~Database()
     m_engine->closeStore();
 }
 
-QString Database::projectId() const
-{
-    return m_engine->datastore()->projectId();
-}
-
 Result<CollectionReference> Database::collection(const QString &id) const
 {
     Error error;

@@ -31,8 +31,6 @@ public:
     // A document by its full slash-separated path ("orgs/o1/personalTasks/t1").
     Result<DocumentReference> document(const QString &path) const;
 
-    QString projectId() const;
-
 private:
     std::shared_ptr<core::SyncEngine> m_engine;
 };
