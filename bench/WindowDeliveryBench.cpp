@@ -3,22 +3,14 @@
 // changes nothing, each followed by the layout pass it causes. Rows are kept
 // by task id, so the changed delivery redraws one row: the ratio (changed ÷
 // unchanged) should stay close to 1.
-#include "AppEnvironment.h"
-#include "AuthService.h"
 #include "Clock.h"
-#include "DraftStore.h"
 #include "MainWindowView.h"
-#include "MessageStore.h"
-#include "OrgStore.h"
+#include "ShellFixture.h"
 #include "StoreFixtures.h"
 #include "TaskStore.h"
 #include "Theme.h"
-#include "UIState.h"
-#include "UserDefaults.h"
-#include "WindowRouter.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -53,33 +45,15 @@ double median(std::vector<double> values)
 
 void Delivery(benchmark::State &state)
 {
-    QTemporaryDir dir;
-    UserDefaults::useFile(dir.filePath(QStringLiteral("defaults.json")));
     Clock::set(QDateTime(QDate(2026, 3, 11), QTime(10, 0)));
-    AuthService auth;
-    auth.setMock(true);
-    OrgStore orgs;
-    orgs.setOrgs({Org{QStringLiteral("o1"), QStringLiteral("Acme"), std::nullopt}});
-    orgs.setSelectedOrgId(QStringLiteral("o1"));
-    TaskStore tasks;
-    DraftStore drafts;
-    MessageStore inbox;
-    UIState ui;
-    WindowRouter router;
-    AppEnvironment env;
-    env.auth = &auth;
-    env.orgs = &orgs;
-    env.tasks = &tasks;
-    env.drafts = &drafts;
-    env.inbox = &inbox;
-    env.ui = &ui;
-    env.router = &router;
+    Shell shell;
+    TaskStore &tasks = shell.tasks;
 
     const docdb::QuerySnapshot first = openTasks(QStringLiteral("Changing task"));
     const docdb::QuerySnapshot second = openTasks(QStringLiteral("Changing task, renamed"));
     tasks.applyOpenSnapshot(first);
     tasks.applyDoneSnapshot(docdb::QuerySnapshot{});
-    MainWindowView window(env);
+    MainWindowView window(shell.environment());
     window.resize(960, 820);
     window.show();
     QApplication::processEvents();
