@@ -269,7 +269,8 @@ Memory memoryOf(qint64 pid)
     return memory;
 }
 
-// The libraries the database client brings, by file name.
+// The shared libraries the database client brings, by file name. The app links
+// most of them in from their archives; those left shared (OpenSSL) count here.
 bool isDatabaseLibrary(const QString &name)
 {
     static const QStringList parts{"absl", "grpc", "gpr", "upb", "protobuf", "ssl", "crypto", "sqlite", "cares",
@@ -389,7 +390,7 @@ void MemoryInMockModeAgainstBaseline(benchmark::State &state)
     std::printf("memory in mock mode a second after the icon is up:\n"
                 "  resident: app %.1f MB, minimal Qt tray program %.1f MB, ratio %.2f\n"
                 "  proportional: app %.1f MB, minimal Qt tray program %.1f MB, ratio %.2f\n"
-                "  the database client's libraries: %.1f MB resident, %.1f MB proportional\n"
+                "  the database client's shared libraries: %.1f MB resident, %.1f MB proportional\n"
                 "  the app's largest resident shares beyond the minimal program's (resident, proportional):\n",
                 app.rssKb / 1024, bare.rssKb / 1024, app.rssKb / bare.rssKb, app.pssKb / 1024, bare.pssKb / 1024,
                 app.pssKb / bare.pssKb, databaseResident / 1024, database / 1024);
