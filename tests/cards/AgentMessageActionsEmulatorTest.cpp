@@ -38,9 +38,8 @@ protected:
         StoreEmulator::SetUp();
         tasks.start("org1", "u1");
         inbox.start("org1", "u1");
-        // The tests write at once: the emulator may answer a listen still
-        // being set up with a read time after such a write without the
-        // write, so the stores would never see it.
+        // The tests write at once, and the emulator can miss a write made
+        // while it still sets a listen up: the stores would never see it.
         waitUntilTheServiceHasTheListens(messagesPath.chopped(1));
     }
     void TearDown() override
