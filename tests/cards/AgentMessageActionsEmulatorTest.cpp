@@ -38,8 +38,7 @@ protected:
         StoreEmulator::SetUp();
         tasks.start("org1", "u1");
         inbox.start("org1", "u1");
-        // The tests write at once, and the emulator can miss a write made
-        // while it still sets a listen up: the stores would never see it.
+        // The tests write at once.
         waitUntilTheServiceHasTheListens(messagesPath.chopped(1));
     }
     void TearDown() override

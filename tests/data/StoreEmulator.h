@@ -112,10 +112,11 @@ public:
         ASSERT_FALSE(status) << status->description.toStdString();
     }
     // The offline store answers a new listen from its cache at once, before
-    // the emulator has set the listen up; a write by another client in that
-    // window can reach the emulator mid set-up, which then drops the change or
-    // mixes its replies. A listen opened after the stores' ones and answered
-    // by the service shows the stream has caught up with them.
+    // the emulator has set the listen up; a write in that window, this
+    // client's or another's, can reach the emulator mid set-up, which then
+    // drops the change or mixes its replies. A listen opened after the
+    // stores' ones and answered by the service shows the stream has caught up
+    // with them.
     static void waitUntilTheServiceHasTheListens(const QString &collectionPath)
     {
         const QString parent = collectionPath.section(QLatin1Char('/'), 0, -2);
