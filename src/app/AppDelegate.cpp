@@ -4,7 +4,6 @@
 #include "DockPolicy.h"
 #include "FirestoreAuthBridge.h"
 #include "SessionAdapters.h"
-#include "Theme.h"
 #include "DesktopNotifier.h"
 #include "Session.h"
 #include "GlobalHotKey.h"
@@ -48,17 +47,15 @@ Session *AppDelegate::session()
 void AppDelegate::applicationDidFinishLaunching()
 {
     // On the event loop's first turn: start-up shows the tray icon before it
-    // runs, so the icon is asked for (and docked by the tray) while the look,
-    // its fonts, the quick-add panel and the session are made (the first
-    // window the session asks for is held until the icon has been drawn).
-    // Called before the session exists, this comes before anything the
-    // session queues, such as the saved session being read.
+    // runs, so the icon is asked for (and docked by the tray) while the style,
+    // the quick-add panel and the session are made. The theme's fonts and
+    // colours, and the first window the session asks for, wait until the icon
+    // has been drawn (see main). Called before the session exists, this comes
+    // before anything the session queues, such as the saved session being read.
     QTimer::singleShot(0, this, [this] {
         // The light appearance, whatever the desktop's colour scheme.
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
         QApplication::setPalette(QApplication::style()->standardPalette());
-        Theme::registerFonts();
-        Theme::applyToApplication();
         DockPolicy::shared().update();
         DockPolicy::shared().watchApplication();
         Session *s = session();

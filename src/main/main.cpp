@@ -83,10 +83,14 @@ int main(int argc, char **argv)
         QObject::connect(label, &MenuBarLabel::iconChanged, label, report, Qt::QueuedConnection);
         QTimer::singleShot(0, label, report);
     }
-    // The first window is built only once the tray icon has been drawn, so the
-    // icon is not kept waiting behind it.
+    // The theme's fonts and colours go onto the application, and the first
+    // window is built, only once the tray icon has been drawn: the icon is not
+    // kept waiting behind them while the font files are still being read.
     WindowRouter::shared().holdOpens();
     label->appear();
-    TrayPaintWait::start(label->trayIcon(), firstPaintCapMs, [] { WindowRouter::shared().releaseOpens(); });
+    TrayPaintWait::start(label->trayIcon(), firstPaintCapMs, [] {
+        Theme::applyToApplication();
+        WindowRouter::shared().releaseOpens();
+    });
     return app.exec();
 }
