@@ -1,5 +1,6 @@
 #include "StatusIcon.h"
 
+#include "CountDigits.h"
 #include "StatusIconEngine.h"
 #include "Theme.h"
 
@@ -104,17 +105,15 @@ void fillWithHalo(QPainter &p, const Shape &shape, qreal width)
 }
 
 // The count as decimal digits, each centred in a cell as wide as the widest
-// digit (the font has no tabular figures here), on a dark capsule in the
+// digit (the face has no tabular figures here), on a dark capsule in the
 // lower right corner; squeezed across when it would be wider than the icon.
 void drawCount(QPainter &p, int count, int size, qreal haloWidth)
 {
     const QString digits = QString::number(count);
     const qreal h = size * 0.54;
-    const QFont font = Theme::interFont(std::max(6, qRound(h * 0.86)), QFont::Bold);
-    const QFontMetricsF metrics(font);
-    qreal cell = 0;
-    for (char d = '0'; d <= '9'; ++d)
-        cell = std::max(cell, metrics.horizontalAdvance(QLatin1Char(d)));
+    const CountDigits &glyphs = CountDigits::packed();
+    const qreal pixelSize = std::max(6, qRound(h * 0.86));
+    const qreal cell = glyphs.cellWidth(pixelSize);
     const qreal pad = h * 0.2;
     const qreal natural = std::max(h, digits.size() * cell + 2 * pad);
     const qreal squeeze = std::min<qreal>(1, (size - 2 * haloWidth) / natural);
@@ -127,11 +126,10 @@ void drawCount(QPainter &p, int count, int size, qreal haloWidth)
     p.save();
     p.translate(pill.left(), pill.top());
     p.scale(squeeze, 1);
-    p.setFont(font);
-    p.setPen(Qt::white);
+    p.setBrush(Qt::white);
     const qreal start = (natural - digits.size() * cell) / 2;
     for (int i = 0; i < digits.size(); ++i)
-        p.drawText(QRectF(start + i * cell, 0, cell, h), Qt::AlignCenter, digits.mid(i, 1));
+        glyphs.draw(p, digits[i].digitValue(), QRectF(start + i * cell, 0, cell, h), pixelSize);
     p.restore();
 }
 
@@ -143,7 +141,6 @@ QPixmap render(Symbol symbol, std::optional<int> count, int size)
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
     const qreal haloWidth = std::max<qreal>(1, size * 0.05);
     // With a count the symbol moves up and left, above the count's capsule.
     const qreal side = count ? size * 0.6 : size - 2 * haloWidth;
