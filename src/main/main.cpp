@@ -52,8 +52,9 @@ int main(int argc, char **argv)
         }
     }
 
-    // Read while the tray icon is put up; needed from the first turn on. Not
-    // before the hand-over: a start that leaves must not leave a reader behind.
+    // Read while the tray icon is put up and docked; needed once it has been
+    // drawn. Not before the hand-over: a start that leaves must not leave a
+    // reader behind.
     Theme::preloadFonts();
 
     AppDelegate delegate;

@@ -18,7 +18,8 @@ class CountDigits
 public:
     // The outlines packed into the program.
     static const CountDigits &packed();
-    // The outlines of a face's digits '0' to '9'; used by the build.
+    // The outlines of a face's digits '0' to '9', used by the build; empty
+    // (no cell width) when the face lacks one of them.
     static CountDigits fromFont(const QRawFont &font);
 
     bool save(QIODevice *to) const;
