@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -93,36 +94,60 @@ TEST(TextClamp, WrapsCutsAndMeasuresEachKindOfText)
     }
 }
 
-TEST(TextClamp, ALimitedLayoutShowsWhatTheWholeLayoutWould)
+// The lines of one paragraph laid out whole by Qt, as the reference.
+QStringList wholeLines(const QString &text, const QFont &font, int width)
 {
-    // The limited layout reads only a prefix of the text; its lines and its
-    // ellipsis must fall where laying out all of it puts them.
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines.append(text.mid(line.textStart(), line.textLength()));
+    }
+    layout.endLayout();
+    return lines;
+}
+
+TEST(TextClamp, LinesFallWhereLayingOutTheWholeTextPutsThem)
+{
+    // A limited layout reads only a prefix of the text and a long one is laid
+    // out in windows; their lines and the ellipsis must fall where laying out
+    // all of it at once puts them.
     const QFont font = Theme::interFont(14);
     const QFontMetricsF fm(font);
     const QString texts[] = {
-        repeated(QStringLiteral("Plan the offsite agenda with Dana and the team "), 12000),
-        repeated(QStringLiteral("a"), 12000),
+        repeated(QStringLiteral("Plan the offsite agenda with Dana and the team "), 20000),
+        repeated(QStringLiteral("a"), 20000),
         // Far narrower than the average letter the prefix is sized by.
-        repeated(QStringLiteral("il.l,i"), 12000),
-        repeated(QStringLiteral("short words then averyveryverylongwordthatmustbreakanywhere "), 12000),
+        repeated(QStringLiteral("il.l,i"), 20000),
+        repeated(QStringLiteral("short words then averyveryverylongwordthatmustbreakanywhere "), 20000),
     };
     for (const QString &text : texts) {
-        TextClamp whole(font);
-        whole.setText(text);
         for (int width : {1, 37, 120, 400, 2500}) {
-            const TextClamp::Layout &all = whole.layout(width);
+            SCOPED_TRACE(testing::Message() << text.left(12).toStdString() << " width " << width);
+            const QStringList all = wholeLines(text, font, width);
+            TextClamp whole(font);
+            whole.setText(text);
+            QStringList unlimited;
+            for (const TextClamp::Line &line : whole.layout(width).lines)
+                unlimited.append(line.text);
+            EXPECT_EQ(unlimited, all);
             for (int limit : {1, 2, 5}) {
-                SCOPED_TRACE(testing::Message() << text.left(12).toStdString() << " width " << width << " limit " << limit);
+                SCOPED_TRACE(testing::Message() << "limit " << limit);
                 TextClamp clamp(font, limit);
                 clamp.setText(text);
                 const TextClamp::Layout &cut = clamp.layout(width);
                 ASSERT_EQ(cut.lines.size(), limit);
                 ASSERT_TRUE(cut.elided);
                 for (int i = 0; i < limit - 1; ++i)
-                    EXPECT_EQ(cut.lines[i].text, all.lines[i].text) << "line " << i;
+                    EXPECT_EQ(cut.lines[i].text, all[i]) << "line " << i;
+                // (Any slice of the rest far wider than the line elides the same.)
                 QString rest;
-                for (qsizetype i = limit - 1; i < all.lines.size(); ++i)
-                    rest += all.lines[i].text;
+                for (qsizetype i = limit - 1; i < all.size() && rest.size() < 4000; ++i)
+                    rest += all[i];
                 EXPECT_EQ(cut.lines.last().text, fm.elidedText(rest.simplified(), Qt::ElideRight, width));
             }
         }
@@ -158,23 +183,36 @@ TEST(TextClamp, AWholeLayoutIsMadeOncePerTextAndWidth)
     TextClamp clamp(font);
     clamp.setText(body);
 
-    // A height hint for a width not laid out yet reads nothing.
+    // A height hint for a width not laid out yet reads a first slice.
     qint64 before = TextClamp::charactersLaidOut();
     const int estimate = clamp.estimatedHeight(420);
-    EXPECT_EQ(TextClamp::charactersLaidOut(), before);
+    EXPECT_LT(TextClamp::charactersLaidOut() - before, body.size() / 50);
 
+    // The whole layout goes on from that slice; each window of the text
+    // lays out its last line again as the next one's first.
     const int height = clamp.heightForWidth(420);
-    EXPECT_GT(estimate, height / 2);
-    EXPECT_LT(estimate, height * 2);
+    EXPECT_GT(estimate, height * 9 / 10);
+    EXPECT_LT(estimate, height * 11 / 10);
     EXPECT_EQ(clamp.estimatedHeight(420), height);
-    EXPECT_EQ(TextClamp::charactersLaidOut() - before, body.size());
+    EXPECT_GE(TextClamp::charactersLaidOut() - before, body.size());
+    EXPECT_LT(TextClamp::charactersLaidOut() - before, body.size() * 21 / 20);
 
     // The widths of a layout pass, over and over: each laid out once.
     before = TextClamp::charactersLaidOut();
     for (int pass = 0; pass < 3; ++pass)
         for (int width : {420, 360, 300, 40})
             clamp.heightForWidth(width);
-    EXPECT_EQ(TextClamp::charactersLaidOut() - before, 3 * body.size());
+    EXPECT_LT(TextClamp::charactersLaidOut() - before, 3 * body.size() * 21 / 20);
+
+    // Laid out in slices, to the same lines.
+    TextClamp sliced(font);
+    sliced.setText(body);
+    int slices = 0;
+    while (!sliced.layOutMore(300, 5000))
+        ++slices;
+    EXPECT_GT(slices, 10);
+    EXPECT_EQ(sliced.layout(300).lines.size(), clamp.layout(300).lines.size());
+    EXPECT_EQ(sliced.layout(300).lines.last().text, clamp.layout(300).lines.last().text);
 
     // Another text, font or limit is laid out afresh.
     clamp.setText(QStringLiteral("Short now"));
