@@ -36,25 +36,12 @@ void ClampedText::setText(const QString &text)
     setAccessibleName(text);
     updateGeometry();
     update();
-    more_.start();
-}
-
-void ClampedText::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    more_.start();
-}
-
-void ClampedText::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    more_.start();
 }
 
 void ClampedText::layOutMore()
 {
-    if (!isVisible() || width() <= 0 || width() == laidOutWidth_)
-        return; // until shown at a width not yet laid out to the end
+    if (!isVisible() || width() == laidOutWidth_)
+        return;
     if (!clamp_.layOutMore(width(), slice)) {
         more_.start();
         return;
@@ -101,4 +88,7 @@ void ClampedText::paintEvent(QPaintEvent *event)
     QPainter p(this);
     p.setPen(color_);
     clamp_.paint(p, QPointF(0, 0), width(), event->rect());
+    // The rest after the window's first paint, and only for text in sight.
+    if (width() != laidOutWidth_)
+        more_.start();
 }

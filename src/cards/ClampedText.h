@@ -14,9 +14,9 @@
 // height follows its width, so layouts never clip it. The text is also its
 // accessible name. Laid out once per text and width, and with a line limit
 // only as far as the lines it shows. A long text without a limit starts with
-// an estimated height and the lines it shows, and is laid out to its end in
-// slices between events, its height then made exact; so service text of any
-// length never holds up a window.
+// an estimated height and the lines it shows; once painted it is laid out to
+// its end in slices between events, its height then made exact. So service
+// text of any length never holds up a window.
 class ClampedText : public QWidget
 {
     Q_OBJECT
@@ -40,8 +40,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     int hintWidth() const;

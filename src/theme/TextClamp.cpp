@@ -72,6 +72,7 @@ void TextClamp::dropLayouts()
 {
     kept_.clear();
     naturalWidth_ = -1;
+    advance_ = -1;
 }
 
 qreal TextClamp::lineStep() const
@@ -206,17 +207,29 @@ int TextClamp::estimatedHeight(int width) const
 {
     if (maximumLines_ > 0 || text_.size() < shortText)
         return heightForWidth(width);
-    Kept &k = kept(width);
-    if (!k.complete)
-        extend(k, std::numeric_limits<qsizetype>::max(), shortText);
-    if (k.complete) {
-        finish(k);
-        return k.layout.height;
+    width = qMax(1, width);
+    for (Kept &k : kept_) {
+        if (k.width != width || k.next == 0)
+            continue;
+        if (k.complete) {
+            finish(k);
+            return k.layout.height;
+        }
+        // The rest as dense in lines as what is laid out.
+        const qsizetype lines = k.layout.lines.size();
+        const qreal perCharacter = qreal(lines) / k.next;
+        return heightOf(lines + qsizetype(std::ceil((text_.size() - k.next) * perCharacter)));
     }
-    // The rest as dense in lines as what is laid out.
-    const qsizetype lines = k.layout.lines.size();
-    const qreal perCharacter = qreal(lines) / qMax<qsizetype>(1, k.next);
-    return heightOf(lines + qsizetype(std::ceil((text_.size() - k.next) * perCharacter)));
+    // Nothing laid out at this width: the text's length at the advance of its
+    // first characters, less about half a word at each line's end, and a part
+    // line per paragraph. A layout pass asks at many widths; none is laid out.
+    if (advance_ < 0) {
+        const QString sample = text_.left(cutAt(text_, shortText));
+        advance_ = QFontMetricsF(font_).horizontalAdvance(sample) / sample.size();
+        paragraphs_ = text_.count(QLatin1Char('\n')) + 1;
+    }
+    const qreal perLine = qMax<qreal>(advance_, width - 3 * advance_);
+    return heightOf(paragraphs_ / 2 + qsizetype(std::ceil(text_.size() * advance_ / perLine)));
 }
 
 bool TextClamp::layOutMore(int width, qsizetype characters) const

@@ -50,10 +50,10 @@ public:
     // All the lines at a width (laid out to the end when they were not yet).
     const Layout &layout(int width) const;
     int heightForWidth(int width) const;
-    // The height at a width without laying out a long unlimited text to its
-    // end: exact once it is laid out at that width (and always for short or
-    // limited text), otherwise the lines laid out so far scaled up to the
-    // whole text's length.
+    // The height at a width without laying out a long unlimited text: exact
+    // once it is laid out at that width (and always for short or limited
+    // text), otherwise the lines laid out so far scaled up to the whole
+    // text's length, or with none yet worked out from the text's length.
     int estimatedHeight(int width) const;
     // Lays out about `characters` more of the text at a width; true once it
     // is laid out to the end. What a widget calls between events, so a long
@@ -102,4 +102,8 @@ private:
     qreal extraLineSpacing_;
     mutable QList<Kept> kept_; // the latest first
     mutable qreal naturalWidth_ = -1;
+    // For estimates: the mean advance of the text's first characters, and
+    // its paragraphs.
+    mutable qreal advance_ = -1;
+    mutable qsizetype paragraphs_ = 1;
 };

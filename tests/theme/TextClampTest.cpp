@@ -183,10 +183,10 @@ TEST(TextClamp, AWholeLayoutIsMadeOncePerTextAndWidth)
     TextClamp clamp(font);
     clamp.setText(body);
 
-    // A height hint for a width not laid out yet reads a first slice.
+    // A height hint for a width not laid out yet lays nothing out.
     qint64 before = TextClamp::charactersLaidOut();
     const int estimate = clamp.estimatedHeight(420);
-    EXPECT_LT(TextClamp::charactersLaidOut() - before, body.size() / 50);
+    EXPECT_EQ(TextClamp::charactersLaidOut(), before);
 
     // The whole layout goes on from that slice; each window of the text
     // lays out its last line again as the next one's first.

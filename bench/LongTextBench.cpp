@@ -1,0 +1,193 @@
+// The popover and the main window built and opened to their first paint
+// with service text of unusual length (a 1 MB task title, a 200,000-character
+// agent message body) against the same windows with the same tasks and
+// message at ordinary lengths, in one process, alternated (A/B, B/A) after a
+// warm-up, medians. Prints the difference in milliseconds and long ÷ ordinary.
+// Runs on the platform of QT_QPA_PLATFORM (offscreen unless set).
+//   bench_long_text --benchmark_filter=Popover/0   the long message body alone
+//   bench_long_text --benchmark_filter=Popover/1   the long title and body
+#include "Clock.h"
+#include "MainWindowView.h"
+#include "MenuBarPopover.h"
+#include "OKRStore.h"
+#include "ShellFixture.h"
+#include "StoreFixtures.h"
+#include "Theme.h"
+#include "WindowFixtures.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int rounds = 5;
+constexpr int warmUp = 1;
+// Long enough for the text as the window laid it out before its line limit.
+constexpr qint64 paintTimeoutMs = 600000;
+
+QString repeated(const QString &piece, qsizetype size)
+{
+    QString text;
+    text.reserve(size + piece.size());
+    while (text.size() < size)
+        text += piece;
+    text.resize(size);
+    return text;
+}
+
+// A signed-in member with a few tasks due today and one open agent message;
+// `longTitle` and `longBody` make the first task's title 1 MB and the
+// message's body 200,000 characters.
+struct Member
+{
+    Shell shell;
+    OKRStore okrs;
+
+    Member(bool longTitle, bool longBody)
+    {
+        const QString title = longTitle ? repeated(QStringLiteral("Prepare the quarterly review deck "), 1 << 20)
+                                        : QStringLiteral("Prepare the quarterly review deck");
+        const auto today = std::optional<QString>(Clock::now().date().toString(Qt::ISODate));
+        feed(shell.tasks, openTasks({{.id = QStringLiteral("t0"), .text = title, .due = today},
+                                     {.id = QStringLiteral("t1"), .text = QStringLiteral("Call Dana"), .due = today},
+                                     {.id = QStringLiteral("t2"), .text = QStringLiteral("Book the offsite room"),
+                                      .today = today, .tags = {QStringLiteral("ops")}},
+                                     {.id = QStringLiteral("t3"), .text = QStringLiteral("Read the planning doc")}}));
+        const QString body = longBody ? repeated(QStringLiteral("The launch review moved to Thursday. "), 200000)
+                                      : QStringLiteral("The launch review moved to Thursday.");
+        const docdb::Map message{{QStringLiteral("from"), QStringLiteral("brain")},
+                                 {QStringLiteral("kind"), QStringLiteral("update")},
+                                 {QStringLiteral("status"), QStringLiteral("open")},
+                                 {QStringLiteral("title"), QStringLiteral("Two things from last night's sweep")},
+                                 {QStringLiteral("body"), body},
+                                 {QStringLiteral("createdAt"), docdb::Timestamp{Clock::nowMillis() / 1000 - 600, 0}}};
+        shell.inbox.applySnapshot(StoreFixtures::snapshot({StoreFixtures::doc(QStringLiteral("m1"), message)}));
+    }
+
+    AppEnvironment environment()
+    {
+        AppEnvironment env = shell.environment();
+        env.okrs = &okrs;
+        return env;
+    }
+};
+
+// Notes the first paint after it is armed.
+class PaintWatch : public QObject
+{
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+// Milliseconds from building the window to its first paint; -1 when it did
+// not paint in time.
+template<typename Window, typename Open>
+double buildToPaint(AppEnvironment env, Open open)
+{
+    QElapsedTimer clock;
+    clock.start();
+    auto window = std::make_unique<Window>(env);
+    PaintWatch watch;
+    window->installEventFilter(&watch);
+    open(*window);
+    while (!watch.painted && clock.elapsed() < paintTimeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double ms = clock.nsecsElapsed() / 1e6;
+    window->removeEventFilter(&watch);
+    window.reset();
+    QCoreApplication::processEvents();
+    return watch.painted ? ms : -1;
+}
+
+double median(std::vector<double> values)
+{
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+template<typename Window, typename Open>
+void longAgainstOrdinary(benchmark::State &state, const char *what, Open open)
+{
+    Clock::set(QDateTime(QDate(2026, 3, 11), QTime(10, 0)));
+    const bool longTitle = state.range(0) != 0;
+    Member ordinary(false, false);
+    Member unusual(longTitle, true);
+    std::vector<double> ours, peer;
+    for (auto _ : state) {
+        for (int round = 0; round < warmUp + rounds; ++round) {
+            // A/B, then B/A.
+            const bool longFirst = round % 2;
+            double a = buildToPaint<Window>((longFirst ? unusual : ordinary).environment(), open);
+            double b = buildToPaint<Window>((longFirst ? ordinary : unusual).environment(), open);
+            if (longFirst)
+                std::swap(a, b);
+            if (a < 0 || b < 0) {
+                state.SkipWithError("a window never painted");
+                return;
+            }
+            if (round >= warmUp) {
+                peer.push_back(a);
+                ours.push_back(b);
+            }
+        }
+    }
+    const double withLong = median(ours), without = median(peer);
+    state.counters["long_ms"] = withLong;
+    state.counters["ordinary_ms"] = without;
+    state.counters["ratio"] = withLong / without;
+    std::printf("%s to first paint, %s: long text %.2f ms, ordinary %.2f ms, difference %+.2f ms, ratio %.2f\n", what,
+                longTitle ? "1 MB title and 200,000-character body" : "200,000-character body", withLong, without,
+                withLong - without, withLong / without);
+    std::fflush(stdout);
+    Clock::reset();
+}
+
+void Popover(benchmark::State &state)
+{
+    longAgainstOrdinary<MenuBarPopover>(state, "popover",
+                                        [](MenuBarPopover &popover) { popover.toggleFor(QRect(600, 0, 24, 24)); });
+}
+
+void MainWindow(benchmark::State &state)
+{
+    longAgainstOrdinary<MainWindowView>(state, "main window", [](MainWindowView &window) {
+        window.resize(960, 820);
+        window.show();
+    });
+}
+
+BENCHMARK(Popover)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(MainWindow)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Theme::registerFonts();
+    Theme::applyToApplication();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
