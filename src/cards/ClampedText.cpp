@@ -68,7 +68,7 @@ QStringList ClampedText::lines(int width) const
 
 int ClampedText::heightForWidth(int width) const { return clamp_.estimatedHeight(width); }
 
-int ClampedText::hintWidth() const { return qMin(int(std::ceil(clamp_.naturalWidth())) + 1, naturalWidthLimit); }
+int ClampedText::hintWidth() const { return qMin(int(std::ceil(clamp_.naturalWidth(naturalWidthLimit))) + 1, naturalWidthLimit); }
 
 QSize ClampedText::sizeHint() const
 {

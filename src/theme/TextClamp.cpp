@@ -17,6 +17,8 @@ constexpr qsizetype keptWidths = 8;
 constexpr qsizetype shortText = 2000;
 // Pieces the natural width is measured in.
 constexpr qsizetype measureChunk = 1024;
+// The most of a text measured for its natural width.
+constexpr qsizetype measureLimit = 16384;
 // The most of a paragraph handed to the line breaker at once.
 constexpr qsizetype windowSize = 16384;
 
@@ -265,26 +267,34 @@ QString TextClamp::elidedRest(qsizetype start, qsizetype guess, int width, bool 
     }
 }
 
-qreal TextClamp::naturalWidth() const
+qreal TextClamp::naturalWidth(qreal atMost) const
 {
-    if (naturalWidth_ >= 0)
+    if (naturalWidth_ >= 0 && naturalWidthCap_ == atMost)
         return naturalWidth_;
     const QFontMetricsF fm(font_);
     qreal widest = 0;
-    for (qsizetype begin = 0; begin <= text_.size();) {
+    qsizetype measured = 0;
+    for (qsizetype begin = 0; begin <= text_.size() && widest < atMost;) {
         qsizetype end = text_.indexOf(QLatin1Char('\n'), begin);
         if (end < 0)
             end = text_.size();
         qreal width = 0;
-        for (qsizetype at = begin; at < end && width <= naturalWidthBound;) {
+        for (qsizetype at = begin; at < end && width < atMost;) {
+            // Text this long fills any line it is given.
+            if (measured >= measureLimit) {
+                width = atMost;
+                break;
+            }
             const qsizetype next = cutAt(text_, qMin(end, at + measureChunk));
             width += fm.horizontalAdvance(text_.mid(at, next - at));
+            measured += next - at;
             at = next;
         }
-        widest = qMax(widest, qMin(width, naturalWidthBound));
+        widest = qMax(widest, qMin(width, atMost));
         begin = end + 1;
     }
     naturalWidth_ = widest;
+    naturalWidthCap_ = atMost;
     return widest;
 }
 

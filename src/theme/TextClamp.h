@@ -59,9 +59,9 @@ public:
     // is laid out to the end. What a widget calls between events, so a long
     // text never holds up a window's first paint.
     bool layOutMore(int width, qsizetype characters) const;
-    // The widest paragraph's width on one line; measured only up to
-    // naturalWidthBound, which longer text reports.
-    qreal naturalWidth() const;
+    // The widest paragraph's width on one line, up to atMost: wider text,
+    // and text too long to measure quickly, reports atMost.
+    qreal naturalWidth(qreal atMost = naturalWidthBound) const;
     static constexpr qreal naturalWidthBound = 16384;
 
     // Draws the lines from topLeft in the painter's pen; only lines crossing
@@ -102,6 +102,7 @@ private:
     qreal extraLineSpacing_;
     mutable QList<Kept> kept_; // the latest first
     mutable qreal naturalWidth_ = -1;
+    mutable qreal naturalWidthCap_ = -1;
     // For estimates: the mean advance of the text's first characters, and
     // its paragraphs.
     mutable qreal advance_ = -1;

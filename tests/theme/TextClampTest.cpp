@@ -230,10 +230,27 @@ TEST(TextClamp, NaturalWidthIsTheWidestParagraphOnOneLine)
 {
     const QFont font = Theme::interFont(13);
     const QFontMetricsF fm(font);
-    TextClamp clamp(font);
-    EXPECT_EQ(clamp.naturalWidth(), 0);
-    clamp.setText(QStringLiteral("Call Dana\nBook the room for the offsite\nGo"));
-    EXPECT_DOUBLE_EQ(clamp.naturalWidth(), fm.horizontalAdvance(QStringLiteral("Book the room for the offsite")));
+    const QString paragraphs = QStringLiteral("Call Dana\nBook the room for the offsite\nGo");
+    const qreal widest = fm.horizontalAdvance(QStringLiteral("Book the room for the offsite"));
+    const struct
+    {
+        const char *name;
+        QString text;
+        qreal atMost, width;
+    } cases[] = {
+        {"empty", QString(), 400, 0},
+        {"the widest of three", paragraphs, 400, widest},
+        {"wider than asked", paragraphs, 100, 100},
+        {"a megabyte word", megabyteWord, 400, 400},
+        // Short lines, but more text than is worth measuring for a hint.
+        {"many short paragraphs", repeated(QStringLiteral("Go\n"), 60000), 400, 400},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TextClamp clamp(font);
+        clamp.setText(c.text);
+        EXPECT_DOUBLE_EQ(clamp.naturalWidth(c.atMost), c.width);
+    }
 }
 
 // Rows of a grab with ink on them, as [first, last] per band of ink.
