@@ -7,9 +7,11 @@
 //   bench_long_text --benchmark_filter=Popover/0   the long message body alone
 //   bench_long_text --benchmark_filter=Popover/1   the long title and body
 #include "Clock.h"
+#include "LongText.h"
 #include "MainWindowView.h"
 #include "MenuBarPopover.h"
 #include "OKRStore.h"
+#include "PaintWatch.h"
 #include "ShellFixture.h"
 #include "StoreFixtures.h"
 #include "Theme.h"
@@ -17,7 +19,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEvent>
 
 #include <benchmark/benchmark.h>
 
@@ -33,16 +34,6 @@ constexpr int warmUp = 1;
 // Long enough for the text as the window laid it out before its line limit.
 constexpr qint64 paintTimeoutMs = 600000;
 
-QString repeated(const QString &piece, qsizetype size)
-{
-    QString text;
-    text.reserve(size + piece.size());
-    while (text.size() < size)
-        text += piece;
-    text.resize(size);
-    return text;
-}
-
 // A signed-in member with a few tasks due today and one open agent message;
 // `longTitle` and `longBody` make the first task's title 1 MB and the
 // message's body 200,000 characters.
@@ -53,7 +44,7 @@ struct Member
 
     Member(bool longTitle, bool longBody)
     {
-        const QString title = longTitle ? repeated(QStringLiteral("Prepare the quarterly review deck "), 1 << 20)
+        const QString title = longTitle ? longText(QStringLiteral("Prepare the quarterly review deck "), 1 << 20)
                                         : QStringLiteral("Prepare the quarterly review deck");
         const auto today = std::optional<QString>(Clock::now().date().toString(Qt::ISODate));
         feed(shell.tasks, openTasks({{.id = QStringLiteral("t0"), .text = title, .due = today},
@@ -61,7 +52,7 @@ struct Member
                                      {.id = QStringLiteral("t2"), .text = QStringLiteral("Book the offsite room"),
                                       .today = today, .tags = {QStringLiteral("ops")}},
                                      {.id = QStringLiteral("t3"), .text = QStringLiteral("Read the planning doc")}}));
-        const QString body = longBody ? repeated(QStringLiteral("The launch review moved to Thursday. "), 200000)
+        const QString body = longBody ? longText(QStringLiteral("The launch review moved to Thursday. "), 200000)
                                       : QStringLiteral("The launch review moved to Thursday.");
         const docdb::Map message{{QStringLiteral("from"), QStringLiteral("brain")},
                                  {QStringLiteral("kind"), QStringLiteral("update")},
@@ -77,21 +68,6 @@ struct Member
         AppEnvironment env = shell.environment();
         env.okrs = &okrs;
         return env;
-    }
-};
-
-// Notes the first paint after it is armed.
-class PaintWatch : public QObject
-{
-public:
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted = true;
-        return false;
     }
 };
 

@@ -3,6 +3,7 @@
 // exact height; a long text with a limit stays as high as its lines.
 #include "CardText.h"
 #include "ClampedText.h"
+#include "LongText.h"
 #include "TextClamp.h"
 #include "Theme.h"
 
@@ -17,15 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString repeated(const QString &piece, qsizetype size)
-{
-    QString text;
-    while (text.size() < size)
-        text += piece;
-    text.resize(size);
-    return text;
-}
 
 // A scroll area holding the text and a label under it, as the cards' hosts do.
 struct Host
@@ -61,7 +53,7 @@ bool inkIn(const QImage &image, int top, int bottom)
 
 TEST(ClampedText, ALongBodyPaintsAtOnceAndThenTakesItsExactHeight)
 {
-    const QString body = repeated(QStringLiteral("The launch review moved to Thursday. "), 200000);
+    const QString body = longText(QStringLiteral("The launch review moved to Thursday. "), 200000);
     Host host(body, 0);
     const qint64 before = TextClamp::charactersLaidOut();
     host.area.show();
@@ -90,7 +82,7 @@ TEST(ClampedText, ALongBodyPaintsAtOnceAndThenTakesItsExactHeight)
 
 TEST(ClampedText, ACutMegabyteIsAsHighAsItsLines)
 {
-    const QString title = repeated(QStringLiteral("Prepare the quarterly review deck "), 1 << 20);
+    const QString title = longText(QStringLiteral("Prepare the quarterly review deck "), 1 << 20);
     for (int limit : {1, 2}) {
         SCOPED_TRACE(limit);
         Host host(title, limit);

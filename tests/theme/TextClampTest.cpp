@@ -1,4 +1,5 @@
 #include "TextClamp.h"
+#include "LongText.h"
 #include "TextPrinting.h"
 #include "Theme.h"
 
@@ -13,18 +14,8 @@ namespace {
 
 const QChar ellipsis(0x2026);
 
-QString repeated(const QString &piece, qsizetype size)
-{
-    QString text;
-    text.reserve(size + piece.size());
-    while (text.size() < size)
-        text += piece;
-    text.resize(size);
-    return text;
-}
-
-const QString megabyteWord = repeated(QStringLiteral("x"), 1 << 20);
-const QString megabyteOfWords = repeated(QStringLiteral("quarterly objectives review "), 1 << 20);
+const QString megabyteWord = longText(QStringLiteral("x"), 1 << 20);
+const QString megabyteOfWords = longText(QStringLiteral("quarterly objectives review "), 1 << 20);
 
 QString joined(const TextClamp::Layout &layout)
 {
@@ -58,8 +49,8 @@ TEST(TextClamp, WrapsCutsAndMeasuresEachKindOfText)
         {"wraps onto exactly its limit", QStringLiteral("Write the quarterly summary for the board"), 90, 4, 4, false},
         {"cut at its limit", QStringLiteral("Write the quarterly summary for the board"), 90, 2, 2, true},
         {"paragraphs and blank lines", QStringLiteral("First\n\nThird\n"), 400, 0, 4, false},
-        {"many line breaks, cut", repeated(QStringLiteral("x\n"), 200000), 400, 3, 3, true},
-        {"many line breaks, whole", repeated(QStringLiteral("x\n"), 2000), 400, 0, 1001, false},
+        {"many line breaks, cut", longText(QStringLiteral("x\n"), 200000), 400, 3, 3, true},
+        {"many line breaks, whole", longText(QStringLiteral("x\n"), 2000), 400, 0, 1001, false},
         {"a width of one", QStringLiteral("ab cd"), 1, 0, 4, false},
         {"a megabyte word", megabyteWord, 200, 2, 2, true},
         {"a megabyte word at a width of one", megabyteWord, 1, 2, 2, true},
@@ -119,11 +110,11 @@ TEST(TextClamp, LinesFallWhereLayingOutTheWholeTextPutsThem)
     const QFont font = Theme::interFont(14);
     const QFontMetricsF fm(font);
     const QString texts[] = {
-        repeated(QStringLiteral("Plan the offsite agenda with Dana and the team "), 20000),
-        repeated(QStringLiteral("a"), 20000),
+        longText(QStringLiteral("Plan the offsite agenda with Dana and the team "), 20000),
+        longText(QStringLiteral("a"), 20000),
         // Far narrower than the average letter the prefix is sized by.
-        repeated(QStringLiteral("il.l,i"), 20000),
-        repeated(QStringLiteral("short words then averyveryverylongwordthatmustbreakanywhere "), 20000),
+        longText(QStringLiteral("il.l,i"), 20000),
+        longText(QStringLiteral("short words then averyveryverylongwordthatmustbreakanywhere "), 20000),
     };
     for (const QString &text : texts) {
         for (int width : {1, 37, 120, 400, 2500}) {
@@ -179,7 +170,7 @@ TEST(TextClamp, AMegabyteWithALimitIsReadOnlyAsFarAsItsLines)
 TEST(TextClamp, AWholeLayoutIsMadeOncePerTextAndWidth)
 {
     const QFont font = Theme::interFont(13);
-    const QString body = repeated(QStringLiteral("The launch review moved to Thursday. "), 200000);
+    const QString body = longText(QStringLiteral("The launch review moved to Thursday. "), 200000);
     TextClamp clamp(font);
     clamp.setText(body);
 
@@ -243,7 +234,7 @@ TEST(TextClamp, NaturalWidthIsTheWidestParagraphOnOneLine)
         {"wider than asked", paragraphs, 100, 100},
         {"a megabyte word", megabyteWord, 400, 400},
         // Short lines, but more text than is worth measuring for a hint.
-        {"many short paragraphs", repeated(QStringLiteral("Go\n"), 60000), 400, 400},
+        {"many short paragraphs", longText(QStringLiteral("Go\n"), 60000), 400, 400},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
