@@ -6,6 +6,8 @@
 // Runs on the platform of QT_QPA_PLATFORM (offscreen unless set).
 //   bench_long_text --benchmark_filter=Popover/0   the long message body alone
 //   bench_long_text --benchmark_filter=Popover/1   the long title and body
+// Also two lines of a 1 MB title laid out from a prefix of the text against
+// a layout of the whole text stopped after those lines.
 #include "Clock.h"
 #include "LongText.h"
 #include "MainWindowView.h"
@@ -14,11 +16,13 @@
 #include "PaintWatch.h"
 #include "ShellFixture.h"
 #include "StoreFixtures.h"
+#include "TextClamp.h"
 #include "Theme.h"
 #include "WindowFixtures.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTextLayout>
 
 #include <benchmark/benchmark.h>
 
@@ -148,6 +152,62 @@ void MainWindow(benchmark::State &state)
     });
 }
 
+// Two lines of a 1 MB title: TextClamp (a prefix of the text) against one
+// QTextLayout over the whole text whose createLine() stops after the lines
+// wanted, alternated, medians.
+void TwoLinesOfAMegabyte(benchmark::State &state)
+{
+    const QFont font = Theme::interFont(14);
+    const QString title = longText(QStringLiteral("Prepare the quarterly review deck "), 1 << 20);
+    const auto ours = [&] {
+        TextClamp clamp(font, 2, 3);
+        clamp.setText(title);
+        return clamp.layout(480).lines.size();
+    };
+    const auto stopEarly = [&] {
+        QTextLayout layout(title, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        qsizetype lines = 0;
+        for (QTextLine line = layout.createLine(); line.isValid() && lines < 3; line = layout.createLine()) {
+            line.setLineWidth(480);
+            ++lines;
+        }
+        layout.endLayout();
+        return lines;
+    };
+    const auto time = [](const auto &run) {
+        QElapsedTimer clock;
+        clock.start();
+        benchmark::DoNotOptimize(run());
+        return clock.nsecsElapsed() / 1e6;
+    };
+    time(ours);
+    time(stopEarly);
+    std::vector<double> a, b;
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        if (flip) {
+            a.push_back(time(ours));
+            b.push_back(time(stopEarly));
+        } else {
+            b.push_back(time(stopEarly));
+            a.push_back(time(ours));
+        }
+    }
+    state.counters["prefix_ms"] = median(a);
+    state.counters["stop_early_ms"] = median(b);
+    state.counters["ratio"] = median(a) / median(b);
+    std::printf("two lines of a 1 MB title: prefix %.3f ms, whole text with createLine() stopped early %.3f ms, "
+                "ratio %.4f\n",
+                median(a), median(b), median(a) / median(b));
+    std::fflush(stdout);
+}
+
+BENCHMARK(TwoLinesOfAMegabyte)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(Popover)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(MainWindow)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
