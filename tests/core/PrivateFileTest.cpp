@@ -1,6 +1,7 @@
 // The member's files (the user defaults name the selected org) are theirs
 // alone whatever the umask: 0600 files in 0700 folders, and what an earlier
 // version left open to others is narrowed on the next write.
+#include "FileMode.h"
 #include "PrivateFile.h"
 #include "UserDefaults.h"
 
@@ -13,14 +14,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-int mode(const QString &path)
-{
-    struct stat info = {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return -1;
-    return int(info.st_mode & 0777);
-}
 
 // Runs with the umask that opens new files and folders to everyone.
 class OpenUmask : public ::testing::Test
@@ -38,9 +31,9 @@ TEST_F(OpenUmask, NewFoldersAndFilesAreTheOwnersAlone)
     const QString path = dir.filePath(QStringLiteral("config/mirvon/user-defaults.json"));
     UserDefaults(path).setString(QStringLiteral("mirvon.orgId"), QStringLiteral("acme"));
     EXPECT_EQ(UserDefaults(path).stringValue(QStringLiteral("mirvon.orgId")), QStringLiteral("acme"));
-    EXPECT_EQ(mode(path), 0600);
-    EXPECT_EQ(mode(dir.filePath(QStringLiteral("config/mirvon"))), 0700);
-    EXPECT_EQ(mode(dir.filePath(QStringLiteral("config"))), 0700) << "every level made here";
+    EXPECT_EQ(fileMode(path), 0600);
+    EXPECT_EQ(fileMode(dir.filePath(QStringLiteral("config/mirvon"))), 0700);
+    EXPECT_EQ(fileMode(dir.filePath(QStringLiteral("config"))), 0700) << "every level made here";
     EXPECT_EQ(QDir(dir.filePath(QStringLiteral("config/mirvon"))).entryList(QDir::Files),
               QStringList{QStringLiteral("user-defaults.json")})
         << "no temporary file is left";
@@ -61,8 +54,8 @@ TEST_F(OpenUmask, AnEarlierOpenFolderAndFileAreNarrowed)
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
 
     UserDefaults(path).setString(QStringLiteral("mirvon.orgId"), QStringLiteral("acme"));
-    EXPECT_EQ(mode(path), 0600);
-    EXPECT_EQ(mode(folder), 0700);
+    EXPECT_EQ(fileMode(path), 0600);
+    EXPECT_EQ(fileMode(folder), 0700);
     EXPECT_EQ(UserDefaults(path).stringValue(QStringLiteral("mirvon.orgId")), QStringLiteral("acme"));
 }
 

@@ -1,6 +1,7 @@
 // The crash-report tags: the member's id is kept in memory and in the tag
 // file, which only the member can read.
 #include "CrashTags.h"
+#include "FileMode.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,16 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-
-namespace {
-int mode(const QString &path)
-{
-    struct stat info = {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return -1;
-    return int(info.st_mode & 0777);
-}
-} // namespace
 
 TEST(CrashTagsTest, RecordsTheLatestUserIdInTheTagFile)
 {
@@ -33,8 +24,8 @@ TEST(CrashTagsTest, RecordsTheLatestUserIdInTheTagFile)
     CrashTags::setUserId("uid-1");
     CrashTags::setUserId("uid-2");
     ::umask(umask);
-    EXPECT_EQ(mode(CrashTags::filePath()), 0600);
-    EXPECT_EQ(mode(QFileInfo(CrashTags::filePath()).absolutePath()), 0700);
+    EXPECT_EQ(fileMode(CrashTags::filePath()), 0600);
+    EXPECT_EQ(fileMode(QFileInfo(CrashTags::filePath()).absolutePath()), 0700);
     EXPECT_EQ(CrashTags::userId(), "uid-2");
     QFile file(CrashTags::filePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
