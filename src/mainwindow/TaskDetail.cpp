@@ -146,7 +146,7 @@ const TaskDetail::Options &TaskDetail::effortOptions()
 }
 
 TaskDetail::TaskDetail(TaskActions *actions, QWidget *parent)
-    : QWidget(parent), actions_(actions), scroll_(new QScrollArea(this)), notesTimer_(new QTimer(this))
+    : QWidget(parent), actions_(actions), notesTimer_(new QTimer(this))
 {
     notesTimer_->setSingleShot(true);
     notesTimer_->setInterval(notesDelayMs);
@@ -154,11 +154,12 @@ TaskDetail::TaskDetail(TaskActions *actions, QWidget *parent)
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    QScrollArea *scroll = scroll_;
+    auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll);
+    scroll_ = scroll;
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 20, 20, 20);

@@ -117,7 +117,7 @@ private:
     void saveSteps(const QList<MTask::Subtask> &steps);
 
     TaskActions *actions_;
-    QScrollArea *scroll_;
+    QScrollArea *scroll_ = nullptr;
     MTask task_;
     bool hasTask_ = false;
     // The whole lists written here that the store has not shown yet.
