@@ -6,8 +6,10 @@
 # pointing at the emulators under a temporary XDG folder, and starts the app
 # signed-out. Sign in with the printed e-mail and password. When the app quits
 # (or on Ctrl+C) the emulators stop and the temporary folder goes.
-# MIRVON_BINARY=PATH runs that build of the app and installs and builds nothing;
-# the emulators' npm packages are then read from MIRVON_PEER_MODULES.
+# MIRVON_BINARY=PATH runs that build of the app and builds nothing; it still
+# installs the emulators (scripts/install-deps.sh peers) unless
+# MIRVON_PEER_MODULES names the node_modules folder that holds their npm
+# packages, which it then only reads.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 peers="$here/tests/peers"
@@ -20,12 +22,24 @@ bundle=app.mirvon.desktop.trylocal
 
 if [[ -n "${MIRVON_BINARY:-}" ]]; then
   app=$MIRVON_BINARY
+  [[ -n "${MIRVON_PEER_MODULES:-}" ]] || "$here/scripts/install-deps.sh" peers
 else
   "$here/scripts/install-deps.sh" app peers
   "$here/scripts/build.sh" app
   app="$here/build/bin/mirvon"
 fi
 export MIRVON_PEER_MODULES="${MIRVON_PEER_MODULES:-$here/third_party/peers/node_modules}"
+# Said before anything starts: what to run when a package is missing.
+missing=()
+for module in firebase-tools @google-cloud/firestore; do
+  [[ -f "$MIRVON_PEER_MODULES/$module/package.json" ]] || missing+=("$module")
+done
+if ((${#missing[@]})); then
+  echo "The emulators' npm packages ${missing[*]} are not under $MIRVON_PEER_MODULES." >&2
+  echo "Run scripts/install-deps.sh peers, which installs them under third_party/peers/node_modules," >&2
+  echo "then run this script again without MIRVON_PEER_MODULES." >&2
+  exit 1
+fi
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/mirvon-try.XXXXXX")
 forget_session() {
@@ -55,7 +69,7 @@ auth_pid=$!
 started=1
 wait "$firestore_pid" || started=0
 wait "$auth_pid" || started=0
-((started)) || { echo "An emulator did not start (its log is above)." >&2; exit 1; }
+((started)) || { echo "An emulator did not start; what it said is above." >&2; exit 1; }
 firestore=$(cat "$scratch/firestore/address")
 auth=$(cat "$scratch/auth/address")
 

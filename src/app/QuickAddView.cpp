@@ -27,7 +27,7 @@ const QString placeholder = QStringLiteral("What needs doing?  friday · in 3 da
 const QString hint = QStringLiteral("Enter to add · Esc to close");
 const QString separator = QStringLiteral("  \u00b7  ");
 const QString addedPrefix = QStringLiteral("Added · ");
-const QString signInFirst = QStringLiteral("Sign in from the menu bar first");
+const QString signInFirst = QStringLiteral("Sign in from the tray icon first");
 // Said instead of the confirmation when the task cannot be written at all;
 // the line then stays in the field.
 const QString noOrg = QStringLiteral("Not added · no organisation is open yet");
@@ -151,12 +151,7 @@ void QuickAddView::submit()
         refreshStatus();
         return;
     }
-    // Mock mode shows its sample org as open, but its store writes nowhere.
-    if (m_context.isMock && m_context.isMock()) {
-        setRefusal(sampleOnly);
-        return;
-    }
-    if (const auto refusal = startAdd(m_context.tasks, result)) {
+    if (const auto refusal = startAdd(m_context.tasks, result, m_context.isMock && m_context.isMock())) {
         setRefusal(*refusal);
         return;
     }
@@ -167,8 +162,11 @@ void QuickAddView::submit()
     QTimer::singleShot(ReduceMotion::isOn() ? 0 : hideDelayMs, this, [this] { Q_EMIT hideRequested(); });
 }
 
-std::optional<QString> QuickAddView::startAdd(TaskStore *tasks, const QuickAddParser::Result &result)
+std::optional<QString> QuickAddView::startAdd(TaskStore *tasks, const QuickAddParser::Result &result, bool sampleData)
 {
+    // Mock mode shows its sample org as open, but its store writes nowhere.
+    if (sampleData)
+        return sampleOnly;
     if (!tasks || !tasks->orgId() || !tasks->uid())
         return noOrg;
     // The add runs on by itself; an add that is over before it could wait

@@ -54,10 +54,10 @@ public:
     void submit();
 
     // Starts adding the parsed line to the store without waiting for it; the
-    // refusal to show instead when the store cannot write it (no org open, as
-    // on sample data, or a write that failed before it began). Every quick-add
-    // field adds through this.
-    static std::optional<QString> startAdd(TaskStore *tasks, const QuickAddParser::Result &result);
+    // refusal to show instead when the store cannot write it (the sample
+    // data of mock mode, no org open, or a write that failed before it
+    // began). Every quick-add field adds through this.
+    static std::optional<QString> startAdd(TaskStore *tasks, const QuickAddParser::Result &result, bool sampleData);
 
 Q_SIGNALS:
     void textChanged();

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QPointer>
 
+#include <algorithm>
 #include <coroutine>
 #include <deque>
 
@@ -20,6 +21,11 @@ struct AgentMessageActions::State
     QPointer<AgentMessageActions> owner;
     // Proposal ids being made into tasks, by message id.
     QHash<QString, QSet<QString>> adding;
+    // Proposal ids made into tasks here, by message id, until the store's
+    // message shows them added: its listener can bring the mark long after
+    // the run that wrote it ended, and an add meanwhile would make the task
+    // again.
+    QHash<QString, QSet<QString>> made;
     // Messages whose "tasks" write is under way, and the handlers waiting
     // for their turn on each.
     QSet<QString> writing;
@@ -27,6 +33,8 @@ struct AgentMessageActions::State
 
     bool claim(const QString &messageId, const QString &proposalId)
     {
+        if (made.value(messageId).contains(proposalId))
+            return false;
         QSet<QString> &ids = adding[messageId];
         if (ids.contains(proposalId))
             return false;
@@ -43,6 +51,30 @@ struct AgentMessageActions::State
         if (it->isEmpty())
             adding.erase(it);
         changed();
+    }
+
+    // Forgets what the store's messages now show added, or no longer hold.
+    void forgetShown()
+    {
+        bool forgot = false;
+        for (auto it = made.begin(); it != made.end();) {
+            const std::optional<AgentMessage> message = current(it.key());
+            it->removeIf([&](const QString &proposalId) {
+                const bool shown = !message
+                                   || std::none_of(message->tasks.cbegin(), message->tasks.cend(),
+                                                   [&](const AgentMessage::Proposal &p) {
+                                                       return p.id == proposalId && !p.addedTaskId;
+                                                   });
+                forgot = forgot || shown;
+                return shown;
+            });
+            if (it->isEmpty())
+                it = made.erase(it);
+            else
+                ++it;
+        }
+        if (forgot)
+            changed();
     }
 
     void changed()
@@ -120,6 +152,7 @@ QCoro::Task<bool> makeTask(std::shared_ptr<State> state, AgentMessage message, A
     const std::optional<QString> taskId = co_await tasks->add(std::move(task));
     if (!taskId)
         co_return false;
+    state->made[message.id].insert(proposal.id);
 
     Turn turn{state.get(), message.id};
     co_await turn;
@@ -194,6 +227,7 @@ AgentMessageActions::AgentMessageActions(MessageStore *inbox, TaskStore *tasks)
     state_->inbox = inbox;
     state_->tasks = tasks;
     state_->owner = this;
+    connect(inbox, &MessageStore::messagesChanged, this, [state = state_.get()] { state->forgetShown(); });
 }
 
 AgentMessageActions::~AgentMessageActions() = default;
@@ -213,7 +247,10 @@ MessageStore *AgentMessageActions::inbox() const { return state_->inbox; }
 
 TaskStore *AgentMessageActions::tasks() const { return state_->tasks; }
 
-QSet<QString> AgentMessageActions::adding(const QString &messageId) const { return state_->adding.value(messageId); }
+QSet<QString> AgentMessageActions::adding(const QString &messageId) const
+{
+    return state_->adding.value(messageId) | state_->made.value(messageId);
+}
 
 QCoro::Task<void> AgentMessageActions::addProposal(AgentMessage message, AgentMessage::Proposal proposal)
 {

@@ -27,7 +27,9 @@ class TaskStore;
 //
 // Beyond the plain sequence of store calls:
 // - a proposal being made into a task is claimed until its handler ends, so
-//   a double click (or "Add all" over a row's own add) makes one task;
+//   a double click (or "Add all" over a row's own add) makes one task; one
+//   made into a task stays claimed until the store's message shows it
+//   added, so an add after the run but before the mark arrives makes none;
 // - the "tasks" writes of one message run one after another, each starting
 //   from the message as the store holds it then, which the database's
 //   latency compensation has brought up to date with the previous write; so
@@ -46,7 +48,8 @@ public:
     MessageStore *inbox() const;
     TaskStore *tasks() const;
 
-    // The proposals of the message being made into tasks now.
+    // The proposals of the message being made into tasks now, or made into
+    // tasks and not yet shown added by the store.
     QSet<QString> adding(const QString &messageId) const;
 
     QCoro::Task<void> addProposal(AgentMessage message, AgentMessage::Proposal proposal);

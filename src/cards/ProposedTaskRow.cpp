@@ -14,11 +14,15 @@
 #include "TagChip.h"
 #include "Theme.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
+
+// The widest a due text that is no day may stand in the meta line.
+constexpr int dueTextWidth = 180;
 
 // The mark pops in from 80 % around its centre.
 Motion::Transition markTransition()
@@ -105,12 +109,19 @@ void ProposedTaskRow::rebuildDetails()
         delete item;
     }
     metaItems_.clear();
-    // Only a real day is shown: anything else does not reach the task either.
-    const std::optional<QString> due =
-        proposal_.dueDate && DateISO::fromDayString(*proposal_.dueDate) ? proposal_.dueDate : std::nullopt;
-    if (due) {
-        flow->addWidget(new DueChip(*due, *due < DateISO::today(), meta_));
-        metaItems_.append(QStringLiteral("due:") + *due);
+    // A day reads as in every task row, overdue in red once past. Any other
+    // due text is shown as the agent wrote it, on one line and cut short
+    // (the whole of it in the tooltip); the task gets no day from it.
+    const QString dueText = proposal_.dueDate.value_or(QString()).simplified();
+    if (!dueText.isEmpty()) {
+        const bool day = DateISO::fromDayString(dueText).has_value();
+        const QString shown = day ? dueText
+                                  : QFontMetrics(Theme::interFont(11)).elidedText(dueText, Qt::ElideRight, dueTextWidth);
+        auto *chip = new DueChip(shown, day && dueText < DateISO::today(), meta_);
+        if (shown != dueText)
+            chip->setToolTip(dueText.toHtmlEscaped());
+        flow->addWidget(chip);
+        metaItems_.append(QStringLiteral("due:") + shown);
     } else if (proposal_.today) {
         flow->addWidget(new MetaBit(QStringLiteral("sun.max"), tr("Today"), Theme::muted(), meta_));
         metaItems_.append(QStringLiteral("today"));

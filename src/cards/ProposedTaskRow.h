@@ -10,10 +10,10 @@ class QVBoxLayout;
 class SmallButton;
 
 // One task an agent proposes, inside its message card: the text, a meta line
-// with the due day (or "Today") and the tags, the description, and on the
-// right "Add task" or, once the task exists, the "Added" mark. The add
-// button is disabled while the message is being written or while this
-// proposal is being made into a task.
+// with the due day or due text (or "Today") and the tags, the description,
+// and on the right "Add task" or, once the task exists, the "Added" mark.
+// The add button is disabled while the message is being written or while
+// this proposal is being made into a task.
 class ProposedTaskRow : public QWidget
 {
     Q_OBJECT
@@ -31,7 +31,7 @@ public:
     SmallButton *addButton() const { return add_; }
     // Null while the proposal is pending.
     QWidget *addedMark() const { return added_; }
-    // The meta line's items, for hosts and tests: "due:<day>", "today", "#tag".
+    // The meta line's items, for hosts and tests: "due:<day or text>", "today", "#tag".
     QStringList metaItems() const;
 
 Q_SIGNALS:

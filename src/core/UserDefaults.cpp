@@ -1,10 +1,9 @@
 #include "UserDefaults.h"
 
-#include <QDir>
+#include "PrivateFile.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -98,10 +97,6 @@ void UserDefaults::write(const QString &key, const QJsonValue &value)
 
 void UserDefaults::save() const
 {
-    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
-    file.commit();
+    // It holds the selected org's id: the member's alone.
+    PrivateFile::write(m_filePath, QJsonDocument(m_values).toJson(QJsonDocument::Indented));
 }

@@ -9,7 +9,8 @@
 
 // The member's small preferences ("mirvon.*" keys) in one JSON file in the XDG
 // config folder. Reads are typed: a key that is missing or holds another kind
-// of value reads as absent. Every change rewrites the file atomically; setting
+// of value reads as absent. Every change rewrites the file atomically, for the
+// member's eyes only (0600 in a 0700 folder: it names the org); setting
 // a key to the value it holds, or removing one it lacks, is no change.
 class UserDefaults
 {

@@ -10,6 +10,7 @@
 #include "Theme.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoro/QCoroTask>
@@ -28,6 +29,7 @@
 #include <QTimer>
 #include <QUuid>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace {
 
@@ -55,6 +57,8 @@ QComboBox *picker(const TaskDetail::Options &options, QWidget *parent)
     for (const auto &[key, label] : options)
         box->addItem(label, key);
     box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // Not focused by the wheel: a wheel passing over it scrolls the editor.
+    box->setFocusPolicy(Qt::StrongFocus);
     HandCursor::apply(box);
     return box;
 }
@@ -155,6 +159,7 @@ TaskDetail::TaskDetail(TaskActions *actions, QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll);
+    scroll_ = scroll;
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 20, 20, 20);
@@ -196,6 +201,7 @@ TaskDetail::TaskDetail(TaskActions *actions, QWidget *parent)
     date_->setCalendarPopup(true);
     date_->setDisplayFormat(QStringLiteral("d MMM yyyy"));
     date_->setAccessibleName(QStringLiteral("Due"));
+    date_->setFocusPolicy(Qt::StrongFocus);
     due->addWidget(date_);
     clear_ = new QPushButton(QStringLiteral("Clear"), content);
     today_ = new QPushButton(content);
@@ -278,7 +284,16 @@ TaskDetail::TaskDetail(TaskActions *actions, QWidget *parent)
     // Only the member's own actions write: signals that fire on user input,
     // and every programmatic change below under a signal blocker.
     connect(title_, &QLineEdit::returnPressed, this, &TaskDetail::submitTitle);
-    connect(date_, &QDateEdit::dateChanged, this, &TaskDetail::chooseDay);
+    // The day is written once chosen: picked in the calendar, or typed or
+    // stepped to in the field and then confirmed with Return or by leaving
+    // it. Each day passed on the way would otherwise be a write, and each
+    // later one a push.
+    connect(date_, &QDateEdit::dateChanged, this, [this] { dayEdited_ = true; });
+    connect(date_, &QDateEdit::editingFinished, this, &TaskDetail::commitDay);
+    // The popup has set the field's day by the time these run.
+    QCalendarWidget *calendar = date_->calendarWidget();
+    connect(calendar, &QCalendarWidget::clicked, this, &TaskDetail::chooseDay);
+    connect(calendar, &QCalendarWidget::activated, this, &TaskDetail::chooseDay);
     connect(clear_, &QPushButton::clicked, this, &TaskDetail::clearDue);
     connect(today_, &QPushButton::clicked, this, &TaskDetail::toggleToday);
     connect(repeat_, &QComboBox::activated, this, [this](int index) { chooseRepeat(repeat_->itemData(index).toString()); });
@@ -296,6 +311,9 @@ TaskDetail::TaskDetail(TaskActions *actions, QWidget *parent)
     for (QWidget *field : {static_cast<QWidget *>(title_), static_cast<QWidget *>(tagField_),
                            static_cast<QWidget *>(stepField_), static_cast<QWidget *>(notes_)})
         field->installEventFilter(this);
+    for (QWidget *control : {static_cast<QWidget *>(date_), static_cast<QWidget *>(repeat_),
+                             static_cast<QWidget *>(priority_), static_cast<QWidget *>(effort_)})
+        control->installEventFilter(this);
     for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
         auto *shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
@@ -310,6 +328,20 @@ TaskDetail::~TaskDetail() { flushNotes(); }
 
 bool TaskDetail::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Wheel) {
+        // The pickers and the date field turn under the wheel; one the member
+        // is not working in only passes the wheel on to the scroll area.
+        auto *control = static_cast<QWidget *>(watched);
+        if (control->hasFocus())
+            return false;
+        const auto *wheel = static_cast<QWheelEvent *>(event);
+        QWidget *viewport = scroll_->viewport();
+        QWheelEvent passed(viewport->mapFromGlobal(wheel->globalPosition()), wheel->globalPosition(),
+                           wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(), wheel->modifiers(),
+                           wheel->phase(), wheel->inverted(), wheel->source(), wheel->pointingDevice());
+        QCoreApplication::sendEvent(viewport, &passed);
+        return true;
+    }
     if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const bool markKey = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
@@ -330,15 +362,19 @@ void TaskDetail::setTask(const MTask &task)
     if (another) {
         // The last edit of the task before belongs to it: written now.
         flushNotes();
-        writtenTags_.reset();
-        writtenSteps_.reset();
+        writtenTags_.clear();
+        writtenSteps_.clear();
+        dayEdited_ = false;
+    } else {
+        // Only a list that changed says anything about the writes: the sheet
+        // passes the task on every change of the store's lists.
+        if (task.tags != task_.tags)
+            writtenTags_.delivered(task.tags);
+        if (task.subtasks != task_.subtasks)
+            writtenSteps_.delivered(task.subtasks);
     }
     task_ = task;
     hasTask_ = true;
-    if (writtenTags_ && *writtenTags_ == task.tags)
-        writtenTags_.reset();
-    if (writtenSteps_ && *writtenSteps_ == task.subtasks)
-        writtenSteps_.reset();
     if (another)
         seed();
     showTask();
@@ -356,10 +392,11 @@ void TaskDetail::showTask()
     link_->setVisible(task_.link && task_.link->label);
     if (task_.link && task_.link->label)
         link_->setText(QStringLiteral("\u25CE ") + *task_.link->label);
-    {
+    // A day the member is still choosing stays in the field.
+    if (!dayEdited_) {
         const QSignalBlocker blocker(date_);
         const std::optional<QDate> due = task_.dueDate ? DateISO::fromDayString(*task_.dueDate) : std::nullopt;
-        date_->setDate(due.value_or(QDate::currentDate()));
+        date_->setDate(due.value_or(DateISO::fromDayString(DateISO::today()).value_or(QDate())));
     }
     clear_->setVisible(task_.dueDate.has_value());
     today_->setText(task_.todayDate == DateISO::today() ? QStringLiteral("Not today") : QStringLiteral("Do today"));
@@ -416,9 +453,9 @@ void TaskDetail::rebuildSteps()
     }
 }
 
-QStringList TaskDetail::currentTags() const { return writtenTags_.value_or(task_.tags); }
+QStringList TaskDetail::currentTags() const { return writtenTags_.shown(task_.tags); }
 
-QList<MTask::Subtask> TaskDetail::currentSteps() const { return writtenSteps_.value_or(task_.subtasks); }
+QList<MTask::Subtask> TaskDetail::currentSteps() const { return writtenSteps_.shown(task_.subtasks); }
 
 SymbolButton *TaskDetail::tagRemoveButton(const QString &tag) const
 {
@@ -438,19 +475,41 @@ SymbolButton *TaskDetail::stepRemoveButton(const QString &stepId) const
     return findChild<SymbolButton *>(QStringLiteral("step-remove-") + stepId);
 }
 
-void TaskDetail::save(docdb::Map fields)
+void TaskDetail::save(docdb::Map fields, std::function<void()> finished)
 {
-    if (actions_ && hasTask_)
-        fire(actions_->update(task_, std::move(fields)));
+    if (!actions_ || !hasTask_)
+        return;
+    QCoro::connect(actions_->update(task_, std::move(fields)), this, [finished = std::move(finished)] {
+        if (finished)
+            finished();
+    });
+}
+
+void TaskDetail::listWriteFinished()
+{
+    // Also when it ends inside the click that started it: that click's chip
+    // or step row goes once the event loop is back.
+    QTimer::singleShot(0, this, [this] {
+        rebuildTags();
+        rebuildSteps();
+    });
 }
 
 void TaskDetail::submitTitle() { save({{QStringLiteral("text"), title_->text()}}); }
 
 void TaskDetail::chooseDay(const QDate &day)
 {
+    dayEdited_ = false;
     const QString text = DateISO::toDayString(day);
     if (text != task_.dueDate)
         save({{QStringLiteral("dueDate"), text}});
+}
+
+void TaskDetail::commitDay()
+{
+    // Return, or the field losing the focus (also to its own calendar).
+    if (dayEdited_)
+        chooseDay(date_->date());
 }
 
 void TaskDetail::clearDue() { save({{QStringLiteral("dueDate"), docdb::Value()}}); }
@@ -482,8 +541,11 @@ void TaskDetail::addTag()
         docdb::Array list;
         for (const QString &tag : *tags)
             list.append(tag);
-        save({{QStringLiteral("tags"), list}});
-        writtenTags_ = *tags;
+        const quint64 write = writtenTags_.written(*tags);
+        save({{QStringLiteral("tags"), list}}, [this, write] {
+            if (writtenTags_.finished(write))
+                listWriteFinished();
+        });
         rebuildTags();
     }
     tagField_->clear();
@@ -496,8 +558,11 @@ void TaskDetail::removeTag(const QString &tag)
     docdb::Array list;
     for (const QString &t : std::as_const(tags))
         list.append(t);
-    save({{QStringLiteral("tags"), list}});
-    writtenTags_ = tags;
+    const quint64 write = writtenTags_.written(tags);
+    save({{QStringLiteral("tags"), list}}, [this, write] {
+        if (writtenTags_.finished(write))
+            listWriteFinished();
+    });
     // The chip that was clicked goes once this returns to the event loop.
     QTimer::singleShot(0, this, &TaskDetail::rebuildTags);
 }
@@ -506,8 +571,11 @@ void TaskDetail::saveSteps(const QList<MTask::Subtask> &steps)
 {
     MTask shape;
     shape.subtasks = steps;
-    save({{QStringLiteral("subtasks"), MTask::subtasksData(shape)}});
-    writtenSteps_ = steps;
+    const quint64 write = writtenSteps_.written(steps);
+    save({{QStringLiteral("subtasks"), MTask::subtasksData(shape)}}, [this, write] {
+        if (writtenSteps_.finished(write))
+            listWriteFinished();
+    });
     QTimer::singleShot(0, this, &TaskDetail::rebuildSteps);
 }
 

@@ -2,10 +2,12 @@
 
 #include "MTask.h"
 #include "Value.h"
+#include "WrittenList.h"
 
 #include <QDate>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -16,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QTimer;
 class QVBoxLayout;
 class SymbolButton;
@@ -24,9 +27,11 @@ class TaskActions;
 // The editor of one task: title, link, due day and today mark, repeat,
 // priority, effort, tags, steps, notes, and done, reopen and delete. Each
 // control writes its own fields the moment the member uses it (the title on
-// Return, the notes 0.8 s after the last change); nothing writes when the
-// editor is filled. A new version of the same task refreshes the controls
-// but leaves the four text fields as typed; another task seeds them afresh.
+// Return, the due day once it is chosen, the notes 0.8 s after the last
+// change); nothing writes when the editor is filled, and a wheel over a
+// control without the keyboard focus scrolls the editor instead. A new
+// version of the same task refreshes the controls but leaves the four text
+// fields as typed; another task seeds them afresh.
 class TaskDetail : public QWidget
 {
     Q_OBJECT
@@ -50,7 +55,10 @@ public:
 
     // The member's actions, as the controls run them.
     void submitTitle();
+    // A day picked in the calendar; commitDay() takes the day typed or
+    // stepped to in the field, when the member changed it there.
     void chooseDay(const QDate &day);
+    void commitDay();
     void clearDue();
     void toggleToday();
     void chooseRepeat(const QString &key);
@@ -67,6 +75,7 @@ public:
     void flushNotes();
     bool notesPending() const;
 
+    QScrollArea *scrollArea() const { return scroll_; }
     QLineEdit *titleField() const { return title_; }
     QLabel *linkLabel() const { return link_; }
     QDateEdit *dateEdit() const { return date_; }
@@ -98,19 +107,24 @@ private:
     void showTask();
     void rebuildTags();
     void rebuildSteps();
-    void save(docdb::Map fields);
+    // Starts the write; finished runs once it is over, while the editor lasts.
+    void save(docdb::Map fields, std::function<void()> finished = {});
+    // Once a whole-list write is over, the list it may have left on show.
+    void listWriteFinished();
     void notesChanged();
     QStringList currentTags() const;
     QList<MTask::Subtask> currentSteps() const;
     void saveSteps(const QList<MTask::Subtask> &steps);
 
     TaskActions *actions_;
+    QScrollArea *scroll_ = nullptr;
     MTask task_;
     bool hasTask_ = false;
-    // The whole lists as last written here, until the store shows them: the
-    // next whole-list write starts from them, so quick edits all land.
-    std::optional<QStringList> writtenTags_;
-    std::optional<QList<MTask::Subtask>> writtenSteps_;
+    // The whole lists written here that the store has not shown yet.
+    WrittenList<QStringList> writtenTags_;
+    WrittenList<QList<MTask::Subtask>> writtenSteps_;
+    // The member changed the day in the field and has not chosen it yet.
+    bool dayEdited_ = false;
     QTimer *notesTimer_;
     QString pendingNotes_;
 

@@ -78,6 +78,12 @@ void TaskSheet::refresh()
     const std::optional<MTask> task = lookUp(*tasks_, taskId_);
     if (task)
         detail_->setTask(*task);
+    else
+        // Gone from the lists: deleted, or the store is leaving its org or
+        // member, which it empties its lists for while it still names them.
+        // Notes waiting for their pause are written now, to the org the
+        // task is in, not later to whichever org the store has then.
+        detail_->flushNotes();
     detail_->setVisible(task.has_value());
     gone_->setVisible(!task);
 }

@@ -1,10 +1,10 @@
 #include "CrashTags.h"
 
-#include <QDir>
+#include "PrivateFile.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -22,13 +22,9 @@ void CrashTags::setUserId(const QString &uid)
 {
     QMutexLocker lock(&g_mutex);
     g_uid = uid;
-    const QString path = filePath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(QJsonDocument(QJsonObject{{QStringLiteral("userId"), uid}}).toJson(QJsonDocument::Compact));
-    file.commit();
+    // The member's id, in the app's cache folder: both for the member alone.
+    PrivateFile::write(filePath(),
+                       QJsonDocument(QJsonObject{{QStringLiteral("userId"), uid}}).toJson(QJsonDocument::Compact));
 }
 
 QString CrashTags::userId()

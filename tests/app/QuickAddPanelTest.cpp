@@ -197,6 +197,12 @@ TEST_F(QuickAdd, LinesThatAddNothing)
     signedIn = false;
     type(view, QStringLiteral("buy milk"));
     EXPECT_TRUE(view.signInWarningShown());
+    // Where to sign in, said the Linux way: from the tray icon.
+    QStringList shown;
+    for (const QLabel *label : view.findChildren<QLabel *>())
+        if (label->isVisibleTo(&view))
+            shown << label->text();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Sign in from the tray icon first"))) << shown.join(" | ").toStdString();
     QTest::keyClick(view.field(), Qt::Key_Return);
     EXPECT_EQ(view.text(), QStringLiteral("buy milk"));
     EXPECT_FALSE(view.added());

@@ -13,6 +13,7 @@
 #include "ProposedTaskRow.h"
 #include "ReplyField.h"
 #include "SmallButton.h"
+#include "StoreFixtures.h"
 #include "SymbolButton.h"
 #include "TaskStore.h"
 
@@ -233,6 +234,42 @@ TEST_F(MessageActions, AddAllMakesEachPendingTaskOnceAndASecondRunNone)
     settle("m", actions);
     EXPECT_EQ(storedTasks().size(), 3);
     EXPECT_EQ(storedEntries(read(messagesPath + "m").data), marked);
+}
+
+// The marks reach a message store only through its listener; this one is
+// fed by hand and never brings them back. What a run made into a task stays
+// made until the store's message shows it added, and no later.
+TEST_F(MessageActions, WhatARunAddedIsAddedOnceUntilTheStoreShowsIt)
+{
+    const Array entries{proposal("p1", "One"), proposal("p2", "Two")};
+    MessageStore handFed;
+    handFed.applySnapshot(StoreFixtures::snapshot({StoreFixtures::doc("m", messageData({{"tasks", entries}}))}));
+    ASSERT_EQ(handFed.messages().size(), 1);
+    const AgentMessage asBuilt = handFed.messages().first();
+    AgentMessageActions *actions = AgentMessageActions::of(&handFed, &tasks);
+
+    await(actions->addAllProposals(asBuilt));
+    await(actions->addAllProposals(asBuilt));
+    await(actions->addProposal(asBuilt, asBuilt.tasks[0]));
+    drainWrites();
+    EXPECT_EQ(storedTasks().size(), 2) << "a second run, and a row's own add, made no task again";
+    EXPECT_EQ(actions->adding("m"), (QSet<QString>{"p1", "p2"})) << "their rows stay disabled";
+
+    // The store shows p1 added: forgotten here. Then the mark is gone again
+    // (taken back elsewhere): p1 is pending once more and can be added;
+    // p2, never shown added, still cannot.
+    handFed.applySnapshot(StoreFixtures::snapshot(
+        {StoreFixtures::doc("m", messageData({{"tasks", Array{with(entries[0].toMap(), {{"addedTaskId", "t1"}}),
+                                                              entries[1]}}}))}));
+    EXPECT_EQ(actions->adding("m"), QSet<QString>{"p2"});
+    handFed.applySnapshot(StoreFixtures::snapshot({StoreFixtures::doc("m", messageData({{"tasks", entries}}))}));
+    await(actions->addAllProposals(handFed.messages().first()));
+    drainWrites();
+    QStringList texts;
+    for (const Map &task : storedTasks())
+        texts.append(task["text"].toString());
+    texts.sort();
+    EXPECT_EQ(texts, (QStringList{"One", "One", "Two"}));
 }
 
 TEST_F(MessageActions, AddAllSkipsWhatWasAddedElsewhereAndStopsWithoutATask)

@@ -166,7 +166,12 @@ TEST_F(MessageCard, ProposalMetaLineShowsTheDayOrTodayAndTags)
         {"today and tags", {{"today", true}, {"tags", Array{"eng", "ops"}}}, {"today", "#eng", "#ops"}, false, false},
         {"priority and effort are not shown", {{"priority", "high"}, {"effort", "quick"}}, {}, false, false},
         {"description only", {{"description", "Why it matters"}}, {}, false, true},
-        {"a due date that is no day is not shown", {{"dueDate", "next week"}}, {}, false, false},
+        {"a due text that is no day is shown as written", {{"dueDate", "next week"}}, {"due:next week"}, false, false},
+        {"and in place of today", {{"dueDate", "end of sprint"}, {"today", true}}, {"due:end of sprint"}, false, false},
+        {"on one line", {{"dueDate", "after the\nreview"}}, {"due:after the review"}, false, false},
+        {"never overdue, even when it sorts before today", {{"dueDate", "1 week"}}, {"due:1 week"}, false, false},
+        {"an impossible day is text too", {{"dueDate", "2026-02-30"}}, {"due:2026-02-30"}, false, false},
+        {"a blank due text is none", {{"dueDate", "  "}}, {}, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,12 +185,28 @@ TEST_F(MessageCard, ProposalMetaLineShowsTheDayOrTodayAndTags)
             EXPECT_EQ(chips[0]->overdue(), c.overdue);
         }
         EXPECT_EQ(chips.size(), c.meta.value(0).startsWith("due:") ? 1 : 0);
+        if (!chips.isEmpty() && !c.meta.value(0).startsWith("due:2026-03-1")) {
+            EXPECT_EQ("due:" + chips[0]->label(), c.meta.value(0)) << "the chip reads what the agent wrote";
+        }
         EXPECT_GT(row->height(), 0);
         // The description adds a line under the text.
         AgentMessageCard plain(message("m", messageData({{"tasks", Array{proposal("p1", "Do it")}}})));
         showAt(plain, 352);
         EXPECT_EQ(row->height() > plain.proposalRows()[0]->height(), c.description || !c.meta.isEmpty());
     }
+}
+
+TEST_F(MessageCard, ALongDueTextIsCutShortWithTheWholeOfItInTheTooltip)
+{
+    const QString longText = QStringLiteral("once the launch review has happened and the team has agreed on scope");
+    AgentMessageCard card(message("m", messageData({{"tasks", Array{proposal("p1", "Do it", {{"dueDate", longText}})}}})));
+    showAt(card, 352);
+    const QList<DueChip *> chips = card.proposalRows()[0]->findChildren<DueChip *>();
+    ASSERT_EQ(chips.size(), 1);
+    EXPECT_TRUE(chips[0]->label().endsWith(QChar(0x2026))) << chips[0]->label().toStdString();
+    EXPECT_TRUE(longText.startsWith(chips[0]->label().chopped(1)));
+    EXPECT_LT(chips[0]->width(), card.proposalRows()[0]->width()) << "it fits the row";
+    EXPECT_EQ(chips[0]->toolTip(), longText);
 }
 
 TEST_F(MessageCard, ActionsAreSignalsAndBusyDisablesEveryButton)

@@ -272,4 +272,30 @@ TEST(TryLocalService, StoppingTheScriptStopsTheAppAndTheEmulators)
     tryOut.expectEndedAndCleanedUp(app);
 }
 
+// A build run through MIRVON_BINARY with the emulators' packages read from a
+// folder that lacks them stops before starting anything and says what to run.
+TEST(TryLocalService, WithoutTheEmulatorsPackagesSaysWhatToRun)
+{
+    QTemporaryDir home;
+    QTemporaryDir emptyModules;
+    ASSERT_TRUE(home.isValid() && emptyModules.isValid());
+    QDir(home.path()).mkpath("tmp");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("TMPDIR", home.filePath("tmp"));
+    env.insert("MIRVON_BINARY", QStringLiteral(MIRVON_BINARY));
+    env.insert("MIRVON_PEER_MODULES", emptyModules.path());
+    QProcess script;
+    script.setProcessEnvironment(env);
+    script.start("bash", {QStringLiteral(MIRVON_SOURCE_DIR "/scripts/try-local-service.sh")});
+    ASSERT_TRUE(script.waitForFinished(60000)) << "the script did not stop";
+    const QString out = QString::fromUtf8(script.readAllStandardOutput());
+    const QString err = QString::fromUtf8(script.readAllStandardError());
+    EXPECT_EQ(script.exitCode(), 1);
+    EXPECT_TRUE(err.contains("firebase-tools @google-cloud/firestore")) << err.toStdString();
+    EXPECT_TRUE(err.contains("Run scripts/install-deps.sh peers")) << err.toStdString();
+    EXPECT_FALSE(out.contains("starting the emulators")) << out.toStdString();
+    EXPECT_TRUE(QDir(home.filePath("tmp")).isEmpty()) << "nothing was started, nothing is left";
+}
+
 } // namespace

@@ -1,7 +1,8 @@
 // The window's adds and the task sheet's editor on a real TaskStore over the
 // database emulator: every write lands in the task's document, opening the
 // sheet and a change made elsewhere write nothing, and the edits that used
-// to be lost (notes closed at once, two quick whole-list edits) all land.
+// to be lost (notes closed at once or left waiting at an org switch, two
+// quick whole-list edits) all land.
 #include "StoreEmulator.h"
 
 #include "ShellFixture.h"
@@ -184,10 +185,18 @@ TEST_F(WindowOnTheStore, EveryEditorControlWritesItsFields)
     QTest::keyClick(detail->titleField(), Qt::Key_Return);
     EXPECT_TRUE(storedIs("text", "  Ship it  "));
 
-    detail->dateEdit()->setDate(QDate(2026, 3, 20));
-    EXPECT_TRUE(storedIs("dueDate", "2026-03-20"));
-    EXPECT_TRUE(storedIs("rescheduleCount", qint64(1)));
-    ASSERT_TRUE(waitUntil([&] { return detail->task().dueDate == "2026-03-20"; }));
+    // A day typed over the 12th is written once Return chooses it: a later
+    // one is a push, an earlier one is not.
+    for (const char *day : {"20", "10"}) {
+        detail->dateEdit()->setFocus();
+        detail->dateEdit()->setSelectedSection(QDateTimeEdit::DaySection);
+        QTest::keyClicks(detail->dateEdit(), day);
+        QTest::keyClick(detail->dateEdit(), Qt::Key_Return);
+        const QString written = QStringLiteral("2026-03-%1").arg(QString::fromLatin1(day));
+        EXPECT_TRUE(storedIs("dueDate", written));
+        EXPECT_TRUE(storedIs("rescheduleCount", qint64(1)));
+        ASSERT_TRUE(waitUntil([&] { return detail->task().dueDate == written; }));
+    }
     detail->clearButton()->click();
     EXPECT_TRUE(storedIs("dueDate", docdb::Value()));
     detail->todayButton()->click();
@@ -276,6 +285,20 @@ TEST_F(WindowOnTheStore, NotesClosedAtOnceAndQuickListEditsAllLand)
     EXPECT_TRUE(storedIs("subtasks", docdb::Array{step("s1", "draft", true), step("s2", "review", false),
                                                   step("s3", "send", true)}));
     EXPECT_TRUE(storedIs("description", "first notes typed"));
+}
+
+TEST_F(WindowOnTheStore, NotesWaitingAtAnOrgSwitchGoToTheTasksOwnOrg)
+{
+    TaskDetail *detail = openSheet();
+    ASSERT_NE(detail, nullptr);
+    detail->notes()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(detail->notes(), " typed");
+    ASSERT_TRUE(detail->notesPending());
+    // What the session does once the member has picked another org.
+    shell->tasks.start(QStringLiteral("o2"), QStringLiteral("mock-uid"));
+    EXPECT_FALSE(detail->notesPending());
+    EXPECT_TRUE(window->sheet()->gone());
+    EXPECT_TRUE(storedIs("description", "first notes typed")) << shell->tasks.lastError().value_or("").toStdString();
 }
 
 TEST_F(WindowOnTheStore, DeletingFromTheSheetClosesItAndAGoneTaskSaysSo)

@@ -7,8 +7,9 @@
 #include <QObject>
 #include <QStringList>
 
-// Records each store call as "name id [detail]". complete() can be held open
-// until release(), to test what happens while a completion is in flight.
+// Records each store call as "name id [detail]". complete() and update() can
+// be held open until release(), to test what happens while they are in
+// flight.
 class Gate : public QObject
 {
     Q_OBJECT
@@ -22,6 +23,7 @@ public:
     QStringList calls;
     QList<docdb::Map> fields;
     bool holdCompletions = false;
+    bool holdUpdates = false;
     Gate gate;
 
     void release() { Q_EMIT gate.opened(); }
@@ -30,7 +32,8 @@ public:
     {
         calls << QStringLiteral("update ") + task.id;
         fields << f;
-        co_return;
+        if (holdUpdates)
+            co_await qCoro(&gate, &Gate::opened);
     }
     QCoro::Task<void> complete(MTask task) override
     {

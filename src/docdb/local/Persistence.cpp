@@ -1,5 +1,7 @@
 #include "Persistence.h"
 
+#include "PrivateFile.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -69,14 +71,18 @@ bool prepareFile(const QString &path, QString *reason)
 {
     const QFileInfo info(path);
     QDir folder = info.dir();
-    if (!folder.mkpath(QStringLiteral("."))) {
+    if (!PrivateFile::makeFolder(folder.absolutePath())) {
         *reason = QStringLiteral("cannot make the folder");
         return false;
     }
+    // Folders an earlier version made open to others are narrowed too: the
+    // cache's own and the app's data folder above it.
     const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-    QFile::setPermissions(folder.absolutePath(), ownerOnly);
-    if (folder.cdUp() && folder.dirName() == QLatin1String("docdb"))
+    if (folder.cdUp() && folder.dirName() == QLatin1String("docdb")) {
         QFile::setPermissions(folder.absolutePath(), ownerOnly);
+        if (folder.cdUp() && folder.dirName() == QLatin1String("mirvon"))
+            QFile::setPermissions(folder.absolutePath(), ownerOnly);
+    }
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         *reason = QString::fromLocal8Bit(strerror(errno));
