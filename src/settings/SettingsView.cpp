@@ -117,8 +117,17 @@ SettingsView::SettingsView(AuthService *auth, OrgStore *orgs, UserDefaults *defa
 
     layout->addWidget(sectionHeader(QStringLiteral("Quick add")));
     auto *quickAdd = new Card(0);
-    quickAdd->content()->addWidget(
-        row(QStringLiteral("Hotkey"), text(QString::fromLatin1(GlobalHotKey::quickAddKeysText), Theme::muted())));
+    // The trigger the hot key has: the desktop may have chosen another one.
+    GlobalHotKey *hotKey = GlobalHotKey::current();
+    QLabel *trigger = text(hotKey ? hotKey->triggerText() : QString::fromLatin1(GlobalHotKey::quickAddKeysText),
+                           Theme::muted());
+    trigger->setObjectName(QStringLiteral("hotKey"));
+    trigger->setWordWrap(true);
+    trigger->setMaximumWidth(valueWidth);
+    trigger->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (hotKey)
+        connect(hotKey, &GlobalHotKey::changed, trigger, [trigger, hotKey] { trigger->setText(hotKey->triggerText()); });
+    quickAdd->content()->addWidget(row(QStringLiteral("Hotkey"), trigger));
     quickAdd->content()->addWidget(new Divider(QMargins(12, 0, 0, 0)));
     m_openAtLogin = new Switch(QStringLiteral("Open at login"));
     m_openAtLogin->setObjectName(QStringLiteral("openAtLogin"));

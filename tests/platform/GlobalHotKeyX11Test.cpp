@@ -1,5 +1,6 @@
 // The hot key on a private X server, pressed with xdotool: a probe process
 // holds the chord and reports what it sees, line by line.
+#include "PrivateBus.h"
 #include "XvfbSession.h"
 
 #include <xcb/xcb.h>
@@ -173,4 +174,28 @@ TEST_F(HotKeyOnX11, TheChordIsHeldUntilTheHotKeyIsDestroyed)
     press({"key", "ctrl+alt+space"});
     EXPECT_TRUE(probe.nextLine().startsWith("key ")) << "the chord still fired";
     EXPECT_EQ(grabFromAnotherClient(server.display()), 0);
+}
+
+// On a Wayland session the portal comes first. Here only the session's
+// variable says Wayland: the probe speaks X11 to the test's server, as a
+// program does through XWayland. With no portal on its bus, the hot key
+// falls back to the X11 grab, and it fires.
+TEST(HotKeyOnWayland, FallsBackToTheX11GrabWhereNoPortalAnswers)
+{
+    XvfbSession server;
+    const QString failure = server.start();
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    PrivateBus bus;
+    const QString busFailure = bus.start();
+    ASSERT_TRUE(busFailure.isEmpty()) << busFailure.toStdString();
+    QProcessEnvironment environment = server.environment();
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("mirvon-test-no-compositor"));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    LineProcess probe;
+    ASSERT_EQ(probe.start(QStringLiteral(HOTKEY_PROBE), environment).toStdString(), "");
+    ASSERT_EQ(probe.nextLine(), "ready 1");
+    constexpr int badAccess = 10;
+    EXPECT_EQ(grabFromAnotherClient(server.display()), badAccess) << "the chord is not grabbed";
+    ASSERT_TRUE(server.xdotool({"key", "ctrl+alt+space"}).isEmpty());
+    EXPECT_EQ(probe.nextLine(), "pressed");
 }
