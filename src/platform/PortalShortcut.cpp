@@ -9,8 +9,6 @@
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 
-#include <climits>
-
 Q_LOGGING_CATEGORY(lcPortalShortcut, "mirvon.hotkey.portal")
 
 namespace {
@@ -119,15 +117,21 @@ void PortalShortcut::stopExpecting()
 void PortalShortcut::createSession()
 {
     const QString token = newToken();
-    const char *slot = SLOT(onSessionCreated(uint, QVariantMap));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(portalService, portalPath, shortcutsInterface, QStringLiteral("CreateSession"));
+    call << QVariantMap{{QStringLiteral("handle_token"), token}, {QStringLiteral("session_handle_token"), newToken()}};
+    sendRequest(call, token, SLOT(onSessionCreated(uint, QVariantMap)));
+}
+
+void PortalShortcut::sendRequest(const QDBusMessage &call, const QString &token, const char *slot)
+{
     const QString expected = requestPath(token);
     if (!expectResponse(expected, slot)) {
         fail(QStringLiteral("cannot listen for the portal's answer"));
         return;
     }
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(portalService, portalPath, shortcutsInterface, QStringLiteral("CreateSession"));
-    call << QVariantMap{{QStringLiteral("handle_token"), token}, {QStringLiteral("session_handle_token"), newToken()}};
+    // The call answers with the request's path at once; the Response may come
+    // much later (the desktop may ask the member first).
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, slot, expected](QDBusPendingCallWatcher *w) {
         w->deleteLater();
@@ -161,12 +165,6 @@ void PortalShortcut::onSessionCreated(uint response, const QVariantMap &results)
 void PortalShortcut::bind()
 {
     const QString token = newToken();
-    const char *slot = SLOT(onBound(uint, QVariantMap));
-    const QString expected = requestPath(token);
-    if (!expectResponse(expected, slot)) {
-        fail(QStringLiteral("cannot listen for the portal's answer"));
-        return;
-    }
     QVariantMap details{{QStringLiteral("description"), m_description}};
     if (!m_preferredTrigger.isEmpty())
         details.insert(QStringLiteral("preferred_trigger"), m_preferredTrigger);
@@ -176,18 +174,7 @@ void PortalShortcut::bind()
          << QVariant::fromValue(QList<ShortcutEntry>{{m_id, details}})
          << QString() // no parent window: the tray app may have none on screen
          << QVariantMap{{QStringLiteral("handle_token"), token}};
-    // The desktop may show a dialog first: the answer can take as long as the member does.
-    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, INT_MAX), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, slot, expected](QDBusPendingCallWatcher *w) {
-        w->deleteLater();
-        const QDBusPendingReply<QDBusObjectPath> reply = *w;
-        if (reply.isError()) {
-            fail(reply.error().message());
-            return;
-        }
-        if (m_pendingRequest == expected && reply.value().path() != expected)
-            expectResponse(reply.value().path(), slot);
-    });
+    sendRequest(call, token, SLOT(onBound(uint, QVariantMap)));
 }
 
 void PortalShortcut::onBound(uint response, const QVariantMap &results)

@@ -55,6 +55,8 @@ private Q_SLOTS:
 private:
     void createSession();
     void bind();
+    // Sends a portal call made with handle_token `token`; its Response goes to `slot`.
+    void sendRequest(const QDBusMessage &call, const QString &token, const char *slot);
     // Listens for the Response of the request at `path`, and for no other.
     bool expectResponse(const QString &path, const char *slot);
     void stopExpecting();

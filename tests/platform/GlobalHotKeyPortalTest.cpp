@@ -262,6 +262,7 @@ protected:
     {
         const QString dir = QStringLiteral(MIRVON_GALLERY_DIR);
         QDir().mkpath(dir);
+        QCoreApplication::sendPostedEvents(); // the layout after the row's last change
         EXPECT_TRUE(window->grab().save(dir + u'/' + name + QStringLiteral(".png")));
     }
 
@@ -332,6 +333,20 @@ TEST_F(HotKeyPortal, BindsQuickAddAndOpensThePanelOnEachActivation)
     portal->changeTrigger(QStringLiteral("Ctrl+Shift+K"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return hotKey->triggerText() == "Ctrl+Shift+K"; }, 10000));
     EXPECT_EQ(hotKeyRow(settings.get()), "Ctrl+Shift+K");
+    // The desktop's words may be long, or look like markup: the row stays one
+    // line inside the window, and shows them literally.
+    const QString words = QStringLiteral("<b>Press</b> ") + QString(200, u'x');
+    portal->changeTrigger(words);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hotKey->triggerText() == words; }, 10000));
+    auto *row = settings->findChild<QLabel *>(QStringLiteral("hotKey"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(row->text().startsWith(QStringLiteral("<b>Press</b> x"))) << row->text().toStdString();
+    EXPECT_LT(row->text().size(), words.size());
+    QCoreApplication::sendPostedEvents(); // lays the window out again
+    EXPECT_LE(row->mapTo(settings.get(), QPoint(row->width(), 0)).x(), settings->width());
+    EXPECT_GE(row->mapTo(settings.get(), QPoint(0, 0)).x(), settings->width() / 3) << "the row's title is crowded out";
+    picture(settings.get(), QStringLiteral("settings-hotkey-long"));
 
     // Going away closes the session, which frees the shortcut.
     hotKey.reset();
@@ -377,12 +392,12 @@ TEST_F(HotKeyPortal, WithoutAPortalThatBindsItTheHotKeyIsOffAndSaysSoOnce)
         SCOPED_TRACE(c.what);
         hotKeyLog.clear();
         std::shared_ptr<QObject> portal = c.portal();
-        if (portal == nullptr)
-            picture(settingsWindow().get(), QStringLiteral("settings-hotkey-before"));
         GlobalHotKey hotKey(GlobalHotKey::spaceKeysym, GlobalHotKey::quickAddModifiers);
         auto settings = settingsWindow();
         ASSERT_TRUE(settles(hotKey));
         EXPECT_EQ(hotKeyRow(settings.get()), QString::fromLatin1(GlobalHotKey::unavailableText));
+        if (portal == nullptr)
+            picture(settings.get(), QStringLiteral("settings-hotkey-off"));
         EXPECT_EQ(hotKey.path(), GlobalHotKey::Path::none);
         EXPECT_FALSE(hotKey.isRegistered());
         EXPECT_EQ(hotKey.triggerText(), QString::fromLatin1(GlobalHotKey::unavailableText));
