@@ -24,10 +24,6 @@ constexpr quint16 lockMasks[] = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2,
 constexpr quint16 significant = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1
                                 | XCB_MOD_MASK_3 | XCB_MOD_MASK_4 | XCB_MOD_MASK_5;
 
-} // namespace
-
-namespace {
-
 GlobalHotKey *currentHotKey = nullptr;
 
 // A Wayland session, whether Qt speaks Wayland or X11 through XWayland: a
