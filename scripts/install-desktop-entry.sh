@@ -3,6 +3,8 @@
 # that Google sign-in redirects to (derived from the configured OAuth client
 # id), so the desktop hands the redirect to the app.
 #   scripts/install-desktop-entry.sh [PATH_TO_BINARY]
+# Without a path: the installed program (`mirvon` on PATH beside its install's
+# share/applications/mirvon.desktop) when there is one, else build/bin/mirvon.
 # Run it again after changing oauthClientId in ~/.config/mirvon/mirvon-config.json.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -15,7 +17,16 @@ refuse_line_breaks() {
     exit 1
   fi
 }
-given="${1:-$here/build/bin/mirvon}"
+installed_program() {
+  local found
+  found=$(command -v mirvon) || return 1
+  [[ -f "$(dirname "$found")/../share/applications/mirvon.desktop" ]] && printf '%s' "$found"
+}
+if (($#)); then
+  given="$1"
+else
+  given="$(installed_program || printf '%s' "$here/build/bin/mirvon")"
+fi
 refuse_line_breaks "$given"
 binary="$(realpath -m "$given")"
 refuse_line_breaks "$binary"

@@ -1,5 +1,7 @@
 #include "GlobalHotKey.h"
 
+#include "PortalShortcut.h"
+
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QtGui/qguiapplication_platform.h>
@@ -22,33 +24,134 @@ constexpr quint16 lockMasks[] = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2,
 constexpr quint16 significant = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1
                                 | XCB_MOD_MASK_3 | XCB_MOD_MASK_4 | XCB_MOD_MASK_5;
 
+GlobalHotKey *currentHotKey = nullptr;
+
+// A Wayland session, whether Qt speaks Wayland or X11 through XWayland: a
+// grab there sees only the keys of other XWayland clients.
+bool waylandSession()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"))
+        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        || qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
+}
+
 } // namespace
 
 GlobalHotKey::GlobalHotKey(quint32 keysym, quint16 modifiers, QObject *parent)
     : QObject(parent)
     , m_modifiers(modifiers & significant)
 {
+    currentHotKey = this;
     auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     m_connection = x11 ? x11->connection() : nullptr;
-    if (!m_connection) {
-        qCInfo(lcHotKey) << "no X11 connection: the global hot key is off";
+    if (m_connection && !waylandSession() && grab(keysym))
         return;
-    }
-    grab(keysym);
-    if (isRegistered())
-        qGuiApp->installNativeEventFilter(this);
+    usePortal(keysym);
 }
 
 GlobalHotKey::~GlobalHotKey()
 {
-    if (isRegistered()) {
+    if (currentHotKey == this)
+        currentHotKey = nullptr;
+    if (m_path == Path::x11) {
         qGuiApp->removeNativeEventFilter(this);
         ungrab();
     }
 }
 
-void GlobalHotKey::grab(quint32 keysym)
+GlobalHotKey *GlobalHotKey::current()
 {
+    return currentHotKey;
+}
+
+QString GlobalHotKey::portalTrigger(quint32 keysym, quint16 modifiers)
+{
+    // The XDG shortcuts syntax: modifier names, then the key's keysym name,
+    // joined by "+".
+    QString key;
+    if (keysym == spaceKeysym)
+        key = QStringLiteral("space");
+    else if ((keysym >= '0' && keysym <= '9') || (keysym >= 'a' && keysym <= 'z'))
+        key = QChar(char16_t(keysym));
+    else
+        return {};
+    QString trigger;
+    if (modifiers & Control)
+        trigger += QLatin1String("CTRL+");
+    if (modifiers & Alt)
+        trigger += QLatin1String("ALT+");
+    if (modifiers & Shift)
+        trigger += QLatin1String("SHIFT+");
+    if (modifiers & Super)
+        trigger += QLatin1String("LOGO+");
+    return trigger + key;
+}
+
+QString GlobalHotKey::triggerText() const
+{
+    switch (m_path) {
+    case Path::x11:
+    case Path::pending:
+        return QString::fromLatin1(quickAddKeysText);
+    case Path::portal: {
+        const QString trigger = m_portal ? m_portal->triggerDescription() : QString();
+        return trigger.isEmpty() ? QString::fromLatin1(unassignedText) : trigger;
+    }
+    case Path::none:
+        return QString::fromLatin1(m_taken ? takenText : unavailableText);
+    }
+    return {};
+}
+
+void GlobalHotKey::setPath(Path path)
+{
+    m_path = path;
+    Q_EMIT changed();
+}
+
+void GlobalHotKey::usePortal(quint32 keysym)
+{
+    m_portal = new PortalShortcut(QString::fromLatin1(portalShortcutId), QString::fromLatin1(portalDescription),
+                                  portalTrigger(keysym, m_modifiers), QDBusConnection::sessionBus(), this);
+    connect(m_portal, &PortalShortcut::stateChanged, this, [this, keysym] { portalSettled(keysym); });
+    connect(m_portal, &PortalShortcut::activated, this, [this](const QString &token) {
+        // Qt's Wayland windows activate themselves with this token, once.
+        if (!token.isEmpty())
+            qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
+        Q_EMIT pressed(token);
+    });
+}
+
+void GlobalHotKey::portalSettled(quint32 keysym)
+{
+    switch (m_portal->state()) {
+    case PortalShortcut::State::starting:
+        return;
+    case PortalShortcut::State::bound:
+        setPath(Path::portal);
+        return;
+    case PortalShortcut::State::unavailable:
+        break;
+    }
+    const QString why = m_portal->failure();
+    m_portal->deleteLater();
+    m_portal = nullptr;
+    // On a Wayland session the grab through XWayland still catches the
+    // chord while an X11 program has the focus.
+    if (m_connection && m_keycodes.isEmpty() && !m_taken && grab(keysym)) {
+        qCInfo(lcHotKey).noquote() << "no desktop portal for global shortcuts (" + why
+                + "): using an X11 grab, which sees the keys only while an X11 program has the focus";
+        return;
+    }
+    qCWarning(lcHotKey).noquote() << QStringLiteral("the global hot key is off: no X11 grab%1 and no desktop portal "
+                                                    "for global shortcuts (%2)")
+                                         .arg(m_taken ? QStringLiteral(" (the chord is taken)") : QString(), why);
+    setPath(Path::none);
+}
+
+bool GlobalHotKey::grab(quint32 keysym)
+{
+    m_roots.clear();
     for (auto it = xcb_setup_roots_iterator(xcb_get_setup(m_connection)); it.rem; xcb_screen_next(&it))
         m_roots.append(it.data->root);
 
@@ -58,7 +161,7 @@ void GlobalHotKey::grab(quint32 keysym)
         symbols ? xcb_key_symbols_get_keycode(symbols.get(), keysym) : nullptr, std::free);
     if (!codes) {
         qCWarning(lcHotKey) << "no key on this keyboard makes keysym" << Qt::hex << keysym;
-        return;
+        return false;
     }
 
     QList<xcb_void_cookie_t> cookies;
@@ -78,10 +181,15 @@ void GlobalHotKey::grab(quint32 keysym)
     }
     if (failed) {
         // Another client holds the chord (BadAccess): keep none of it.
-        qCWarning(lcHotKey) << "the global hot key is taken by another program";
+        qCWarning(lcHotKey) << "the chord is taken by another X11 program";
         ungrab();
         m_keycodes.clear();
+        m_taken = true;
+        return false;
     }
+    qGuiApp->installNativeEventFilter(this);
+    setPath(Path::x11);
+    return true;
 }
 
 void GlobalHotKey::ungrab()
@@ -118,7 +226,7 @@ bool GlobalHotKey::nativeEventFilter(const QByteArray &eventType, void *message,
     const bool repeat = m_held || (m_releaseTime != 0 && key->time == m_releaseTime);
     m_held = true;
     if (!repeat)
-        Q_EMIT pressed();
+        Q_EMIT pressed(QString());
     // A press reported on a root window (another program has the focus) goes
     // on to Qt, which only takes its time: the window shown for it then
     // carries the time of the user's press, and window managers that prevent

@@ -3,14 +3,23 @@
 #include <QAbstractNativeEventFilter>
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QString>
 
+class PortalShortcut;
 struct xcb_connection_t;
 
-// One system-wide key chord, grabbed on the X11 root windows; pressed() is
-// emitted once per press, whichever application is in front. Key repeat while
-// the chord is held does not count. On a display server other than X11
-// (offscreen, Wayland) nothing is grabbed and pressed() never fires; a chord
-// that another client holds is not reported either, only isRegistered() says.
+// One system-wide key chord; pressed() is emitted once per press, whichever
+// application is in front. Two ways to it, chosen at construction:
+// - on X11, a passive grab on the root windows (key repeat while the chord is
+//   held does not count);
+// - on Wayland, where a grab sees no keys of other programs, or where another
+//   X11 client holds the chord, the desktop portal's global shortcuts: the
+//   desktop binds it (the member may pick another trigger there) and reports
+//   presses. Where no portal answers, a Wayland session falls back to the
+//   grab through XWayland, if there is one.
+// Without either nothing fires; the log says so once and triggerText() says
+// so to the member.
 class GlobalHotKey : public QObject, public QAbstractNativeEventFilter
 {
     Q_OBJECT
@@ -29,20 +38,54 @@ public:
     // The chord as texts show it, in the Linux key names.
     static constexpr auto quickAddKeysText = "Ctrl Alt Space";
 
-    bool isRegistered() const { return !m_keycodes.isEmpty(); }
+    // The shortcut as the portal knows it: its id and what it does.
+    static constexpr auto portalShortcutId = "quick-add";
+    static constexpr auto portalDescription = "Open quick add to type a new task";
+    // Shown where the chord would be when there is no way to a hot key.
+    static constexpr auto unavailableText = "Not available on this desktop";
+    // Shown when another program holds the chord and no portal answers.
+    static constexpr auto takenText = "Taken by another program";
+    // Shown while the desktop has bound the shortcut without a trigger.
+    static constexpr auto unassignedText = "Not assigned in the desktop's settings";
+
+    enum class Path { pending, x11, portal, none };
+    Path path() const { return m_path; }
+    // Pressing can fire: the grab is held or the portal bound the shortcut.
+    bool isRegistered() const { return m_path == Path::x11 || m_path == Path::portal; }
+    // The trigger as the settings window shows it: our chord for the grab,
+    // the desktop's own words for the portal's, else why there is none.
+    QString triggerText() const;
+
+    // The program's one hot key while it exists (the latest made), else null.
+    static GlobalHotKey *current();
+
+    // The portal's trigger syntax for a keysym and Modifier bits; empty for
+    // a key it has no name for here (the desktop then asks the member).
+    static QString portalTrigger(quint32 keysym, quint16 modifiers);
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
 Q_SIGNALS:
-    void pressed();
+    // activationToken: from the portal, handed on so that the window shown
+    // for the press may take the focus (also put in XDG_ACTIVATION_TOKEN,
+    // where Qt's Wayland windows take it from); empty for the grab.
+    void pressed(const QString &activationToken);
+    // path() or triggerText() changed.
+    void changed();
 
 private:
-    void grab(quint32 keysym);
+    bool grab(quint32 keysym);
     void ungrab();
+    void usePortal(quint32 keysym);
+    void portalSettled(quint32 keysym);
+    void setPath(Path path);
 
+    Path m_path = Path::pending;
+    bool m_taken = false;       // the grab was refused by the X server
+    QPointer<PortalShortcut> m_portal;
     xcb_connection_t *m_connection = nullptr;
     QList<quint32> m_roots;
-    QList<quint8> m_keycodes; // the grabbed codes; empty when not registered
+    QList<quint8> m_keycodes; // the grabbed codes; empty when not grabbed
     quint16 m_modifiers;
     bool m_held = false;        // a press was taken and its release not yet seen
     quint32 m_releaseTime = 0;  // time of the last release, to spot server repeats

@@ -30,8 +30,26 @@ LaunchAtLogin LaunchAtLogin::forThisProgram()
     if (appId.isEmpty())
         appId = QStringLiteral("mirvon");
     QString name = QGuiApplication::applicationDisplayName();
-    return LaunchAtLogin(appId, name.isEmpty() ? QStringLiteral("Mirvon") : name,
-                         appImage.isEmpty() ? QCoreApplication::applicationFilePath() : appImage);
+    // A build folder's program moves or goes; the installed one stays.
+    QString program = appImage;
+    if (program.isEmpty())
+        program = installedProgram(appId);
+    if (program.isEmpty())
+        program = QCoreApplication::applicationFilePath();
+    return LaunchAtLogin(appId, name.isEmpty() ? QStringLiteral("Mirvon") : name, program);
+}
+
+QString LaunchAtLogin::installedProgram(const QString &appId)
+{
+    const QString found = QStandardPaths::findExecutable(appId);
+    if (found.isEmpty())
+        return {};
+    QDir prefix = QFileInfo(found).absoluteDir();
+    if (prefix.dirName() != QLatin1String("bin") || !prefix.cdUp())
+        return {};
+    return QFileInfo::exists(prefix.filePath(QStringLiteral("share/applications/") + appId + QStringLiteral(".desktop")))
+        ? found
+        : QString();
 }
 
 QString LaunchAtLogin::entryPath() const

@@ -14,9 +14,13 @@ public:
     LaunchAtLogin(QString appId, QString name, QString program);
 
     // The running program: $APPIMAGE when set (the file the member
-    // started, not its temporary mount), else the executable; the app id is
-    // the desktop file name.
+    // started, not its temporary mount), else the installed program when
+    // there is one, else the executable; the app id is the desktop file name.
     static LaunchAtLogin forThisProgram();
+    // The program an install put on PATH: `appId` in a bin folder whose
+    // prefix holds the install's share/applications/<appId>.desktop. Empty
+    // without one.
+    static QString installedProgram(const QString &appId);
 
     QString entryPath() const;
     QString program() const { return m_program; }

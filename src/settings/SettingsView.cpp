@@ -117,8 +117,22 @@ SettingsView::SettingsView(AuthService *auth, OrgStore *orgs, UserDefaults *defa
 
     layout->addWidget(sectionHeader(QStringLiteral("Quick add")));
     auto *quickAdd = new Card(0);
-    quickAdd->content()->addWidget(
-        row(QStringLiteral("Hotkey"), text(QString::fromLatin1(GlobalHotKey::quickAddKeysText), Theme::muted())));
+    // The trigger the hot key has: the desktop may have chosen another one,
+    // in words of its own and of any length (elided, whole in the tooltip).
+    GlobalHotKey *hotKey = GlobalHotKey::current();
+    QLabel *trigger = text(QString(), Theme::muted());
+    trigger->setObjectName(QStringLiteral("hotKey"));
+    auto showTrigger = [trigger, hotKey] {
+        const QString words = hotKey ? hotKey->triggerText() : QString::fromLatin1(GlobalHotKey::quickAddKeysText);
+        const QString shown = trigger->fontMetrics().elidedText(words, Qt::ElideRight, valueWidth);
+        trigger->setText(shown);
+        trigger->setToolTip(shown == words ? QString() : PlainText::toolTip(words));
+        trigger->setAccessibleName(words);
+    };
+    showTrigger();
+    if (hotKey)
+        connect(hotKey, &GlobalHotKey::changed, trigger, showTrigger);
+    quickAdd->content()->addWidget(row(QStringLiteral("Hotkey"), trigger));
     quickAdd->content()->addWidget(new Divider(QMargins(12, 0, 0, 0)));
     m_openAtLogin = new Switch(QStringLiteral("Open at login"));
     m_openAtLogin->setObjectName(QStringLiteral("openAtLogin"));

@@ -2,6 +2,7 @@
 // program's exact path, read back by GLib's own desktop-entry reader (gio).
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -9,6 +10,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -21,15 +24,21 @@ struct Install
 class DesktopEntryScript : public ::testing::Test
 {
 protected:
-    Install install(const QString &program)
+    // program: none runs the script without one, which then looks on `path`.
+    Install install(const std::optional<QString> &program, const QString &path = {})
     {
         QProcess script;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("HOME", home.path());
         environment.insert("XDG_DATA_HOME", home.filePath("share"));
         environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
+        if (!path.isEmpty())
+            environment.insert("PATH", path + ':' + environment.value("PATH"));
         script.setProcessEnvironment(environment);
-        script.start("bash", {MIRVON_DESKTOP_ENTRY_SCRIPT, program});
+        QStringList arguments{MIRVON_DESKTOP_ENTRY_SCRIPT};
+        if (program)
+            arguments.append(*program);
+        script.start("bash", arguments);
         EXPECT_TRUE(script.waitForFinished(60000));
         return {script.exitCode(), QString::fromUtf8(script.readAllStandardError())};
     }
@@ -98,3 +107,22 @@ TEST_F(DesktopEntryScript, APathWithALineBreakIsRefusedAndNothingIsWritten)
 }
 
 } // namespace
+
+// Without a path the entry starts the installed program: `mirvon` on PATH
+// whose install holds its desktop entry; a stray `mirvon` on PATH is not one.
+TEST_F(DesktopEntryScript, WithoutAPathTheInstalledProgramIsTaken)
+{
+    const QString stray = program("stray/bin");
+    ASSERT_EQ(install(std::nullopt, home.filePath("stray/bin")).exitCode, 0);
+    QDir checkout = QFileInfo(QStringLiteral(MIRVON_DESKTOP_ENTRY_SCRIPT)).absoluteDir();
+    ASSERT_TRUE(checkout.cdUp());
+    EXPECT_EQ(execLine(), "\"" + checkout.canonicalPath() + "/build/bin/mirvon\" %u") << stray.toStdString();
+
+    const QString installed = program("prefix/bin");
+    ASSERT_TRUE(QDir().mkpath(home.filePath("prefix/share/applications")));
+    QFile entry(home.filePath("prefix/share/applications/mirvon.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.close();
+    ASSERT_EQ(install(std::nullopt, home.filePath("prefix/bin")).exitCode, 0);
+    EXPECT_EQ(execLine(), "\"" + installed + "\" %u");
+}

@@ -1,6 +1,10 @@
 // The hot key on a private X server, pressed with xdotool: a probe process
 // holds the chord and reports what it sees, line by line.
+#include "PrivateBus.h"
+#include "StandInPortal.h"
 #include "XvfbSession.h"
+
+#include <QTest>
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -173,4 +177,69 @@ TEST_F(HotKeyOnX11, TheChordIsHeldUntilTheHotKeyIsDestroyed)
     press({"key", "ctrl+alt+space"});
     EXPECT_TRUE(probe.nextLine().startsWith("key ")) << "the chord still fired";
     EXPECT_EQ(grabFromAnotherClient(server.display()), 0);
+}
+
+// On a Wayland session the portal comes first. Here only the session's
+// variable says Wayland: the probe speaks X11 to the test's server, as a
+// program does through XWayland. With no portal on its bus, the hot key
+// falls back to the X11 grab, and it fires.
+TEST(HotKeyOnWayland, FallsBackToTheX11GrabWhereNoPortalAnswers)
+{
+    XvfbSession server;
+    const QString failure = server.start();
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    PrivateBus bus;
+    const QString busFailure = bus.start();
+    ASSERT_TRUE(busFailure.isEmpty()) << busFailure.toStdString();
+    QProcessEnvironment environment = server.environment();
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("mirvon-test-no-compositor"));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    LineProcess probe;
+    ASSERT_EQ(probe.start(QStringLiteral(HOTKEY_PROBE), environment).toStdString(), "");
+    ASSERT_EQ(probe.nextLine(), "ready 1");
+    constexpr int badAccess = 10;
+    EXPECT_EQ(grabFromAnotherClient(server.display()), badAccess) << "the chord is not grabbed";
+    ASSERT_TRUE(server.xdotool({"key", "ctrl+alt+space"}).isEmpty());
+    EXPECT_EQ(probe.nextLine(), "pressed");
+}
+
+// With a portal on its bus, a Wayland session binds the shortcut there and
+// leaves the X11 chord alone; the portal's Activated is the press. The
+// stand-in portal runs in this process, so the probe's lines are awaited with
+// the event loop running.
+TEST(HotKeyOnWayland, UsesThePortalWhenOneAnswers)
+{
+    XvfbSession server;
+    const QString failure = server.start();
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    PrivateBus bus;
+    const QString busFailure = bus.start();
+    ASSERT_TRUE(busFailure.isEmpty()) << busFailure.toStdString();
+    StandInPortal::registerTypes();
+    QDBusConnection service = QDBusConnection::connectToBus(bus.address(), QStringLiteral("wayland-portal"));
+    ASSERT_TRUE(service.isConnected());
+    {
+        StandInPortal::FakeGlobalShortcuts portal(service);
+        ASSERT_TRUE(service.registerObject(StandInPortal::portalPath, &portal,
+                                           QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
+        ASSERT_TRUE(service.registerService(StandInPortal::portalName));
+
+        QProcessEnvironment environment = server.environment();
+        environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("mirvon-test-no-compositor"));
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        LineProcess probe;
+        ASSERT_EQ(probe.start(QStringLiteral(HOTKEY_PROBE), environment).toStdString(), "");
+        QByteArrayList lines;
+        auto awaitLine = [&] {
+            return QTest::qWaitFor([&] { lines += probe.pendingLines(); return !lines.isEmpty(); }, 10000)
+                ? lines.takeFirst()
+                : QByteArray();
+        };
+        ASSERT_EQ(awaitLine(), "ready 1");
+        ASSERT_EQ(portal.boundShortcuts.size(), 1);
+        EXPECT_EQ(grabFromAnotherClient(server.display()), 0) << "the chord was grabbed although the portal bound it";
+        portal.activate(QStringLiteral("quick-add"), QStringLiteral("token"));
+        EXPECT_EQ(awaitLine(), "pressed");
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("wayland-portal"));
 }

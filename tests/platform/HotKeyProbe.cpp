@@ -1,5 +1,6 @@
 // A small X11 client for the hot-key tests: it holds the quick-add chord and
-// reports on stdout, one line each: "ready <registered 0|1>", "pressed",
+// reports on stdout, one line each: "ready <registered 0|1>" once it has
+// found its way to a hot key (or none), "pressed",
 // "focused", "destroyed", "key <sequence>" for each other key its focused
 // window receives, "raw <n>" for the presses of the chord's key the server has
 // sent so far, repeats included, "passed <n>" for the presses of it that the
@@ -107,6 +108,11 @@ int main(int argc, char **argv)
             say("destroyed");
         }
     });
-    say(hotKey->isRegistered() ? "ready 1" : "ready 0");
+    // Ready once the hot key has found its way (the portal answers later).
+    auto ready = [hotKey] { say(hotKey->isRegistered() ? "ready 1" : "ready 0"); };
+    if (hotKey->path() == GlobalHotKey::Path::pending)
+        QObject::connect(hotKey, &GlobalHotKey::changed, &app, ready, Qt::SingleShotConnection);
+    else
+        ready();
     return app.exec();
 }

@@ -117,11 +117,49 @@ TEST_F(LaunchAtLoginTest, AFailedChangeIsOneLogLineAndAFalseResult)
 
 TEST_F(LaunchAtLoginTest, TheProgramIsTheAppImageWhenOneRuns)
 {
+    // A PATH without an installed program, whatever this machine has.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", home.path().toUtf8());
     qunsetenv("APPIMAGE");
     EXPECT_EQ(LaunchAtLogin::forThisProgram().program(), QCoreApplication::applicationFilePath());
     qputenv("APPIMAGE", "/home/ana/Apps/Mirvon x86_64.AppImage");
     EXPECT_EQ(LaunchAtLogin::forThisProgram().program(), "/home/ana/Apps/Mirvon x86_64.AppImage");
     qunsetenv("APPIMAGE");
+    qputenv("PATH", path);
+}
+
+// An installed program on PATH is what the entry starts, wherever this one
+// runs from; a bare `mirvon` on PATH without its install's desktop entry is
+// not taken for one.
+TEST_F(LaunchAtLoginTest, TheProgramIsTheInstalledOneWhenThereIsOne)
+{
+    qunsetenv("APPIMAGE");
+    const QByteArray path = qgetenv("PATH");
+    QTemporaryDir prefix;
+    ASSERT_TRUE(prefix.isValid());
+    ASSERT_TRUE(QDir().mkpath(prefix.filePath("bin")));
+    const QString program = prefix.filePath("bin/mirvon");
+    {
+        QFile file(program);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n");
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    qputenv("PATH", prefix.filePath("bin").toUtf8());
+    EXPECT_EQ(LaunchAtLogin::installedProgram(QStringLiteral("mirvon")), "");
+    EXPECT_EQ(LaunchAtLogin::forThisProgram().program(), QCoreApplication::applicationFilePath());
+
+    ASSERT_TRUE(QDir().mkpath(prefix.filePath("share/applications")));
+    {
+        QFile entry(prefix.filePath("share/applications/mirvon.desktop"));
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(LaunchAtLogin::forThisProgram().program(), program);
+    // A running AppImage still wins: it is what the member chose to run.
+    qputenv("APPIMAGE", "/home/ana/Apps/Mirvon.AppImage");
+    EXPECT_EQ(LaunchAtLogin::forThisProgram().program(), "/home/ana/Apps/Mirvon.AppImage");
+    qunsetenv("APPIMAGE");
+    qputenv("PATH", path);
 }
 
 TEST_F(LaunchAtLoginTest, ADesktopLauncherStartsExactlyTheNamedProgram)
