@@ -40,12 +40,9 @@ void settle()
 // Nothing reaches out of its parent, no text is cut, all text reads.
 void expectWhole(QWidget *root, const char *what)
 {
-    SCOPED_TRACE(what);
     settle();
-    EXPECT_TRUE(clipped(root).isEmpty()) << lines(clipped(root));
-    EXPECT_TRUE(cutText(root).isEmpty()) << lines(cutText(root));
-    const QImage picture = root->grab().toImage();
-    EXPECT_TRUE(lowContrast(root, picture).isEmpty()) << lines(lowContrast(root, picture));
+    const QStringList found = faults(root);
+    EXPECT_TRUE(found.isEmpty()) << what << ":\n" << lines(found);
 }
 
 TEST(HeaderGallery, TopBarCardAndOpenMenus)

@@ -143,6 +143,11 @@ QStringList lowContrast(QWidget *root, const QImage &picture, double minimum)
     return faults;
 }
 
+QStringList faults(QWidget *root)
+{
+    return clipped(root) + cutText(root) + lowContrast(root, root->grab().toImage());
+}
+
 std::string lines(const QStringList &entries) { return entries.join(QLatin1Char('\n')).toStdString(); }
 
 } // namespace PictureChecks

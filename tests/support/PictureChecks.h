@@ -28,6 +28,9 @@ QStringList cutText(QWidget *root);
 // (a grab of `root`).
 QStringList lowContrast(QWidget *root, const QImage &picture, double minimum = 4.5);
 
+// All three checks on `root` as it is drawn now.
+QStringList faults(QWidget *root);
+
 // The colour that covers most of `rect` of `picture`.
 QColor dominantColor(const QImage &picture, const QRect &rect);
 
