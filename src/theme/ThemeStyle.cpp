@@ -150,6 +150,18 @@ QSize ThemeStyle::sizeFromContents(ContentsType type, const QStyleOption *option
     return result;
 }
 
+QRect ThemeStyle::subElementRect(SubElement element, const QStyleOption *option, const QWidget *widget) const
+{
+    QRect rect = QProxyStyle::subElementRect(element, option, widget);
+    // A framed field's text keeps clear of its rounded edge.
+    if (element == SE_LineEditContents) {
+        const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option);
+        if (frame && frame->lineWidth > 0)
+            rect.adjust(4, 0, -4, 0);
+    }
+    return rect;
+}
+
 QRect ThemeStyle::subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl subControl,
                                  const QWidget *widget) const
 {
