@@ -17,5 +17,5 @@ cmake --build "$build" --parallel "$jobs" --target mirvon_gallery
 mkdir -p "$folder"
 # Offscreen, in a fixed zone and language so dates and times read the same
 # on every machine.
-QT_QPA_PLATFORM=offscreen TZ=Europe/Berlin LANG=en_US.UTF-8 LC_ALL=C.UTF-8 \
+QT_QPA_PLATFORM=offscreen TZ=Europe/Berlin LANG=en_US.UTF-8 \
   "$build/tests/gallery/mirvon_gallery" "$folder"

@@ -24,6 +24,8 @@
 #include "QuickAddView.h"
 #include "ReduceMotion.h"
 #include "SettingsView.h"
+#include "HeaderScene.h"
+#include "PopoverScene.h"
 #include "ShellFixture.h"
 #include "SignInView.h"
 #include "SignInWindow.h"
@@ -140,40 +142,13 @@ void mainWindowAndSheet()
 
 void header()
 {
-    TestAuth auth;
-    auth.signIn("uid-ana", "ana.lindqvist@northwind.example", "Ana Lindqvist");
-    OrgStore orgs;
-    orgs.setOrgs({{"mock", "Northwind Labs International Company", "northwind.example"},
-                  {"mock2", "Harbour Studio", std::nullopt}});
-    orgs.setSelectedOrgId(QStringLiteral("mock"));
-    TaskStore tasks;
-    tasks.loadMock();
-    OKRStore okrs;
-    okrs.loadMock();
-    QWidget window;
-    window.setAutoFillBackground(true);
-    auto *column = new QVBoxLayout(&window);
-    column->setContentsMargins(0, 0, 0, 24);
-    column->setSpacing(16);
-    auto *bar = new TopBar(&auth.service, &orgs, &tasks, nullptr, QUrl(QStringLiteral("https://web.example")));
-    column->addWidget(bar);
-    auto *card = new DayPlanCard(&auth.service, [&okrs] { return new CheckInCard(&okrs); });
-    card->setCounts(int(tasks.open().size()), int(tasks.overdue().size() + tasks.today().size()),
-                    int(tasks.doneToday().size()));
-    card->setDraft(MirvonDraft{"standup", "2026-03-10",
-                               "**Yesterday** I shipped the *pricing page* draft.\n\nToday: finish the "
-                               "[Q2 deck](https://web.example/okrs) and review `#eng` tasks."});
-    auto *cardRow = new QHBoxLayout;
-    cardRow->setContentsMargins(24, 0, 24, 0);
-    cardRow->addWidget(card);
-    column->addLayout(cardRow);
-    column->addStretch();
-    window.resize(960, 360);
+    HeaderScene scene;
+    QWidget &window = scene.window;
+    TopBar *bar = scene.bar;
+    DayPlanCard *card = scene.card;
     window.show();
     shoot(window, QStringLiteral("header"));
-    // As narrow as the main window may be, whatever the bar asks for.
-    window.setMinimumSize(1, 1);
-    window.resize(760, 360);
+    scene.narrowest();
     shoot(window, QStringLiteral("header-minimum-width"));
     window.resize(960, 360);
     settle();
@@ -229,33 +204,15 @@ void cards()
 
 void popover()
 {
-    TestAuth auth;
-    OrgStore orgs;
-    TaskStore tasks;
-    MessageStore inbox;
-    DraftStore drafts;
-    OKRStore okrs;
-    AppEnvironment env;
-    env.auth = &auth.service;
-    env.orgs = &orgs;
-    env.tasks = &tasks;
-    env.inbox = &inbox;
-    env.drafts = &drafts;
-    env.okrs = &okrs;
-    MenuBarPopover popover(env);
-    const QRect icon(600, 0, 24, 24);
-    popover.showFor(icon);
+    PopoverScene scene;
+    MenuBarPopover &popover = *scene.popover;
+    popover.showFor(scene.icon);
     shoot(popover, QStringLiteral("popover-signed-out"));
-    auth.signIn("uid-ana", "ana.lindqvist@northwind.example", "Ana Lindqvist");
-    popover.showFor(icon);
+    scene.signIn();
+    popover.showFor(scene.icon);
     shoot(popover, QStringLiteral("popover-no-org"));
-    orgs.setOrgs({{"mock", "Northwind Labs", "northwind.example"}, {"mock2", "Harbour Studio", std::nullopt}});
-    orgs.setSelectedOrgId(QStringLiteral("mock"));
-    tasks.loadMock();
-    inbox.loadMock();
-    drafts.loadMock();
-    okrs.loadMock();
-    popover.showFor(icon);
+    scene.loadSampleDay();
+    popover.showFor(scene.icon);
     shoot(popover, QStringLiteral("popover-sample-day"));
 }
 

@@ -4,24 +4,17 @@
 // bar, and the draft popover as its check-in card grows.
 #include "AccountMenu.h"
 #include "BarEntry.h"
-#include "CheckInCard.h"
 #include "CheckInRow.h"
 #include "Clock.h"
-#include "DayPlanCard.h"
+#include "HeaderScene.h"
 #include "MirvonPopover.h"
-#include "OKRStore.h"
-#include "OrgStore.h"
 #include "PictureChecks.h"
 #include "PopoverWindow.h"
-#include "TaskStore.h"
-#include "TestAuth.h"
 #include "ThemedApplication.h"
-#include "TopBar.h"
 
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -49,50 +42,22 @@ TEST(HeaderGallery, TopBarCardAndOpenMenus)
 {
     ThemedApplication themed;
     Clock::set(QDateTime(QDate(2026, 3, 10), QTime(9, 41)));
-    TestAuth auth;
-    auth.signIn("uid-ana", "ana.lindqvist@northwind.example", "Ana Lindqvist");
-    OrgStore orgs;
-    const QString longName = QStringLiteral("Northwind Labs International Company");
-    orgs.setOrgs({{"mock", longName, "northwind.example"}, {"mock2", "Harbour Studio", std::nullopt}});
-    orgs.setSelectedOrgId(QStringLiteral("mock"));
-    TaskStore tasks;
-    tasks.loadMock();
-    OKRStore okrs;
-    okrs.loadMock();
-
-    // A window-like column: the bar across the top, the card below it.
-    QWidget window;
-    window.setAutoFillBackground(true);
-    auto *column = new QVBoxLayout(&window);
-    column->setContentsMargins(0, 0, 0, 24);
-    column->setSpacing(16);
-    auto *bar = new TopBar(&auth.service, &orgs, &tasks, nullptr, QUrl("https://web.example"));
-    column->addWidget(bar);
-    auto *card = new DayPlanCard(&auth.service, [&okrs] { return new CheckInCard(&okrs); });
-    card->setCounts(int(tasks.open().size()), int(tasks.overdue().size() + tasks.today().size()),
-                    int(tasks.doneToday().size()));
-    card->setDraft(MirvonDraft{"standup", "2026-03-10",
-                               "**Yesterday** I shipped the *pricing page* draft.\n\nToday: finish the "
-                               "[Q2 deck](https://web.example/okrs) and review `#eng` tasks."});
-    auto *cardRow = new QHBoxLayout;
-    cardRow->setContentsMargins(24, 0, 24, 0);
-    cardRow->addWidget(card);
-    column->addLayout(cardRow);
-    column->addStretch();
-    window.resize(960, 360);
+    HeaderScene scene;
+    QWidget &window = scene.window;
+    TopBar *bar = scene.bar;
+    DayPlanCard *card = scene.card;
     window.show();
     expectWhole(&window, "at 960");
 
     // The main window's narrowest: the entries keep their titles, the org
     // name gives way with an ellipsis and keeps its whole text as tooltip.
-    window.setMinimumSize(1, 1);
-    window.resize(760, 360);
+    scene.narrowest();
     expectWhole(&window, "at 760");
     EXPECT_LE(bar->minimumSizeHint().width(), 760) << "the bar fits the window's narrowest";
     auto *name = bar->findChild<QLabel *>(QStringLiteral("orgName"));
     ASSERT_NE(name, nullptr);
     EXPECT_TRUE(name->text().endsWith(QChar(0x2026))) << name->text().toStdString();
-    EXPECT_TRUE(name->toolTip().contains(longName));
+    EXPECT_TRUE(name->toolTip().contains(HeaderScene::longOrgName));
     BarEntry *tasksEntry = bar->entry(QStringLiteral("Tasks"));
     ASSERT_NE(tasksEntry, nullptr);
     auto *badge = tasksEntry->findChild<QLabel *>(QStringLiteral("badge"));

@@ -123,7 +123,11 @@ QStringList lowContrast(QWidget *root, const QImage &picture, double minimum)
         auto *label = qobject_cast<QLabel *>(widget);
         if (!label || label->text().trimmed().isEmpty() || !label->isEnabled())
             continue;
-        const QRect where(label->mapTo(root, QPoint(0, 0)) * scale, label->size() * scale);
+        // Only the part in view: a label scrolled away shows nothing.
+        const QRect inView = label->visibleRegion().boundingRect();
+        if (inView.isEmpty())
+            continue;
+        const QRect where(label->mapTo(root, inView.topLeft()) * scale, inView.size() * scale);
         const QColor under = dominantColor(picture, where);
         const QColor ink = label->palette().color(label->foregroundRole());
         // Ink drawn with transparency lands mixed with what is under it.

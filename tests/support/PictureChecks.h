@@ -24,8 +24,8 @@ QStringList clipped(QWidget *root);
 QStringList cutText(QWidget *root);
 
 // Shown labels under `root` whose ink has less than `minimum` contrast with
-// the colour that fills most of the label where it is drawn in `picture`
-// (a grab of `root`).
+// the colour that fills most of the label's part in view where it is drawn
+// in `picture` (a grab of `root`).
 QStringList lowContrast(QWidget *root, const QImage &picture, double minimum = 4.5);
 
 // All three checks on `root` as it is drawn now.
