@@ -47,6 +47,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTest>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -302,6 +303,14 @@ void dialogs()
     upToDate.setText(QStringLiteral("You're up to date. Mirvon 0.1.0 is the newest version."));
     upToDate.show();
     shoot(upToDate, QStringLiteral("dialog-up-to-date"));
+
+    // A tooltip, as the top bar's links show one.
+    QToolTip::showText(QPoint(200, 200), QStringLiteral("Opens on the web"));
+    settle();
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->inherits("QTipLabel") && window->isVisible())
+            shoot(*window, QStringLiteral("tooltip"));
+    QToolTip::hideText();
 }
 
 } // namespace
