@@ -62,6 +62,8 @@ QCoro::Task<void> checkForUpdates()
         if (result.page.isValid()) {
             QPushButton *open = box.addButton(QStringLiteral("Open Release Page"), QMessageBox::AcceptRole);
             box.addButton(QMessageBox::Close);
+            // The one step the box offers is its primary button.
+            box.setDefaultButton(open);
             box.exec();
             if (box.clickedButton() == open)
                 QDesktopServices::openUrl(result.page);

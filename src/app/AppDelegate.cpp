@@ -10,12 +10,12 @@
 #include "QuickAddPanel.h"
 #include "QuickAddView.h"
 #include "TaskStore.h"
+#include "ThemeStyle.h"
 #include "Updater.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QTimer>
 
 std::function<void()> AppDelegate::registerTokenProvider = [] { FirestoreAuthBridge::registerProvider(); };
@@ -53,8 +53,9 @@ void AppDelegate::applicationDidFinishLaunching()
     // has been drawn (see main). Called before the session exists, this comes
     // before anything the session queues, such as the saved session being read.
     QTimer::singleShot(0, this, [this] {
-        // The light appearance, whatever the desktop's colour scheme.
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        // The theme's look and its light appearance, whatever the desktop's
+        // style and colour scheme.
+        QApplication::setStyle(new ThemeStyle);
         QApplication::setPalette(QApplication::style()->standardPalette());
         DockPolicy::shared().update();
         DockPolicy::shared().watchApplication();

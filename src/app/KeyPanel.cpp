@@ -93,6 +93,11 @@ void KeyPanel::mouseMoveEvent(QMouseEvent *event)
 void KeyPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    // Without a compositor the mask cuts the corners, and a pixel it keeps
+    // that the rounded fill only partly covers would show black: the whole
+    // masked shape is filled first.
+    if (!mask().isEmpty())
+        painter.fillRect(rect(), Theme::surface());
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(Theme::border(), 1));
     painter.setBrush(Theme::surface());

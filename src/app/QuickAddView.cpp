@@ -23,6 +23,10 @@
 
 namespace {
 
+// The system red a shade darker: small caption text in the plain red falls
+// under 4.5:1 on the panel.
+QColor warningInk() { return SystemColor::red().darker(130); }
+
 const QString placeholder = QStringLiteral("What needs doing?  friday · in 3 days · !high · #tag");
 const QString hint = QStringLiteral("Enter to add · Esc to close");
 const QString separator = QStringLiteral("  \u00b7  ");
@@ -75,7 +79,7 @@ QuickAddView::QuickAddView(Context context, QWidget *parent)
     m_signIn->setTextFormat(Qt::PlainText);
     m_signIn->setFont(Theme::textStyle(Theme::TextStyle::caption));
     QPalette red = m_signIn->palette();
-    red.setColor(QPalette::WindowText, SystemColor::red());
+    red.setColor(QPalette::WindowText, warningInk());
     m_signIn->setPalette(red);
     statusRow->addWidget(m_status);
     statusRow->addStretch(1);
@@ -235,7 +239,7 @@ void QuickAddView::refreshStatus()
 {
     const QString line = m_added ? m_addedLabel : !m_refusal.isEmpty() ? m_refusal : preview(text());
     QPalette palette = m_status->palette();
-    palette.setColor(QPalette::WindowText, !m_added && !m_refusal.isEmpty() ? SystemColor::red() : Theme::muted());
+    palette.setColor(QPalette::WindowText, !m_added && !m_refusal.isEmpty() ? warningInk() : Theme::muted());
     m_status->setPalette(palette);
     m_signIn->setVisible(!signedIn());
     if (line != m_status->text()) {

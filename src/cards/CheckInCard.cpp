@@ -28,7 +28,10 @@ constexpr int rowInset = 6;
 
 // As tall as its rows up to the limit; beyond it, the rows scroll. The
 // height is summed from the rows themselves, whose own layouts are current
-// even before the list's layout has caught up with a change.
+// even before the list's layout has caught up with a change. While the rows
+// fit there is no scroll bar at all: one shown by the viewport's own sums
+// (which go by the rows' least heights) would narrow the rows, rewrap them
+// and cut the last one.
 class CappedScrollArea : public QScrollArea
 {
 public:
@@ -41,6 +44,19 @@ public:
     int heightForWidth(int width) const override { return qMin(contentHeight_(width), maxListHeight); }
     QSize sizeHint() const override { return {0, heightForWidth(width() > 0 ? width() : 380)}; }
     QSize minimumSizeHint() const override { return {0, 0}; }
+
+    void refit()
+    {
+        const bool scrolls = contentHeight_(width() > 0 ? width() : sizeHint().width()) > maxListHeight;
+        setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        refit();
+        QScrollArea::resizeEvent(event);
+    }
 
 private:
     std::function<int(int)> contentHeight_;
@@ -74,7 +90,7 @@ CheckInCard::CheckInCard(OKRStore *okrs, QWidget *parent) : QWidget(parent), okr
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->setAutoFillBackground(false);
     auto *inner = new QWidget;
     auto *innerBox = new QVBoxLayout(inner);
@@ -232,5 +248,6 @@ void CheckInCard::rowsChanged(CheckInRow *row)
     // The rows sit inside the scroll area, out of the card's layout: both
     // chains are told.
     LayoutChain::refresh(row ? static_cast<QWidget *>(row) : list_);
+    static_cast<CappedScrollArea *>(scroll_)->refit();
     LayoutChain::refresh(scroll_);
 }

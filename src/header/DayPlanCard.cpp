@@ -23,6 +23,10 @@
 
 namespace {
 
+// The muted ink a shade darker: on the card's warm gradient the plain muted
+// role falls under 4.5:1.
+QColor cardMuted() { return Theme::muted().darker(125); }
+
 QLabel *text(const QFont &font, const QColor &color)
 {
     QLabel *label = PlainText::label(QString(), font, color);
@@ -85,7 +89,7 @@ DayPlanCard::DayPlanCard(AuthService *auth, CheckInFactory checkIn, QWidget *par
     m_greeting = text(Theme::interFont(22, QFont::Bold), Theme::ink());
     m_greeting->setObjectName(QStringLiteral("greeting"));
     layout->addWidget(m_greeting);
-    m_summary = text(Theme::interFont(14), Theme::muted());
+    m_summary = text(Theme::interFont(14), cardMuted());
     m_summary->setObjectName(QStringLiteral("summary"));
     layout->addWidget(m_summary);
     QColor lineInk = Theme::ink();
@@ -116,7 +120,7 @@ DayPlanCard::DayPlanCard(AuthService *auth, CheckInFactory checkIn, QWidget *par
     layout->addWidget(m_button, 0, Qt::AlignHCenter);
     EnterOnAppear::attach(column, 50, 10);
 
-    m_clock = text(Theme::interFont(12, QFont::Medium), Theme::muted());
+    m_clock = text(Theme::interFont(12, QFont::Medium), cardMuted());
     m_clock->setObjectName(QStringLiteral("clock"));
     m_clock->setParent(this);
 

@@ -115,9 +115,11 @@ MirvonPopover::MirvonPopover(const std::optional<MirvonDraft> &draft, QWidget *c
     column->addWidget(new Divider(QMargins(0, 4, 0, 0)));
     outer->addSpacing(4);
 
-    // The check-in card spans the popover's full width.
+    // The check-in card spans the popover's full width, above the
+    // popover's bottom padding.
     if (checkInCard) {
         outer->addWidget(checkInCard);
+        outer->addSpacing(padding);
     } else {
         outer->addSpacing(padding - 4);
     }

@@ -3,6 +3,7 @@
 #include "AccountMenu.h"
 #include "BarEntry.h"
 #include "BrandMark.h"
+#include "ElidedLabel.h"
 #include "OrgStore.h"
 #include "PlainText.h"
 #include "TaskStore.h"
@@ -70,6 +71,7 @@ TopBar::TopBar(AuthService *auth, OrgStore *orgs, TaskStore *tasks, FaviconLoade
                     m_opener(*url);
             });
         }
+        entry->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         m_entries.append(entry);
         row->addWidget(entry);
     }
@@ -77,7 +79,13 @@ TopBar::TopBar(AuthService *auth, OrgStore *orgs, TaskStore *tasks, FaviconLoade
 
     QColor nameInk = Theme::barInk();
     nameInk.setAlphaF(0.6);
-    m_orgName = PlainText::label(QString(), Theme::interFont(12), nameInk);
+    // The name gives way before the entries do: they keep their whole titles.
+    m_orgName = new ElidedLabel;
+    m_orgName->setFont(Theme::interFont(12));
+    QPalette namePalette = m_orgName->palette();
+    namePalette.setColor(QPalette::WindowText, nameInk);
+    m_orgName->setPalette(namePalette);
+    m_orgName->setWidestWidth(orgNameWidth);
     m_orgName->setObjectName(QStringLiteral("orgName"));
     row->addWidget(m_orgName);
     row->addSpacing(4);
@@ -102,7 +110,7 @@ BarEntry *TopBar::entry(const QString &title) const
 
 QString TopBar::orgName() const
 {
-    return m_orgName->isHidden() ? QString() : m_orgName->accessibleName();
+    return m_orgName->isHidden() ? QString() : m_orgName->fullText();
 }
 
 void TopBar::refresh()
@@ -111,9 +119,7 @@ void TopBar::refresh()
         tasks->setCount(int(m_tasks->overdue().size() + m_tasks->today().size()));
     const std::optional<Org> org = m_orgs->selectedOrg();
     m_orgName->setVisible(org.has_value());
-    const QString name = org ? org->name : QString();
-    m_orgName->setAccessibleName(name);
-    m_orgName->setText(m_orgName->fontMetrics().elidedText(name, Qt::ElideRight, orgNameWidth));
+    m_orgName->setFullText(org ? org->name : QString());
 }
 
 void TopBar::paintEvent(QPaintEvent *)

@@ -9,9 +9,9 @@
 class AccountMenu;
 class AuthService;
 class BarEntry;
+class ElidedLabel;
 class FaviconLoader;
 class OrgStore;
-class QLabel;
 class TaskStore;
 
 // The dark strip across the top of the main window: the brand mark, the
@@ -59,6 +59,6 @@ private:
     QUrl m_web;
     Opener m_opener;
     QList<BarEntry *> m_entries;
-    QLabel *m_orgName;
+    ElidedLabel *m_orgName;
     AccountMenu *m_account;
 };

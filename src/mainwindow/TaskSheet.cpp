@@ -8,7 +8,10 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -27,14 +30,17 @@ TaskSheet::TaskSheet(TaskStore *tasks, TaskActions *actions, QString taskId, QWi
 {
     setWindowTitle(QStringLiteral("Task"));
     setWindowModality(Qt::WindowModal);
-    setFixedSize(560, 600);
+    // A sheet over the main window: its header is its one title, and its
+    // edge (paintEvent) sets it apart from the window under it.
+    setWindowFlag(Qt::FramelessWindowHint);
+    setFixedSize(sheetWidth, sheetMinimumHeight);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Theme::background());
     setPalette(palette);
     setAutoFillBackground(true);
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(edge, edge, edge, edge);
     column->setSpacing(0);
 
     auto *header = new QHBoxLayout;
@@ -54,9 +60,14 @@ TaskSheet::TaskSheet(TaskStore *tasks, TaskActions *actions, QString taskId, QWi
 
     detail_ = new TaskDetail(actions, this);
     column->addWidget(detail_, 1);
+    // The editor's scrolled column: the sheet grows with it.
+    content_ = detail_->findChild<QScrollArea *>()->widget();
+    content_->installEventFilter(this);
     gone_ = new QLabel(goneText, this);
     gone_->setTextFormat(Qt::PlainText);
-    gone_->setContentsMargins(40, 40, 40, 40);
+    // The label's own margin: a frame's contents margins are reset to its
+    // frame width whenever the style or frame is set again.
+    gone_->setMargin(40);
     gone_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     QPalette muted = gone_->palette();
     muted.setColor(QPalette::WindowText, Theme::muted());
@@ -86,6 +97,45 @@ void TaskSheet::refresh()
         detail_->flushNotes();
     detail_->setVisible(task.has_value());
     gone_->setVisible(!task);
+    fitHeight();
+}
+
+int TaskSheet::maximumHeight() const
+{
+    const QScreen *screen = parentWidget() ? parentWidget()->screen() : this->screen();
+    return screen ? qMax(sheetMinimumHeight, screen->availableGeometry().height() - screenMargin) : sheetMinimumHeight;
+}
+
+void TaskSheet::fitHeight()
+{
+    int height = sheetMinimumHeight;
+    if (detail_->isVisibleTo(this)) {
+        // The header, the divider and the edges, then the editor's column at
+        // the sheet's inner width.
+        const int chrome = layout()->sizeHint().height() - detail_->sizeHint().height();
+        const QLayout *column = content_->layout();
+        const int inner = sheetWidth - 2 * edge;
+        height = chrome + (column->hasHeightForWidth() ? column->totalHeightForWidth(inner)
+                                                       : column->totalSizeHint().height());
+    }
+    height = qBound(sheetMinimumHeight, height, maximumHeight());
+    if (height != this->height())
+        setFixedHeight(height);
+}
+
+bool TaskSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == content_ && event->type() == QEvent::LayoutRequest)
+        QMetaObject::invokeMethod(this, &TaskSheet::fitHeight, Qt::QueuedConnection);
+    return QDialog::eventFilter(watched, event);
+}
+
+void TaskSheet::paintEvent(QPaintEvent *event)
+{
+    QDialog::paintEvent(event);
+    QPainter p(this);
+    p.setPen(Theme::border().darker(115));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void TaskSheet::done(int result)

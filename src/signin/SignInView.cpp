@@ -38,6 +38,26 @@ QLabel *plainLabel(const QString &text, const QFont &font, const QColor &colour,
     return label;
 }
 
+// The narrowest width at which `text` takes no more lines than at `room`:
+// the lines come out of even length, and no word is left alone on the last.
+int balancedWidth(const QString &text, const QFont &font, int room)
+{
+    const QFontMetrics metrics(font);
+    auto lines = [&](int width) {
+        return metrics.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, text).height() / metrics.lineSpacing();
+    };
+    const int wanted = lines(room);
+    int low = 1, high = room;
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        if (lines(mid) <= wanted)
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    return high;
+}
+
 QString fieldStyle()
 {
     return QStringLiteral("QLineEdit { background: #ffffff; color: %1; border: 1px solid %2;"
@@ -90,7 +110,10 @@ QLayout *SignInView::buildHeader()
     header->setContentsMargins(0, 8, 0, 0);
     header->setSpacing(6);
     header->addWidget(plainLabel("Welcome back", fraunces(26), ink(), this));
-    header->addWidget(plainLabel("Sign in with the account you use on the web.", inter(13), muted(), this));
+    QLabel *help = plainLabel("Sign in with the account you use on the web.", inter(13), muted(), this);
+    help->setObjectName("helpLine");
+    help->setFixedWidth(balancedWidth(help->text(), help->font(), kFormWidth - 2 * kPadding) + 1);
+    header->addWidget(help, 0, Qt::AlignHCenter);
     return header;
 }
 

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QToolButton>
 #include <QWindow>
@@ -31,7 +32,9 @@ SignInWindow::SignInWindow(AuthService &auth, DismissWindow dismissWindow, QWidg
     setPalette(palette);
 
     m_row = new QHBoxLayout(this);
-    m_row->setContentsMargins(0, 0, 0, 0);
+    // Room for the edge paintEvent draws: without a title bar, it is what
+    // sets the window apart from one under it.
+    m_row->setContentsMargins(edge, edge, edge, edge);
     m_row->setSpacing(0);
     m_row->addWidget(new BrandPanel(this));
     m_form = new SignInView(auth, this);
@@ -105,6 +108,20 @@ void SignInWindow::restyle()
     raise();
     activateWindow();
     setFocus(Qt::ActiveWindowFocusReason);
+}
+
+QColor SignInWindow::edgeColor()
+{
+    QColor color = ink();
+    color.setAlphaF(0.4f);
+    return color;
+}
+
+void SignInWindow::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setPen(edgeColor());
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void SignInWindow::keyPressEvent(QKeyEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QWidget>
 
@@ -22,6 +23,9 @@ class SignInWindow : public QWidget
 public:
     static constexpr int kWidth = 720;
     static constexpr int kHeight = 460;
+    // The window's drawn edge, a pixel wide all round.
+    static constexpr int edge = 1;
+    static QColor edgeColor();
     // Closes a window by its id; the window router's action.
     using DismissWindow = std::function<void(const QString &id)>;
 
@@ -35,6 +39,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QPalette>
+#include <QToolTip>
 #include <QDir>
 
 #include <cmath>
@@ -225,6 +226,7 @@ void applyToApplication()
     palette.setColor(QPalette::HighlightedText, surface());
     palette.setColor(QPalette::PlaceholderText, muted());
     QApplication::setPalette(palette);
+    QToolTip::setFont(smallFont());
 }
 
 } // namespace Theme

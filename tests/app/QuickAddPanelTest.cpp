@@ -4,6 +4,7 @@
 #include "DateISO.h"
 #include "KeyPanel.h"
 #include "Peers.h"
+#include "PictureChecks.h"
 #include "QuickAddPanel.h"
 #include "QuickAddView.h"
 #include "ReduceMotion.h"
@@ -14,7 +15,6 @@
 #include <DocDb.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QFontInfo>
 #include <QImage>
 #include <QLabel>
@@ -299,30 +299,44 @@ protected:
     }};
 };
 
-// The panel as it shows: empty, with a typed line, and signed out.
-TEST_F(QuickAddWindow, Pictures)
+// The panel as it shows (empty, with a typed line, signed out): without a
+// compositor its rounded corners are cut by the window mask, and every pixel
+// the mask keeps is painted opaque, so none shows black; nothing in it is
+// clipped or cut, and its text reads.
+TEST_F(QuickAddWindow, ShowsWholeWithCornersWithoutAFringe)
 {
-    const QString dir = QStringLiteral(MIRVON_GALLERY_DIR);
-    ASSERT_TRUE(QDir().mkpath(dir));
     const struct
     {
         const char *name;
         const char *line;
         bool signedIn;
-    } shots[] = {
-        {"quickadd-empty", "", true},
-        {"quickadd-typed", "ship the deck friday #eng !high", true},
-        {"quickadd-signed-out", "buy milk", false},
+    } states[] = {
+        {"empty", "", true},
+        {"typed", "ship the deck friday #eng !high", true},
+        {"signed out", "buy milk", false},
     };
-    for (const auto &shot : shots) {
-        signedIn = shot.signedIn;
+    for (const auto &state : states) {
+        SCOPED_TRACE(state.name);
+        signedIn = state.signedIn;
         panel.show();
-        type(*view(), QString::fromUtf8(shot.line));
+        type(*view(), QString::fromUtf8(state.line));
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
-        const QImage image = panel.panel()->grab().toImage();
-        ASSERT_FALSE(image.isNull());
-        ASSERT_TRUE(image.save(dir + QLatin1Char('/') + QLatin1String(shot.name) + QStringLiteral(".png")));
+        QWidget *window = panel.panel();
+        const QRegion mask = window->mask();
+        ASSERT_FALSE(mask.isEmpty()) << "no compositor here: the corners are masked";
+        EXPECT_FALSE(mask.contains(QPoint(0, 0)));
+        EXPECT_FALSE(mask.contains(QPoint(window->width() - 1, window->height() - 1)));
+        const QImage image = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const qreal scale = image.devicePixelRatio();
+        int unpainted = 0;
+        for (const QRect &band : mask)
+            for (int y = band.top(); y <= band.bottom(); ++y)
+                for (int x = band.left(); x <= band.right(); ++x)
+                    unpainted += qAlpha(image.pixel(QPoint(x, y) * scale)) < 255;
+        EXPECT_EQ(unpainted, 0) << "pixels the mask keeps but nothing paints show black";
+        const QStringList found = PictureChecks::faults(window);
+        EXPECT_TRUE(found.isEmpty()) << PictureChecks::lines(found);
         panel.hide();
     }
 }

@@ -1,6 +1,7 @@
-// Renders the cards in their states to PNG files under the build folder's
-// gallery/ (cards-*.png) so they can be looked at, and checks that each
-// drew something and set its text in the packed family.
+// The cards in their states, in a popover-wide column drawn in the app's
+// style: each fits its column, nothing is clipped by its parent, no text is
+// cut, all text reads on what is under it, and the check-in list grows to
+// its limit before it scrolls.
 #include "CardsFixtures.h"
 
 #include "AgentMessageCard.h"
@@ -11,16 +12,18 @@
 #include "MirvonLineView.h"
 #include "NoOrgView.h"
 #include "OKRStore.h"
+#include "PictureChecks.h"
 #include "FakeRefresher.h"
 #include "ReplyField.h"
 #include "SmallButton.h"
 #include "Theme.h"
+#include "ThemedApplication.h"
 #include "TokenVault.h"
 
-#include <QDir>
 #include <QFontInfo>
-#include <QImage>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -30,22 +33,14 @@ using namespace CardsFixtures;
 
 namespace {
 
-QString galleryDir()
-{
-    const QString dir = QStringLiteral(MIRVON_GALLERY_DIR);
-    QDir().mkpath(dir);
-    return dir;
-}
-
 // `content` in a popover-wide column on the window background, with the
-// popover's side padding when `inset`.
-void save(QWidget *content, const QString &name, bool inset = true, int width = 380)
+// popover's side padding when `inset`, checked as drawn, and by `more` too.
+void check(QWidget *content, const QString &name, bool inset = true, const std::function<void()> &more = {})
 {
+    const int width = 380;
+    SCOPED_TRACE(name.toStdString());
     QWidget frame;
     frame.setAutoFillBackground(true);
-    QPalette palette = frame.palette();
-    palette.setColor(QPalette::Window, Theme::background());
-    frame.setPalette(palette);
     auto *column = new QVBoxLayout(&frame);
     column->setContentsMargins(inset ? 14 : 0, 12, inset ? 14 : 0, 12);
     column->addWidget(content);
@@ -55,19 +50,12 @@ void save(QWidget *content, const QString &name, bool inset = true, int width = 
     QApplication::processEvents();
     frame.setFixedHeight(frame.hasHeightForWidth() ? frame.heightForWidth(width) : frame.sizeHint().height());
     QApplication::processEvents();
-    const QString path = galleryDir() + QStringLiteral("/cards-") + name + QStringLiteral(".png");
-    QFile::remove(path);
-    const QImage image = frame.grab().toImage();
-    ASSERT_FALSE(image.isNull());
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
-    const QRgb background = Theme::background().rgb();
-    bool drawn = false;
-    for (int y = 0; y < image.height() && !drawn; ++y)
-        for (int x = 0; x < image.width() && !drawn; ++x)
-            drawn = image.pixel(x, y) != background;
-    EXPECT_TRUE(drawn) << name.toStdString();
     // Nothing is cut off at the bottom: the content fits its frame.
-    EXPECT_LE(content->geometry().bottom(), frame.height()) << name.toStdString();
+    EXPECT_LE(content->geometry().bottom(), frame.height());
+    const QStringList found = PictureChecks::faults(&frame);
+    EXPECT_TRUE(found.isEmpty()) << PictureChecks::lines(found);
+    if (more)
+        more();
 }
 
 class Gallery : public ::testing::Test
@@ -75,6 +63,8 @@ class Gallery : public ::testing::Test
 protected:
     void SetUp() override { Clock::set(now()); }
     void TearDown() override { Clock::reset(); }
+
+    ThemedApplication themed;
 
     static AgentMessage sample(bool withProposals)
     {
@@ -100,29 +90,42 @@ protected:
 TEST_F(Gallery, MessageCardStates)
 {
     auto *plain = new AgentMessageCard(sample(false));
-    // Read before save(), whose frame owns and deletes the card.
+    // Read before check(), whose frame owns and deletes the card.
     EXPECT_EQ(QFontInfo(plain->replyButton()->font()).family(), "Inter");
-    save(plain, "message-plain");
+    check(plain, "message-plain");
 
-    save(new AgentMessageCard(sample(true)), "message-proposals");
+    check(new AgentMessageCard(sample(true)), "message-proposals");
 
     auto *replying = new AgentMessageCard(sample(true));
     replying->startReply();
     QTest::keyClicks(replying->replyField(), "Yes to the first one;");
     QTest::keyClick(replying->replyField(), Qt::Key_Return, Qt::ShiftModifier);
     QTest::keyClicks(replying->replyField(), "the second can wait until Friday.");
-    save(replying, "message-replying");
+    check(replying, "message-replying");
 
     auto *busy = new AgentMessageCard(sample(true));
     busy->setBusy(true);
-    save(busy, "message-busy");
+    check(busy, "message-busy");
 
     auto *adding = new AgentMessageCard(sample(true));
     adding->setAdding({"t1"});
-    save(adding, "message-adding");
+    check(adding, "message-adding");
 
     auto *bare = new AgentMessageCard(message("m2", messageData({{"title", ""}, {"kind", "alert"}})));
-    save(bare, "message-empty");
+    check(bare, "message-empty");
+}
+
+// While its rows fit under the limit, the list shows them all, with no
+// scroll bar of its own.
+void expectListWhole(CheckInCard *card)
+{
+    auto *list = card->findChild<QScrollArea *>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(list->verticalScrollBar()->isVisible());
+    EXPECT_LE(list->height(), 300);
+    for (CheckInRow *row : card->findChildren<CheckInRow *>())
+        EXPECT_LE(row->mapTo(list->viewport(), QPoint(0, row->height())).y(), list->viewport()->height())
+            << "a row is cut by the list's bottom";
 }
 
 TEST_F(Gallery, MessageCardWithLongText)
@@ -144,28 +147,41 @@ TEST_F(Gallery, CheckInCard)
 {
     OKRStore okrs;
     okrs.loadMock();
-    auto *card = new CheckInCard(&okrs);
-    save(card, "checkin", false);
-
-    auto *picked = new CheckInCard(&okrs);
-    picked->row("k2")->pick("red");
-    picked->row("k2")->noteField()->setText("Design review slipped again");
-    save(picked, "checkin-picked", false);
-
-    auto *all = new CheckInCard(&okrs);
-    all->toggleShowAll();
-    save(all, "checkin-all", false);
+    const struct
+    {
+        const char *name;
+        std::function<void(CheckInCard *)> state;
+    } states[] = {
+        {"checkin", [](CheckInCard *) {}},
+        {"checkin-picked",
+         [](CheckInCard *card) {
+             card->row("k2")->pick("red");
+             card->row("k2")->noteField()->setText("Design review slipped again");
+         }},
+        {"checkin-all", [](CheckInCard *card) { card->toggleShowAll(); }},
+        {"checkin-all-two-notes",
+         [](CheckInCard *card) {
+             card->toggleShowAll();
+             card->row("k1")->pick("green");
+             card->row("k2")->pick("amber");
+         }},
+    };
+    for (const auto &[name, state] : states) {
+        auto *card = new CheckInCard(&okrs);
+        state(card);
+        check(card, name, false, [card] { expectListWhole(card); });
+    }
 }
 
 TEST_F(Gallery, DailyLineAndNoOrg)
 {
     DraftStore drafts;
     drafts.loadMock();
-    save(new MirvonLineView(&drafts), "daily-line", false);
+    check(new MirvonLineView(&drafts), "daily-line", false);
 
     TokenVault vault{std::unique_ptr<TokenRefresher>(new FakeRefresher)};
     AuthService auth(vault, false);
-    save(new NoOrgView(&auth, QUrl("https://app.example.com")), "no-org");
+    check(new NoOrgView(&auth, QUrl("https://app.example.com")), "no-org");
 }
 
 } // namespace

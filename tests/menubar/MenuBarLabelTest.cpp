@@ -2,6 +2,7 @@
 // it hands the notifier, and where the popover drops down.
 #include "MenuBarLabel.h"
 #include "DesktopNotifier.h"
+#include "PictureChecks.h"
 #include "MessageStore.h"
 #include "Session.h"
 #include "SessionFakes.h"
@@ -10,7 +11,6 @@
 #include "TestAuth.h"
 #include "WindowRouter.h"
 
-#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QSystemTrayIcon>
@@ -141,28 +141,44 @@ TEST(StatusIconPicture, TheIconGivesThePictureDrawnForTheSizeAsked)
     EXPECT_EQ(drawn.copy(4, 0, 24, 24), expected) << "centred in the wider rect";
 }
 
-TEST(StatusIconPicture, Sheet)
+// Every count, from one digit to four (squeezed), at the tray's sizes on a
+// light and a dark panel: its white digits read on their dark capsule
+// (4.5:1 for the strongest pixel, as text needs), and the capsule stays in
+// the icon's lower right, inside the picture.
+TEST(StatusIconPicture, EveryCountsDigitsReadOnTheirCapsule)
 {
-    // Every symbol with no count, 0, 7, 42 and 1234 at 22 and 24 pixels on a
-    // light and a dark panel, four times enlarged.
-    const std::optional<int> counts[] = {std::nullopt, 0, 7, 42, 1234};
-    const int cell = 30, zoom = 4;
-    QImage sheet(cell * 15, cell * 4, QImage::Format_RGB32);
-    QPainter p(&sheet);
-    int row = 0;
-    for (const QColor &panel : {lightPanel, darkPanel})
-        for (const int size : {22, 24}) {
-            p.fillRect(0, row * cell, sheet.width(), cell, panel);
-            int column = 0;
-            for (const Symbol symbol : {Symbol::message, Symbol::overdue, Symbol::clear})
-                for (const auto &count : counts)
-                    p.drawPixmap(column++ * cell + 3, row * cell + 3, StatusIcon::render(symbol, count, size));
-            ++row;
-        }
-    p.end();
-    const QString dir = QStringLiteral(MIRVON_GALLERY_DIR);
-    ASSERT_TRUE(QDir().mkpath(dir));
-    ASSERT_TRUE(sheet.scaled(sheet.size() * zoom).save(dir + QStringLiteral("/tray-icons.png")));
+    const QColor capsule(30, 35, 48);
+    for (const Symbol symbol : {Symbol::message, Symbol::overdue, Symbol::clear})
+        for (const int count : {0, 7, 42, 1234})
+            for (const QColor &panel : {lightPanel, darkPanel})
+                for (const int size : {22, 24}) {
+                    SCOPED_TRACE(testing::Message() << "symbol " << int(symbol) << " count " << count << " on "
+                                                    << panel.name().toStdString() << " at " << size);
+                    const QImage image = onPanel(symbol, count, size, panel);
+                    // The capsule: the icon's own opaque dark pixels below the
+                    // symbol, which ends above 0.7 of the height.
+                    const QImage icon = StatusIcon::render(symbol, count, size).toImage();
+                    const int below = int(size * 0.7);
+                    QRect pill;
+                    for (int y = below; y < size; ++y)
+                        for (int x = 0; x < size; ++x) {
+                            const QColor pixel = icon.pixelColor(x, y);
+                            if (pixel.alpha() == 255 && PictureChecks::contrast(pixel, capsule) < 1.1)
+                                pill |= QRect(x, y, 1, 1);
+                        }
+                    ASSERT_FALSE(pill.isEmpty()) << "no capsule is drawn";
+                    EXPECT_GE(pill.right(), size - 3) << "the capsule sits at the right";
+                    EXPECT_GE(pill.left(), 1);
+                    EXPECT_LT(pill.right(), size - 1) << "the halo closes it inside the picture";
+                    EXPECT_LT(pill.bottom(), size - 1);
+                    // Its middle, clear of the halo round its ends, holds the digits.
+                    const QRect core(pill.left() + pill.width() / 4, below, pill.width() / 2, pill.bottom() - below - 1);
+                    double strongest = 1;
+                    for (int y = core.top(); y <= core.bottom(); ++y)
+                        for (int x = core.left(); x <= core.right(); ++x)
+                            strongest = std::max(strongest, PictureChecks::contrast(image.pixelColor(x, y), capsule));
+                    EXPECT_GE(strongest, 4.5);
+                }
 }
 
 class LabelTest : public ::testing::Test

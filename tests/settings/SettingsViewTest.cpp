@@ -1,6 +1,6 @@
 // The settings window offscreen: its switches and the user defaults, the
 // autostart entry, the account rows, the org picker and sign-out, its size
-// and place; and a picture of it.
+// and place; and how it looks in the app's style.
 #include "OrgStore.h"
 #include "SettingsView.h"
 #include "Switch.h"
@@ -9,9 +9,9 @@
 #include "UserDefaults.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -19,6 +19,8 @@
 #include <QTest>
 
 #include "TextPrinting.h"
+#include "ThemedApplication.h"
+#include "PictureChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -218,20 +220,28 @@ TEST_F(SettingsViewTest, CheckForUpdatesAsksForTheCheck)
     EXPECT_EQ(checks.count(), 1);
 }
 
-TEST_F(SettingsViewTest, Picture)
+// Signed in and out, in the app's style: every row whole inside the window,
+// no text cut, all text readable on its row, and the window as tall as its
+// rows.
+TEST_F(SettingsViewTest, EveryRowIsWholeAndReadsInTheAppsStyle)
 {
+    ThemedApplication themed;
     UserDefaults::shared().setString(OrgStore::defaultsKey, "b");
     orgs = std::make_unique<OrgStore>();
     setOrgs(*orgs);
     auth.signIn("uid-ana", "ana.lindqvist@northwind.example", "Ana Lindqvist");
     QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
     auto view = makeView();
-    const QString dir = QStringLiteral(MIRVON_GALLERY_DIR);
-    QDir().mkpath(dir);
-    const QString path = dir + QStringLiteral("/settings.png");
-    ASSERT_TRUE(view->grab().save(path)) << path.toStdString();
-    auth.service.signOut();
-    ASSERT_TRUE(view->grab().save(dir + QStringLiteral("/settings-signed-out.png")));
+    for (const char *state : {"signed in", "signed out"}) {
+        if (QLatin1String(state) == QLatin1String("signed out"))
+            auth.service.signOut();
+        QCoreApplication::processEvents();
+        const QStringList found = PictureChecks::faults(view.get());
+        EXPECT_TRUE(found.isEmpty()) << state << ":\n" << PictureChecks::lines(found);
+        EXPECT_GE(view->height(), view->layout()->totalHeightForWidth(view->width())) << state;
+        // The buttons are the style's, not the stock ones.
+        EXPECT_EQ(child<QPushButton>(view.get(), "checkForUpdates")->height(), ThemeStyle::controlHeight) << state;
+    }
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "FakeBrowser.h"
+#include "PictureChecks.h"
 #include "SignInTestRig.h"
 #include "SignInView.h"
 
 #include <QDesktopServices>
-#include <QDir>
 
 #include <functional>
 #include <memory>
@@ -217,10 +217,11 @@ TEST(SignInForm, AnEmptyClientIdShowsGoogleAndSaysItIsNotSetUp)
     EXPECT_EQ(form.errorBox()->text(), "Google sign-in isn't set up yet. See “Google sign-in on the desktop” in README.md.");
     EXPECT_TRUE(form.google()->isEnabled());
     EXPECT_TRUE(form.openedPages.isEmpty());
-    const QString gallery = qEnvironmentVariable("MIRVON_GALLERY_DIR");
-    ASSERT_TRUE(QDir().mkpath(gallery));
-    form.view->resize(form.view->width(), form.view->heightForWidth(form.view->width())); // room for the box
-    EXPECT_TRUE(form.view->grab().save(gallery + "/signin-form-google-not-set-up.png"));
+    // At the height it asks for, the message box is whole inside the form.
+    form.view->resize(form.view->width(), form.view->heightForWidth(form.view->width()));
+    form.settle();
+    const QStringList found = PictureChecks::cutText(form.view.get()) + PictureChecks::clipped(form.view.get());
+    EXPECT_TRUE(found.isEmpty()) << PictureChecks::lines(found);
 }
 
 // No browser takes the page (xdg-open fails): the attempt ends at once with

@@ -1,8 +1,10 @@
+#include "PictureChecks.h"
 #include "SignInTestRig.h"
 #include "SignInView.h"
 #include "SignInWindow.h"
 
-#include <QDir>
+#include <QLabel>
+#include <QTextLayout>
 #include <QImage>
 #include <QScreen>
 #include <QToolButton>
@@ -84,7 +86,7 @@ TEST(SignInWindowClosing, EscapeAndTheCloseButtonCloseAndReopeningStartsAfresh)
     EXPECT_FALSE(window.isVisible());
 }
 
-TEST(SignInWindowLook, FixedSizeCentredAndRenderedToTheGallery)
+TEST(SignInWindowLook, FixedSizeCentredAndSetApartByItsEdge)
 {
     SignInTestRig rig;
     SignInWindow window(*rig.auth);
@@ -100,12 +102,13 @@ TEST(SignInWindowLook, FixedSizeCentredAndRenderedToTheGallery)
 
     const QImage image = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(image.size() / image.devicePixelRatio(), QSize(720, 460));
-    const QString gallery = qEnvironmentVariable("MIRVON_GALLERY_DIR");
-    ASSERT_FALSE(gallery.isEmpty()) << "MIRVON_GALLERY_DIR is not set";
-    ASSERT_TRUE(QDir().mkpath(gallery));
-    ASSERT_TRUE(image.save(gallery + "/signin-window.png"));
 
     auto at = [&](int x, int y) { return QColor(image.pixel(QPoint(x, y) * image.devicePixelRatio())); };
+    // Without a title bar, an edge all round sets the window apart from a
+    // light window under it.
+    for (const QPoint edge : {QPoint(0, 0), QPoint(360, 0), QPoint(719, 230), QPoint(500, 459), QPoint(0, 230)})
+        EXPECT_GE(PictureChecks::contrast(at(edge.x(), edge.y()), QColor(0xF8, 0xFA, 0xFC)), 1.8)
+            << edge.x() << "," << edge.y() << " " << at(edge.x(), edge.y()).name().toStdString();
     // The form side is the plain window background.
     EXPECT_EQ(at(715, 455), QColor(0xF8, 0xFA, 0xFC));
     // The panel darkens towards the bottom under the shade, where the texts sit.
@@ -132,9 +135,30 @@ TEST(SignInWindowLook, ALongMessageWrapsInsideTheForm)
     // The e-mail form has faded in when its opacity effect is gone.
     QWidget *fields = part<QLineEdit>(&window, "emailField")->parentWidget();
     EXPECT_TRUE(QTest::qWaitFor([&] { return fields->graphicsEffect() == nullptr; }));
-    const QString gallery = qEnvironmentVariable("MIRVON_GALLERY_DIR");
-    ASSERT_TRUE(QDir().mkpath(gallery));
-    EXPECT_TRUE(window.grab().save(gallery + "/signin-window-error.png"));
+    const QStringList found = PictureChecks::cutText(&window) + PictureChecks::clipped(&window);
+    EXPECT_TRUE(found.isEmpty()) << PictureChecks::lines(found);
+}
+
+// The help line breaks into lines of even length: no word is left alone on
+// the last.
+TEST(SignInWindowLook, TheHelpLineLeavesNoWordAlone)
+{
+    SignInTestRig rig;
+    SignInWindow window(*rig.auth);
+    showAndWait(window);
+    QLabel *help = part<QLabel>(&window, "helpLine");
+    QTextLayout layout(help->text(), help->font());
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(help->contentsRect().width());
+        lines << help->text().mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.last().contains(QLatin1Char(' '))) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_LE(help->width(), 272) << "within the form's column";
+    EXPECT_TRUE(PictureChecks::cutText(help->parentWidget()).isEmpty());
 }
 
 } // namespace

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds the gallery program and has it write a picture of every window and
+# its states, on the sample data, to one folder for a person to look at.
+#   gallery.sh [folder]   default: build/gallery
+# Uses build/ (configured with the tests, as build.sh all does).
+# Jobs: CMAKE_BUILD_PARALLEL_LEVEL, else one per core.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$here/build"
+folder="${1:-$build/gallery}"
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+if ! grep -qs '^MIRVON_BUILD_TESTS:BOOL=ON' "$build/CMakeCache.txt"; then
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
+    -DMIRVON_BUILD_TESTS=ON >/dev/null
+fi
+cmake --build "$build" --parallel "$jobs" --target mirvon_gallery
+mkdir -p "$folder"
+# Offscreen, in a fixed zone and language so dates and times read the same
+# on every machine.
+QT_QPA_PLATFORM=offscreen TZ=Europe/Berlin LANG=en_US.UTF-8 \
+  "$build/tests/gallery/mirvon_gallery" "$folder"
