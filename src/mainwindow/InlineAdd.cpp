@@ -51,7 +51,7 @@ InlineAdd::InlineAdd(std::optional<QString> tag, OnAdd onAdd, QWidget *parent)
     : QWidget(parent), tag_(std::move(tag)), onAdd_(std::move(onAdd))
 {
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 8, 18, 8);
+    row->setContentsMargins(12, 6, 18, 6);
     row->setSpacing(8);
 
     auto *plus = new QLabel(this);

@@ -22,7 +22,7 @@
 namespace {
 
 constexpr int sectionGap = 28;
-constexpr int addRowHeight = 38;
+constexpr int addRowHeight = 33;
 constexpr int dividerIndent = 40;
 constexpr int shadowSpace = 2;
 // More rows than this coming at once show at once.
