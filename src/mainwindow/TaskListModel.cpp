@@ -52,6 +52,10 @@ QList<TaskItem> TaskListModel::itemsFor(const QList<MainWindow::Section> &sectio
                                         MainWindow::ListView view, bool searching)
 {
     QList<TaskItem> items;
+    qsizetype count = 0;
+    for (const MainWindow::Section &section : sections)
+        count += section.items.size() + 8;
+    items.reserve(count);
     for (const MainWindow::Section &section : sections) {
         TaskItem tab;
         tab.kind = TaskItem::Kind::tab;
@@ -63,8 +67,9 @@ QList<TaskItem> TaskListModel::itemsFor(const QList<MainWindow::Section> &sectio
         tab.collapsed = collapsed.contains(section.id);
         tab.toggles = true;
         tab.gapAbove = !items.isEmpty();
-        items.append(tab);
-        if (tab.collapsed)
+        const bool collapsedNow = tab.collapsed;
+        items.append(std::move(tab));
+        if (collapsedNow)
             continue;
         if (section.groupByTag) {
             for (const MainWindow::TagGroup &group : MainWindow::groupByTag(section.items)) {
@@ -75,7 +80,7 @@ QList<TaskItem> TaskListModel::itemsFor(const QList<MainWindow::Section> &sectio
                 heading.inCard = true;
                 heading.tag = group.tag;
                 heading.count = int(group.items.size());
-                items.append(heading);
+                items.append(std::move(heading));
                 appendTasks(items, section.id, group.items, group.tag);
                 items.append(spacer("groupEnd", section.id, 4, group.key));
             }
@@ -92,7 +97,7 @@ QList<TaskItem> TaskListModel::itemsFor(const QList<MainWindow::Section> &sectio
             add.inCard = true;
             add.tag = section.tag;
             add.divider = true;
-            items.append(add);
+            items.append(std::move(add));
         }
         // The card's bottom edge and its shadow.
         items.append(spacer("end", section.id, 3));

@@ -80,6 +80,8 @@ void TaskItemModel::setItems(QList<TaskItem> next)
     kept.reserve(items_.size());
     for (const TaskItem &item : std::as_const(items_))
         kept.insert(item.key);
+    // Rows inserted here are moved out of `next`: the changes below skip them.
+    QList<bool> fresh(next.size(), false);
     for (int i = 0; i < next.size();) {
         if (kept.contains(next[i].key)) {
             ++i;
@@ -90,8 +92,10 @@ void TaskItemModel::setItems(QList<TaskItem> next)
             ++i;
         beginInsertRows({}, first, i - 1);
         items_.insert(first, i - first, TaskItem{});
-        for (int k = first; k < i; ++k)
-            items_[k] = next[k];
+        for (int k = first; k < i; ++k) {
+            items_[k] = std::move(next[k]);
+            fresh[k] = true;
+        }
         endInsertRows();
         change.inserted += i - first;
     }
@@ -99,12 +103,12 @@ void TaskItemModel::setItems(QList<TaskItem> next)
 
     // Rows whose content changed, reported in runs.
     for (int i = 0; i < next.size();) {
-        if (items_[i] == next[i]) {
+        if (fresh[i] || items_[i] == next[i]) {
             ++i;
             continue;
         }
         const int first = i;
-        while (i < next.size() && !(items_[i] == next[i])) {
+        while (i < next.size() && !fresh[i] && !(items_[i] == next[i])) {
             items_[i] = std::move(next[i]);
             ++i;
         }
