@@ -82,9 +82,9 @@ void TaskItemView::setItemModel(TaskItemModel *model)
 {
     model_ = model;
     setModel(model);
-    connect(model, &QAbstractItemModel::layoutChanged, this, &TaskItemView::invalidate);
-    connect(model, &QAbstractItemModel::modelReset, this, &TaskItemView::invalidate);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, &TaskItemView::invalidate);
+    // Rows that come, go or move are laid out once the whole change is in.
+    connect(model, &QAbstractItemModel::layoutChanged, this, [this] { dirty_ = true; });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { dirty_ = true; });
     connect(model, &TaskItemModel::itemsApplied, this, [this] {
         const TaskItemModel::Change &change = model_->lastChange();
         if (change.inserted > 0 && change.inserted + change.removed + change.moved <= fewRows && isVisible()) {
@@ -92,14 +92,17 @@ void TaskItemView::setItemModel(TaskItemModel *model)
                 if (item.kind == TaskItem::Kind::task && !painters_.contains(item.key))
                     animate(QStringLiteral("enter"), item.key, 0, 1, listCurve);
         }
-        invalidate();
+        if (dirty_)
+            invalidate();
         // Painters of rows that went.
         if (painters_.size() > model_->rowCount()) {
             for (auto it = painters_.begin(); it != painters_.end();)
                 it = model_->rowOf(it.key()) < 0 ? painters_.erase(it) : std::next(it);
         }
-        for (auto it = heights_.begin(); it != heights_.end();)
-            it = model_->rowOf(it.key()) < 0 ? heights_.erase(it) : std::next(it);
+        if (heights_.size() > model_->rowCount()) {
+            for (auto it = heights_.begin(); it != heights_.end();)
+                it = model_->rowOf(it.key()) < 0 ? heights_.erase(it) : std::next(it);
+        }
     });
     invalidate();
 }
@@ -115,7 +118,15 @@ void TaskItemView::setCompact(bool compact)
 void TaskItemView::invalidate()
 {
     dirty_ = true;
-    updateGeometry();
+    // The host lays itself out again only when the list's height changed.
+    if (isVisible()) {
+        const int before = total_;
+        relayout();
+        if (total_ != before)
+            updateGeometry();
+    } else {
+        updateGeometry();
+    }
     viewport()->update();
     placeRowWidgets();
 }
@@ -611,7 +622,7 @@ void TaskItemView::keyPressEvent(QKeyEvent *event)
 
 void TaskItemView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
 {
-    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    // Not the base's: it draws the whole list again for a range.
     for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
         const TaskItem &item = model_->item(row);
         heights_.remove(item.key);
@@ -642,13 +653,27 @@ void TaskItemView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bo
     for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
         if (const TaskItem &item = model_->item(row); item.kind == TaskItem::Kind::tab)
             shownCounts_.insert(item.key, item.count);
-    invalidate();
+    // Rows of the same heights: only they are drawn again.
+    if (dirty_)
+        return; // rows came or went too: laid out once the change is in
+    QList<int> heights;
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+        heights.append(tops_.value(row + 1) - tops_.value(row));
+    bool same = isVisible() && layoutWidth_ == viewport()->width();
+    for (int row = topLeft.row(); same && row <= bottomRight.row(); ++row)
+        same = measure(row, layoutWidth_) == heights[row - topLeft.row()];
+    if (!same) {
+        dirty_ = true; // laid out once the change is in
+        return;
+    }
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+        viewport()->update(itemRect(row).adjusted(-1, 0, 1, 0));
 }
 
 void TaskItemView::rowsInserted(const QModelIndex &parent, int start, int end)
 {
     QAbstractItemView::rowsInserted(parent, start, end);
-    invalidate();
+    dirty_ = true;
 }
 
 void TaskItemView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
