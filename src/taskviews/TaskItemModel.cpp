@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <numeric>
 
+namespace {
+constexpr int manyRuns = 32;
+}
+
 TaskItemModel::TaskItemModel(QObject *parent) : QAbstractListModel(parent) {}
 
 void TaskItemModel::setTasks(const QList<MTask> &tasks, bool dividers)
@@ -31,6 +35,36 @@ void TaskItemModel::setItems(QList<TaskItem> next)
     nextRows.reserve(next.size());
     for (int i = 0; i < next.size(); ++i)
         nextRows.insert(next[i].key, i);
+
+    // A change in many places is shown at once, as a new list: moving
+    // thousands of rows run by run would cost more than the list's length.
+    int runs = 0;
+    bool inRun = false;
+    for (const TaskItem &item : std::as_const(items_)) {
+        const bool gone = !nextRows.contains(item.key);
+        runs += gone && !inRun;
+        inRun = gone;
+    }
+    inRun = false;
+    for (const TaskItem &item : std::as_const(next)) {
+        const bool fresh = rows_.constFind(item.key) == rows_.constEnd();
+        runs += fresh && !inRun;
+        inRun = fresh;
+    }
+    if (runs > manyRuns) {
+        Change reset;
+        reset.reset = true;
+        for (const TaskItem &item : std::as_const(next))
+            if (const int old = rows_.value(item.key, -1); old >= 0 && !(items_[old] == item))
+                reset.changedKeys.append(item.key);
+        beginResetModel();
+        items_ = std::move(next);
+        reindex();
+        endResetModel();
+        lastChange_ = std::move(reset);
+        Q_EMIT itemsApplied();
+        return;
+    }
 
     // Rows that went, in runs from the end.
     for (int i = int(items_.size()) - 1; i >= 0;) {

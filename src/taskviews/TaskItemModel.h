@@ -10,7 +10,9 @@
 // changed, keyed by each row's key: rows that went are removed, the rows that
 // stay are reordered as one layout change, new rows are inserted and rows
 // whose content changed are reported changed, so a view keeps everything it
-// worked out for the rest. Each row's text and state reach assistive
+// worked out for the rest. Rows coming and going in many places at once are
+// reported as a reset to the new list; the keys still tell a view what it
+// can keep. Each row's text and state reach assistive
 // technology through data().
 class TaskItemModel : public QAbstractListModel
 {
@@ -37,6 +39,8 @@ public:
         int inserted = 0;
         int moved = 0;
         int changed = 0;
+        bool reset = false;      // rows came and went in too many places: a new list
+        QStringList changedKeys; // after a reset: the kept rows whose content changed
     };
     const Change &lastChange() const { return lastChange_; }
 

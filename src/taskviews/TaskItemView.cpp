@@ -1,5 +1,6 @@
 #include "TaskItemView.h"
 
+#include "DateISO.h"
 #include "Icons.h"
 #include "Motion.h"
 #include "Painting.h"
@@ -85,8 +86,15 @@ void TaskItemView::setItemModel(TaskItemModel *model)
     // Rows that come, go or move are laid out once the whole change is in.
     connect(model, &QAbstractItemModel::layoutChanged, this, [this] { dirty_ = true; });
     connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { dirty_ = true; });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { dirty_ = true; });
     connect(model, &TaskItemModel::itemsApplied, this, [this] {
         const TaskItemModel::Change &change = model_->lastChange();
+        for (const QString &key : change.changedKeys) {
+            heights_.remove(key);
+            const int row = model_->rowOf(key);
+            if (auto it = painters_.find(key); it != painters_.end())
+                it->setTask(model_->item(row).task, {compact_, model_->item(row).hideTag, bool(onOpen)});
+        }
         if (change.inserted > 0 && change.inserted + change.removed + change.moved <= fewRows && isVisible()) {
             for (const TaskItem &item : model_->items())
                 if (item.kind == TaskItem::Kind::task && !painters_.contains(item.key))
@@ -143,13 +151,18 @@ TaskRowPainter &TaskItemView::painterFor(const TaskItem &item) const
 
 int TaskItemView::measure(int row, int width) const
 {
+    return measure(row, width, DateISO::today());
+}
+
+int TaskItemView::measure(int row, int width, const QString &today) const
+{
     const TaskItem &item = model_->item(row);
     if (auto it = heights_.constFind(item.key); it != heights_.constEnd())
         return *it;
     int height = 0;
     switch (item.kind) {
     case TaskItem::Kind::task:
-        height = (item.divider ? 1 : 0) + painterFor(item).heightForWidth(item.inCard ? width - 2 : width);
+        height = (item.divider ? 1 : 0) + painterFor(item).heightForWidth(item.inCard ? width - 2 : width, today);
         break;
     case TaskItem::Kind::tab:
         height = (item.gapAbove ? sectionGap : 0) + SectionTab::tabSize(item.label, item.count, item.toggles).height();
@@ -179,10 +192,11 @@ void TaskItemView::relayout() const
     dirty_ = false;
     const int rows = model_ ? model_->rowCount() : 0;
     tops_.resize(rows + 1);
+    const QString today = DateISO::today();
     int y = 0;
     for (int row = 0; row < rows; ++row) {
         tops_[row] = y;
-        y += measure(row, width);
+        y += measure(row, width, today);
     }
     tops_[rows] = y;
     total_ = y;
@@ -397,11 +411,12 @@ void TaskItemView::paintEvent(QPaintEvent *event)
         Painting::fillAndStroke(p, card, Theme::radius, roundedCardCorners, Theme::surface(), Theme::border());
         p.restore();
     }
+    const QString today = DateISO::today();
     for (int row = first; row <= last; ++row)
-        paintItem(p, row, itemRect(row));
+        paintItem(p, row, itemRect(row), today);
 }
 
-void TaskItemView::paintItem(QPainter &p, int row, const QRect &rect) const
+void TaskItemView::paintItem(QPainter &p, int row, const QRect &rect, const QString &today) const
 {
     const TaskItem &item = model_->item(row);
     p.save();
@@ -420,7 +435,7 @@ void TaskItemView::paintItem(QPainter &p, int row, const QRect &rect) const
             p.setOpacity(p.opacity() * qBound<qreal>(0, enter, 1));
             p.translate(0, -(1 - enter) * body.height());
         }
-        painterFor(item).paint(p, body, taskState(item.key));
+        painterFor(item).paint(p, body, taskState(item.key), today);
         break;
     }
     case TaskItem::Kind::tab: {

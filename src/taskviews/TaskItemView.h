@@ -113,13 +113,14 @@ private:
     void relayout() const;
     void invalidate();
     int measure(int row, int width) const;
+    int measure(int row, int width, const QString &today) const;
     TaskRowPainter &painterFor(const TaskItem &item) const;
     Hit hitAt(const QPoint &point) const;
     void setHovered(const std::optional<QString> &key, bool checkHovered);
     void animate(const QString &channel, const QString &key, qreal from, qreal to, int curve);
     void updateKey(const QString &key);
     void placeRowWidgets();
-    void paintItem(QPainter &painter, int row, const QRect &rect) const;
+    void paintItem(QPainter &painter, int row, const QRect &rect, const QString &today) const;
     QRect cardRect(int firstRow, int lastRow) const;
 
     TaskItemModel *model_ = nullptr;

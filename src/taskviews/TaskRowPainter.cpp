@@ -13,9 +13,12 @@
 #include "Theme.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QPainter>
 
+#include <array>
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
@@ -38,17 +41,67 @@ int buttonsWidth(const MTask &task, bool compact)
     return compact ? button : 2 * button + buttonGap;
 }
 
+// Kept by text: the same few days, tags and labels come back on many rows.
+template <typename Make>
+const auto &kept(QHash<QString, std::invoke_result_t<Make>> &cache, const QString &key, Make make)
+{
+    if (cache.size() > 4096)
+        cache.clear();
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.insert(key, make());
+    return *it;
+}
+
 QSize itemSize(const TaskRowPainter::MetaItem &item)
 {
+    static QHash<QString, QSize> dues, tags, bits;
     switch (item.kind) {
     case TaskRowPainter::MetaItem::Kind::due:
-        return DueChip::chipSize(item.text);
+        return kept(dues, item.text, [&] { return DueChip::chipSize(item.text); });
     case TaskRowPainter::MetaItem::Kind::tag:
-        return TagChip::chipSize(item.text);
+        return kept(tags, item.text, [&] { return TagChip::chipSize(item.text); });
     case TaskRowPainter::MetaItem::Kind::bit:
         break;
     }
-    return MetaBit::bitSize(item.text);
+    return kept(bits, item.text, [&] { return MetaBit::bitSize(item.text); });
+}
+
+// The due chip's label for a day, against today.
+QString dayLabel(const QString &iso, const QString &today)
+{
+    static QHash<QString, QString> labels;
+    static QString labelsDay;
+    if (labelsDay != today) {
+        labels.clear();
+        labelsDay = today;
+    }
+    return kept(labels, iso, [&] { return DateISO::dayLabel(iso).value_or(iso); });
+}
+
+// The width of plain ASCII text as the sum of its characters' advances, or
+// -1 for other text: enough to tell that a title fits on one line without
+// shaping it.
+qreal asciiWidth(const QString &text, const QFont &font)
+{
+    static QHash<QString, std::array<qreal, 128>> tables; // by font key
+    const QString key = font.key();
+    auto it = tables.find(key);
+    if (it == tables.end()) {
+        std::array<qreal, 128> table{};
+        const QFontMetricsF fm(font);
+        for (int c = 32; c < 127; ++c)
+            table[c] = fm.horizontalAdvance(QChar(c));
+        it = tables.insert(key, table);
+    }
+    qreal width = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 32 || u >= 127)
+            return -1;
+        width += (*it)[u];
+    }
+    return width;
 }
 
 } // namespace
@@ -125,7 +178,7 @@ QList<TaskRowPainter::MetaItem> TaskRowPainter::metaItems(const MTask &task, con
     using Kind = MetaItem::Kind;
     QList<MetaItem> items;
     if (task.dueDate)
-        items.append({Kind::due, QStringLiteral("calendar"), DateISO::dayLabel(*task.dueDate).value_or(*task.dueDate),
+        items.append({Kind::due, QStringLiteral("calendar"), dayLabel(*task.dueDate, today),
                       *task.dueDate < today ? SystemColor::red() : Theme::muted(), *task.dueDate < today, {}});
     if (task.priority) {
         const QString &word = *task.priority;
@@ -176,15 +229,23 @@ void TaskRowPainter::setTask(const MTask &task, const Options &options)
 
 int TaskRowPainter::titleHeight(int width) const
 {
-    // Most titles fit on one line: that needs a width, not a layout.
-    if (!task_.text.contains(QLatin1Char('\n')) && title_.naturalWidth() <= width)
-        return int(std::ceil(QFontMetricsF(title_.font()).height()));
+    // Most titles fit on one line: that needs a width, not a layout. Short
+    // plain text is measured by its characters' advances, with room for what
+    // shaping could add.
+    const qreal quick = task_.text.size() < 200 ? asciiWidth(task_.text, title_.font()) : -1;
+    if ((quick >= 0 && quick * 1.05 + 2 <= width)
+        || (!task_.text.contains(QLatin1Char('\n')) && title_.naturalWidth() <= width)) {
+        static const int small = int(std::ceil(QFontMetricsF(titleFont(true)).height()));
+        static const int regular = int(std::ceil(QFontMetricsF(titleFont(false)).height()));
+        return options_.compact ? small : regular;
+    }
     return title_.heightForWidth(width);
 }
 
-const TaskRowPainter::Geometry &TaskRowPainter::geometry(int width) const
+const TaskRowPainter::Geometry &TaskRowPainter::geometry(int width) const { return geometry(width, DateISO::today()); }
+
+const TaskRowPainter::Geometry &TaskRowPainter::geometry(int width, const QString &today) const
 {
-    const QString today = DateISO::today();
     if (width == geometryWidth_ && today == geometryDay_)
         return geometry_;
     geometryWidth_ = width;
@@ -234,7 +295,12 @@ const TaskRowPainter::Geometry &TaskRowPainter::geometry(int width) const
 
 void TaskRowPainter::paint(QPainter &p, const QRect &rect, const State &state) const
 {
-    const Geometry &g = geometry(rect.width());
+    paint(p, rect, state, DateISO::today());
+}
+
+void TaskRowPainter::paint(QPainter &p, const QRect &rect, const State &state, const QString &today) const
+{
+    const Geometry &g = geometry(rect.width(), today);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.translate(rect.topLeft());

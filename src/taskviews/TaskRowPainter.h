@@ -97,10 +97,14 @@ public:
     // Laid out at a width against today's day; kept until the width, the day
     // or the task changes.
     const Geometry &geometry(int width) const;
+    // The same with today's day string as the host read it for a whole list.
+    const Geometry &geometry(int width, const QString &today) const;
     int heightForWidth(int width) const { return geometry(width).height; }
+    int heightForWidth(int width, const QString &today) const { return geometry(width, today).height; }
 
     // Draws the row into `rect`, only what crosses the painter's clip.
     void paint(QPainter &painter, const QRect &rect, const State &state) const;
+    void paint(QPainter &painter, const QRect &rect, const State &state, const QString &today) const;
 
     // What is under a point of a row of the given width (row coordinates).
     Part partAt(int width, const QPointF &point) const;

@@ -91,6 +91,31 @@ TEST(TaskItemModel, AppliesANewListAsTheRowsThatWentCameAndMoved)
     }
 }
 
+TEST(TaskItemModel, ShowsRowsComingInManyPlacesAsANewListNamingTheChangedOnes)
+{
+    // Every other row goes, then comes back: a hundred runs each way.
+    QStringList all, half;
+    for (int i = 0; i < 200; ++i) {
+        all.append(QString::number(i));
+        if (i % 2 == 0)
+            half.append(QString::number(i));
+    }
+    TaskItemModel model;
+    model.setTasks(tasks(all));
+    int resets = 0;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, &model, [&] { ++resets; });
+    model.setTasks(tasks(half));
+    EXPECT_EQ(keys(model), half);
+    QList<MTask> back = tasks(all);
+    back[4].text = QStringLiteral("Renamed");
+    model.setTasks(back);
+    EXPECT_EQ(keys(model), all);
+    EXPECT_EQ(resets, 2);
+    EXPECT_TRUE(model.lastChange().reset);
+    EXPECT_EQ(model.lastChange().changedKeys, QStringList{"4"}) << "the one kept row whose task changed";
+    EXPECT_EQ(model.item(model.rowOf("4")).task.text, "Renamed");
+}
+
 TEST(TaskItemModel, ReportsOnlyTheRowsWhoseTaskChanged)
 {
     TaskItemModel model;
