@@ -211,7 +211,7 @@ TEST(MainWindowBody, SignedOutPlaceholderOpensTheSignInWindow)
     EXPECT_TRUE(shell.router.isOpen(QStringLiteral("signin")));
     delete shell.router.window(QStringLiteral("signin"));
 
-    savePicture(window, QStringLiteral("signed-out"), 760);
+    picture(window, QStringLiteral("signed-out"), 760);
 }
 
 TEST_F(MainWindowViewTest, HeaderRowsCountOpenAndDoneTasks)
@@ -427,20 +427,55 @@ TEST(MainWindowPictures, EachViewWithTheSampleData)
     MainWindowView window(shell.environment());
     window.resize(960, 1400);
     window.show();
-    const std::pair<MainWindow::ListView, const char *> views[] = {
-        {MainWindow::ListView::dates, "dates"}, {MainWindow::ListView::tags, "tags"},
-        {MainWindow::ListView::completed, "completed"}};
-    for (const auto &[view, name] : views) {
+    TaskListView *list = window.taskPage()->taskList();
+    TaskItemView *rows = list->itemView();
+    // A row's rectangle in the window's picture.
+    auto inWindow = [&](const QRect &rect) { return QRect(rows->viewport()->mapTo(&window, rect.topLeft()), rect.size()); };
+    for (MainWindow::ListView view : {MainWindow::ListView::dates, MainWindow::ListView::tags,
+                                      MainWindow::ListView::completed}) {
         window.model()->setView(view);
         settle();
-        const QString path = QStringLiteral(MIRVON_GALLERY_DIR) + QStringLiteral("/mainwindow-window-") + name + ".png";
-        EXPECT_TRUE(window.grab().save(path)) << path.toStdString();
+        const QString name = QStringLiteral("view %1").arg(int(view));
+        const QImage image = window.grab().toImage();
+        expectNothingCutOff(window, name);
+        // The list keeps inside the column, the column inside the window.
+        EXPECT_LE(list->mapTo(&window, QPoint(list->width(), 0)).x(), window.width()) << name.toStdString();
+        int checked = 0;
+        for (const TaskItem &item : rows->itemModel()->items()) {
+            if (item.kind != TaskItem::Kind::task || !rows->isVisible())
+                continue;
+            const QRect rect = inWindow(rows->itemRect(item.key));
+            if (rect.bottom() >= image.height())
+                break;
+            const TaskRowPainter::Geometry &g = rows->taskPainter(item.key)->geometry(rect.width());
+            const QRect title = g.title.toRect().translated(rect.topLeft() + QPoint(0, item.divider ? 1 : 0));
+            const QColor ink = inkIn(image, title, Theme::surface());
+            EXPECT_GE(contrast(ink, Theme::surface()), 4.5) << item.task.text.toStdString();
+            ++checked;
+        }
+        EXPECT_GT(checked, 0) << name.toStdString();
     }
+
+    // Back in the date view: the add rows read "Add task" in the muted
+    // colour, not in ink; a selected row carries the accent's tint.
     window.model()->setView(MainWindow::ListView::dates);
+    window.model()->selectTask(shell.tasks.open().at(0).id);
+    settle();
+    const QImage image = window.grab().toImage();
+    const QString addRow = list->listModel()->sectionIds().value(1);
+    const QRect add = inWindow(rows->itemRect(TaskListModel::addRowKey(addRow)));
+    ASSERT_FALSE(add.isEmpty()) << addRow.toStdString();
+    const QColor label = inkIn(image, add.adjusted(20, 2, 0, -1), Theme::surface());
+    EXPECT_LT(contrast(label, Theme::muted()), contrast(label, Theme::ink())) << "drawn in the muted colour";
+    const QRect selected = inWindow(rows->itemRect(shell.tasks.open().at(0).id));
+    const QColor fill = image.pixelColor(selected.right() - 60, selected.bottom() - 3);
+    EXPECT_NE(fill.rgb(), Theme::surface().rgb()) << "the selection's fill";
+    EXPECT_GT(fill.blueF() - fill.redF(), Theme::surface().blueF() - Theme::surface().redF()) << "tinted with the accent";
+
     window.model()->openTask(shell.tasks.open().at(0).id);
     ASSERT_NE(window.sheet(), nullptr);
     settle();
-    EXPECT_TRUE(window.sheet()->grab().save(QStringLiteral(MIRVON_GALLERY_DIR) + "/mainwindow-sheet.png"));
+    expectNothingCutOff(*window.sheet(), QStringLiteral("sheet"));
 }
 
 } // namespace

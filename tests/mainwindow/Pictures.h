@@ -1,17 +1,66 @@
 #pragma once
 
-// Pictures of the window's pieces, written under the build folder's gallery/
-// to be looked at.
+// Pictures of the window's pieces, rendered offscreen and checked for what a
+// member would see: nothing cut off by its parent, text that stands out from
+// what is behind it, the colours a state should have.
 #include "Theme.h"
 
-#include <QDir>
+#include <QAbstractScrollArea>
 #include <QImage>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
-// Renders the widget at the width (its own height) on the window background.
-inline void savePicture(QWidget &widget, const QString &name, int width)
+#include <cmath>
+
+// The contrast ratio of two colours as seen (relative luminance, 1 to 21).
+inline double contrast(const QColor &a, const QColor &b)
+{
+    auto luminance = [](const QColor &c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// The pixel of a rectangle that stands out most from `background`: the
+// colour its text or symbol is drawn in.
+inline QColor inkIn(const QImage &image, const QRect &rect, const QColor &background)
+{
+    QColor best = background;
+    double most = 1;
+    const QRect r = rect.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (const double k = contrast(c, background); k > most) {
+                most = k;
+                best = c;
+            }
+        }
+    return best;
+}
+
+// Every shown child lies inside its parent (scrolled content aside).
+inline void expectNothingCutOff(const QWidget &widget, const QString &name)
+{
+    for (const QWidget *child : widget.findChildren<QWidget *>()) {
+        const QWidget *parent = child->parentWidget();
+        if (!child->isVisibleTo(&widget) || child->isWindow() || !parent)
+            continue;
+        if (auto *area = qobject_cast<const QAbstractScrollArea *>(parent->parentWidget());
+            area && area->viewport() == parent)
+            continue;
+        EXPECT_TRUE(parent->rect().contains(child->geometry()))
+            << name.toStdString() << ": " << child->metaObject()->className() << " "
+            << child->objectName().toStdString() << " leaves its " << parent->metaObject()->className();
+    }
+}
+
+// Renders the widget at the width (its own height) on the window background
+// and checks that nothing in it is cut off.
+inline QImage picture(QWidget &widget, const QString &name, int width)
 {
     widget.setAutoFillBackground(true);
     QPalette palette = widget.palette();
@@ -19,10 +68,16 @@ inline void savePicture(QWidget &widget, const QString &name, int width)
     widget.setPalette(palette);
     widget.resize(width, widget.hasHeightForWidth() ? widget.heightForWidth(width) : widget.sizeHint().height());
     widget.show();
-    const QString dir = QStringLiteral(MIRVON_GALLERY_DIR);
-    QDir().mkpath(dir);
-    const QString path = dir + QStringLiteral("/mainwindow-") + name + QStringLiteral(".png");
     const QImage image = widget.grab().toImage();
-    ASSERT_FALSE(image.isNull()) << name.toStdString();
-    EXPECT_TRUE(image.save(path)) << path.toStdString();
+    EXPECT_FALSE(image.isNull()) << name.toStdString();
+    expectNothingCutOff(widget, name);
+    return image;
+}
+
+// A label's text in the picture stands out from its background (4.5:1).
+inline void expectReadable(const QImage &image, const QWidget &root, const QWidget &text, const QColor &background,
+                           const char *what)
+{
+    const QRect rect(text.mapTo(&root, QPoint(0, 0)) * image.devicePixelRatio(), text.size() * image.devicePixelRatio());
+    EXPECT_GE(contrast(inkIn(image, rect, background), background), 4.5) << what;
 }
