@@ -32,7 +32,7 @@ void appendTasks(QList<TaskItem> &items, const QString &sectionId, const QList<M
         item.key = task.id;
         item.group = sectionId;
         item.inCard = true;
-        item.task = task;
+        item.task = &task;
         item.hideTag = hideTag;
         item.divider = !first;
         first = false;
@@ -48,15 +48,16 @@ QString TaskListModel::tabKey(const QString &sectionId) { return partKey("tab", 
 
 QString TaskListModel::addRowKey(const QString &sectionId) { return partKey("add", sectionId); }
 
-QList<TaskItem> TaskListModel::itemsFor(const QList<MainWindow::Section> &sections, const QSet<QString> &collapsed,
+QList<TaskItem> TaskListModel::itemsFor(const Records &records, const QSet<QString> &collapsed,
                                         MainWindow::ListView view, bool searching)
 {
     QList<TaskItem> items;
     qsizetype count = 0;
-    for (const MainWindow::Section &section : sections)
-        count += section.items.size() + 8;
+    for (qsizetype i = 0; i < records.sections.size(); ++i)
+        count += records.sections[i].items.size() + 2 * records.groups[i].size() + 8;
     items.reserve(count);
-    for (const MainWindow::Section &section : sections) {
+    for (qsizetype index = 0; index < records.sections.size(); ++index) {
+        const MainWindow::Section &section = records.sections[index];
         TaskItem tab;
         tab.kind = TaskItem::Kind::tab;
         tab.key = tabKey(section.id);
@@ -72,7 +73,7 @@ QList<TaskItem> TaskListModel::itemsFor(const QList<MainWindow::Section> &sectio
         if (collapsedNow)
             continue;
         if (section.groupByTag) {
-            for (const MainWindow::TagGroup &group : MainWindow::groupByTag(section.items)) {
+            for (const MainWindow::TagGroup &group : records.groups[index]) {
                 TaskItem heading;
                 heading.kind = TaskItem::Kind::heading;
                 heading.key = partKey("group", section.id, group.key);
@@ -117,7 +118,14 @@ void TaskListModel::setSections(const QList<MainWindow::Section> &sections, cons
         tags_.insert(section.id, section.tag);
         defaults_.insert(section.id, InlineAdd::defaultsFor(section, view, searching));
     }
-    setItems(itemsFor(sections, collapsed, view, searching));
+    auto records = std::make_shared<Records>();
+    records->sections = sections;
+    for (const MainWindow::Section &section : sections)
+        records->groups.append(section.groupByTag && !collapsed.contains(section.id)
+                                   ? MainWindow::groupByTag(section.items)
+                                   : QList<MainWindow::TagGroup>());
+    QList<TaskItem> items = itemsFor(*records, collapsed, view, searching);
+    setItems(std::move(items), std::move(records));
 }
 
 QStringList TaskListModel::rowIds(const QString &sectionId) const

@@ -21,9 +21,15 @@ public:
     void setSections(const QList<MainWindow::Section> &sections, const QSet<QString> &collapsed,
                      MainWindow::ListView view, bool searching);
 
-    // The rows of the sections, in order (no state of this model).
-    static QList<TaskItem> itemsFor(const QList<MainWindow::Section> &sections, const QSet<QString> &collapsed,
-                                    MainWindow::ListView view, bool searching);
+    // What the rows point to: the sections and their tag groups as given.
+    struct Records
+    {
+        QList<MainWindow::Section> sections;
+        QList<QList<MainWindow::TagGroup>> groups; // per section; empty when not grouped
+    };
+    // The rows of the sections, in order, pointing into `records`.
+    static QList<TaskItem> itemsFor(const Records &records, const QSet<QString> &collapsed, MainWindow::ListView view,
+                                    bool searching);
 
     // Keys of the rows that are not tasks.
     static QString tabKey(const QString &sectionId);

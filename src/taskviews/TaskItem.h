@@ -20,8 +20,9 @@ struct TaskItem
     QString group;
     bool inCard = false; // drawn on its group's card
 
-    // task
-    MTask task;
+    // task: the record, held by the list the model was given (see
+    // TaskItemModel::setItems), not copied per row
+    const MTask *task = nullptr;
     std::optional<QString> hideTag;
     // A divider above the row: indented under the title for a task, the
     // card's width for the add row.
@@ -42,7 +43,7 @@ struct TaskItem
     bool operator==(const TaskItem &other) const
     {
         return kind == other.kind && key == other.key && group == other.group && inCard == other.inCard
-            && task == other.task && hideTag == other.hideTag && divider == other.divider && label == other.label
+            && (task == other.task || (task && other.task && *task == *other.task)) && hideTag == other.hideTag && divider == other.divider && label == other.label
             && tag == other.tag && style.icon == other.style.icon && style.hue == other.style.hue
             && style.labelTint == other.style.labelTint && count == other.count && collapsed == other.collapsed
             && toggles == other.toggles && gapAbove == other.gapAbove && height == other.height;

@@ -16,20 +16,24 @@ TaskItemModel::TaskItemModel(QObject *parent) : QAbstractListModel(parent) {}
 
 void TaskItemModel::setTasks(const QList<MTask> &tasks, bool dividers)
 {
+    // A shared copy of the list: its records stay where they are.
+    auto records = std::make_shared<const QList<MTask>>(tasks);
     QList<TaskItem> items;
     items.reserve(tasks.size());
-    for (const MTask &task : tasks) {
+    for (const MTask &task : *records) {
         TaskItem item;
         item.key = task.id;
-        item.task = task;
+        item.task = &task;
         item.divider = dividers && !items.isEmpty();
         items.append(std::move(item));
     }
-    setItems(std::move(items));
+    setItems(std::move(items), std::move(records));
 }
 
-void TaskItemModel::setItems(QList<TaskItem> next)
+void TaskItemModel::setItems(QList<TaskItem> next, std::shared_ptr<const void> records)
 {
+    // The rows before point into the records before until every row is set.
+    const std::shared_ptr<const void> before = std::exchange(records_, std::move(records));
     Change change;
     QHash<QString, int> nextRows;
     nextRows.reserve(next.size());
@@ -138,6 +142,7 @@ void TaskItemModel::setItems(QList<TaskItem> next)
     // Rows whose content changed, reported in runs.
     for (int i = 0; i < next.size();) {
         if (fresh[i] || items_[i] == next[i]) {
+            items_[i].task = next[i].task;
             ++i;
             continue;
         }
@@ -187,7 +192,7 @@ QVariant TaskItemModel::data(const QModelIndex &index, int role) const
         return item.group;
     case Qt::CheckStateRole:
         if (item.kind == TaskItem::Kind::task)
-            return item.task.done ? Qt::Checked : Qt::Unchecked;
+            return item.task->done ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
@@ -199,12 +204,12 @@ QVariant TaskItemModel::data(const QModelIndex &index, int role) const
     switch (item.kind) {
     case TaskItem::Kind::task: {
         if (!spoken)
-            return item.task.text;
-        QString text = item.task.text;
-        if (item.task.done)
+            return item.task->text;
+        QString text = item.task->text;
+        if (item.task->done)
             text += tr(", done");
-        if (item.task.dueDate)
-            text += tr(", due %1").arg(DateISO::dayLabel(*item.task.dueDate).value_or(*item.task.dueDate));
+        if (item.task->dueDate)
+            text += tr(", due %1").arg(DateISO::dayLabel(*item.task->dueDate).value_or(*item.task->dueDate));
         return text;
     }
     case TaskItem::Kind::tab:

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QList>
 
+#include <memory>
+
 // The rows of a painted task list. setItems applies a new list by what
 // changed, keyed by each row's key: rows that went are removed, the rows that
 // stay are reordered as one layout change, new rows are inserted and rows
@@ -23,7 +25,9 @@ public:
 
     explicit TaskItemModel(QObject *parent = nullptr);
 
-    void setItems(QList<TaskItem> items);
+    // `records` holds the tasks the items point to; it is kept until the next
+    // list replaces it.
+    void setItems(QList<TaskItem> items, std::shared_ptr<const void> records);
     // The rows of a plain list of tasks, one per task, keyed by task id.
     void setTasks(const QList<MTask> &tasks, bool dividers = false);
 
@@ -56,6 +60,7 @@ private:
     void reindex();
 
     QList<TaskItem> items_;
+    std::shared_ptr<const void> records_;
     QHash<QString, int> rows_;
     Change lastChange_;
 };

@@ -93,7 +93,7 @@ void TaskItemView::setItemModel(TaskItemModel *model)
             heights_.remove(key);
             const int row = model_->rowOf(key);
             if (auto it = painters_.find(key); it != painters_.end())
-                it->setTask(model_->item(row).task, {compact_, model_->item(row).hideTag, bool(onOpen)});
+                it->setTask(*model_->item(row).task, {compact_, model_->item(row).hideTag, bool(onOpen)});
         }
         if (change.inserted > 0 && change.inserted + change.removed + change.moved <= fewRows && isVisible()) {
             for (const TaskItem &item : model_->items())
@@ -144,7 +144,7 @@ TaskRowPainter &TaskItemView::painterFor(const TaskItem &item) const
     auto it = painters_.find(item.key);
     if (it == painters_.end()) {
         it = painters_.insert(item.key, TaskRowPainter());
-        it->setTask(item.task, {compact_, item.hideTag, bool(onOpen)});
+        it->setTask(*item.task, {compact_, item.hideTag, bool(onOpen)});
     }
     return *it;
 }
@@ -247,7 +247,7 @@ qreal TaskItemView::value(const QString &channel, const QString &key) const
     if (channel == QLatin1String("selection"))
         return selected_ && *selected_ == key ? 1 : 0;
     if (channel == QLatin1String("done"))
-        return item && item->task.done ? 1 : 0;
+        return item && item->task && item->task->done ? 1 : 0;
     if (channel == QLatin1String("chevron"))
         return item && item->collapsed ? -90 : 0;
     return 1;
@@ -552,22 +552,23 @@ void TaskItemView::mouseReleaseEvent(QMouseEvent *event)
         return;
     // Copies: a callback may change the model under the item.
     const TaskItem item = model_->item(hit.row);
+    const MTask task = item.task ? *item.task : MTask();
     switch (item.kind) {
     case TaskItem::Kind::task:
         if (hit.part == pressed.part) {
             switch (hit.part) {
             case TaskRowPainter::Part::check:
-                TaskCommands::toggleDone(actions_, item.task);
+                TaskCommands::toggleDone(actions_, task);
                 break;
             case TaskRowPainter::Part::sun:
-                TaskCommands::toggleToday(actions_, item.task);
+                TaskCommands::toggleToday(actions_, task);
                 break;
             case TaskRowPainter::Part::trash:
-                TaskCommands::remove(actions_, item.task);
+                TaskCommands::remove(actions_, task);
                 break;
             case TaskRowPainter::Part::title:
                 if (onOpen)
-                    onOpen(item.task);
+                    onOpen(task);
                 break;
             default:
                 break;
@@ -594,7 +595,7 @@ QMenu *TaskItemView::contextMenuFor(const QString &key, QWidget *parent) const
     const int row = model_ ? model_->rowOf(key) : -1;
     if (row < 0 || model_->item(row).kind != TaskItem::Kind::task)
         return nullptr;
-    return TaskCommands::contextMenu(actions_, model_->item(row).task, parent);
+    return TaskCommands::contextMenu(actions_, *model_->item(row).task, parent);
 }
 
 void TaskItemView::contextMenuEvent(QContextMenuEvent *event)
@@ -645,10 +646,10 @@ void TaskItemView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bo
             auto it = painters_.find(item.key);
             if (it != painters_.end()) {
                 const bool wasDone = it->task().done;
-                it->setTask(item.task, {compact_, item.hideTag, bool(onOpen)});
-                if (wasDone != item.task.done && isVisible()) {
-                    animate(QStringLiteral("done"), item.key, wasDone ? 1 : 0, item.task.done ? 1 : 0, checkCurve);
-                    if (item.task.done)
+                it->setTask(*item.task, {compact_, item.hideTag, bool(onOpen)});
+                if (wasDone != item.task->done && isVisible()) {
+                    animate(QStringLiteral("done"), item.key, wasDone ? 1 : 0, item.task->done ? 1 : 0, checkCurve);
+                    if (item.task->done)
                         animate(QStringLiteral("pop"), item.key, 1.3, 1, checkCurve);
                 }
             }

@@ -450,7 +450,7 @@ TEST(MainWindowPictures, EachViewWithTheSampleData)
             const TaskRowPainter::Geometry &g = rows->taskPainter(item.key)->geometry(rect.width());
             const QRect title = g.title.toRect().translated(rect.topLeft() + QPoint(0, item.divider ? 1 : 0));
             const QColor ink = inkIn(image, title, Theme::surface());
-            EXPECT_GE(contrast(ink, Theme::surface()), 4.5) << item.task.text.toStdString();
+            EXPECT_GE(contrast(ink, Theme::surface()), 4.5) << item.task->text.toStdString();
             ++checked;
         }
         EXPECT_GT(checked, 0) << name.toStdString();

@@ -81,7 +81,7 @@ TEST_F(PopoverQuickAdd, ALineWithoutADateLandsInTodayAndInTheDatabase)
 
     const bool listed = waitUntil([&] {
         for (const TaskItem &item : view->todayRows()->itemModel()->items())
-            if (item.task.text == QLatin1String("buy milk"))
+            if (item.task && item.task->text == QLatin1String("buy milk"))
                 return true;
         return false;
     });

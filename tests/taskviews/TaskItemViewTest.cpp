@@ -113,7 +113,7 @@ TEST(TaskItemModel, ShowsRowsComingInManyPlacesAsANewListNamingTheChangedOnes)
     EXPECT_EQ(resets, 2);
     EXPECT_TRUE(model.lastChange().reset);
     EXPECT_EQ(model.lastChange().changedKeys, QStringList{"4"}) << "the one kept row whose task changed";
-    EXPECT_EQ(model.item(model.rowOf("4")).task.text, "Renamed");
+    EXPECT_EQ(model.item(model.rowOf("4")).task->text, "Renamed");
 }
 
 TEST(TaskItemModel, ReportsOnlyTheRowsWhoseTaskChanged)
@@ -131,7 +131,7 @@ TEST(TaskItemModel, ReportsOnlyTheRowsWhoseTaskChanged)
     model.setTasks(next);
     EXPECT_EQ(changedRows, 1);
     EXPECT_EQ(first, 2);
-    EXPECT_TRUE(model.item(2).task.done);
+    EXPECT_TRUE(model.item(2).task->done);
 }
 
 TEST(TaskItemModel, GivesEachRowsTextAndStateToAssistiveTechnology)
