@@ -109,7 +109,7 @@ void InlineAdd::paintEvent(QPaintEvent *)
     // The field's edge shows that the row is being typed into.
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF edge = QRectF(field_->geometry()).adjusted(-6, -3, 6, 3);
+    const QRectF edge = QRectF(field_->geometry()).adjusted(-6, -2, 6, 2);
     Painting::fillAndStroke(p, edge, 6, Painting::all, Theme::surface(), field_->hasFocus() ? Theme::accent() : Theme::border());
 }
 

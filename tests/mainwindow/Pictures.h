@@ -3,6 +3,7 @@
 // Pictures of the window's pieces, rendered offscreen and checked for what a
 // member would see: nothing cut off by its parent, text that stands out from
 // what is behind it, the colours a state should have.
+#include "PictureChecks.h"
 #include "Theme.h"
 
 #include <QAbstractScrollArea>
@@ -11,36 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
-// The contrast ratio of two colours as seen (relative luminance, 1 to 21).
-inline double contrast(const QColor &a, const QColor &b)
-{
-    auto luminance = [](const QColor &c) {
-        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    const double x = luminance(a), y = luminance(b);
-    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
-}
-
-// The pixel of a rectangle that stands out most from `background`: the
-// colour its text or symbol is drawn in.
-inline QColor inkIn(const QImage &image, const QRect &rect, const QColor &background)
-{
-    QColor best = background;
-    double most = 1;
-    const QRect r = rect.intersected(image.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (const double k = contrast(c, background); k > most) {
-                most = k;
-                best = c;
-            }
-        }
-    return best;
-}
 
 // Every shown child lies inside its parent (scrolled content aside).
 inline void expectNothingCutOff(const QWidget &widget, const QString &name)

@@ -5,6 +5,7 @@
 #include "Card.h"
 #include "DueChip.h"
 #include "FakeTaskActions.h"
+#include "PictureChecks.h"
 #include "Greeting.h"
 #include "MetaBit.h"
 #include "SectionCard.h"
@@ -31,32 +32,6 @@
 #include <cmath>
 
 namespace {
-
-// The contrast ratio of two colours as seen (relative luminance, 1 to 21).
-double contrast(const QColor &a, const QColor &b)
-{
-    auto luminance = [](const QColor &c) {
-        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    const double x = luminance(a), y = luminance(b);
-    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
-}
-
-// The pixel of a rectangle that stands out most from `background`.
-QColor inkIn(const QImage &image, const QRect &rect, const QColor &background)
-{
-    QColor best = background;
-    double most = 1;
-    const QRect r = rect.intersected(image.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            if (const double k = contrast(image.pixelColor(x, y), background); k > most) {
-                most = k;
-                best = image.pixelColor(x, y);
-            }
-    return best;
-}
 
 // Renders the widget on the window background and checks that something
 // was drawn.
