@@ -7,6 +7,7 @@
 #include "MessageStore.h"
 #include "OKRStore.h"
 #include "OrgStore.h"
+#include "PaintWatch.h"
 #include "ReduceMotion.h"
 #include "TaskStore.h"
 #include "Theme.h"
@@ -16,7 +17,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -29,21 +29,6 @@ class NoRefresh : public TokenRefresher
 {
 public:
     std::shared_ptr<Handle> start(const AuthTokens &, Done) override { return nullptr; }
-};
-
-// Notes the first paint after it is armed.
-class PaintWatch : public QObject
-{
-public:
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
 };
 
 // Milliseconds from `show` until the window has painted; `hide` then puts it away.

@@ -1,33 +1,55 @@
 #include "ClampedText.h"
 
+#include "LayoutChain.h"
+
+#include <QPaintEvent>
 #include <QPainter>
-#include <QTextLayout>
 
 #include <cmath>
 
 namespace {
 // Wide enough for a short sentence before it wraps, when nothing limits it.
 constexpr int naturalWidthLimit = 360;
+// Characters laid out per turn of the event loop: a few milliseconds.
+constexpr qsizetype slice = 8192;
 } // namespace
 
 ClampedText::ClampedText(const QString &text, const QFont &font, const QColor &color, int maximumLines, QWidget *parent)
-    : QWidget(parent), font_(font), color_(color), maximumLines_(maximumLines)
+    : QWidget(parent), clamp_(font, maximumLines), color_(color)
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setFont(font);
+    more_.setSingleShot(true);
+    more_.setInterval(0);
+    connect(&more_, &QTimer::timeout, this, &ClampedText::layOutMore);
     setText(text);
 }
 
 void ClampedText::setText(const QString &text)
 {
-    if (text == text_ && !accessibleName().isEmpty())
+    if (text == clamp_.text() && !accessibleName().isEmpty())
         return;
-    text_ = text;
+    clamp_.setText(text);
+    laidOutWidth_ = -1;
     setAccessibleName(text);
     updateGeometry();
     update();
+}
+
+void ClampedText::layOutMore()
+{
+    if (!isVisible() || width() == laidOutWidth_)
+        return;
+    if (!clamp_.layOutMore(width(), slice)) {
+        more_.start();
+        return;
+    }
+    laidOutWidth_ = width();
+    // The layout may have been given an estimate.
+    if (clamp_.heightForWidth(width()) != height())
+        LayoutChain::refresh(this);
 }
 
 void ClampedText::setColor(const QColor &color)
@@ -38,64 +60,35 @@ void ClampedText::setColor(const QColor &color)
 
 QStringList ClampedText::lines(int width) const
 {
-    // Hard line breaks stay; each paragraph wraps on its own.
-    QStringList all;
-    for (const QString &paragraph : text_.split(QLatin1Char('\n'))) {
-        if (paragraph.isEmpty()) {
-            all.append(QString());
-            continue;
-        }
-        QTextLayout layout(paragraph, font_);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(qMax(1, width));
-            all.append(paragraph.mid(line.textStart(), line.textLength()));
-        }
-        layout.endLayout();
-    }
-    if (maximumLines_ > 0 && all.size() > maximumLines_) {
-        // The last kept line takes the rest of the text, cut with an ellipsis.
-        const QString rest = all.mid(maximumLines_ - 1).join(QLatin1Char(' ')).simplified();
-        all.resize(maximumLines_);
-        all.last() = QFontMetricsF(font_).elidedText(rest, Qt::ElideRight, width);
-    }
-    return all;
+    QStringList shown;
+    for (const TextClamp::Line &line : clamp_.layout(width).lines)
+        shown.append(line.text);
+    return shown;
 }
 
-int ClampedText::heightForWidth(int width) const
-{
-    const QFontMetricsF fm(font_);
-    return int(std::ceil(lines(width).size() * fm.lineSpacing()));
-}
+int ClampedText::heightForWidth(int width) const { return clamp_.estimatedHeight(width); }
+
+int ClampedText::hintWidth() const { return qMin(int(std::ceil(clamp_.naturalWidth(naturalWidthLimit))) + 1, naturalWidthLimit); }
 
 QSize ClampedText::sizeHint() const
 {
-    const QFontMetricsF fm(font_);
-    qreal widest = 0;
-    for (const QString &paragraph : text_.split(QLatin1Char('\n')))
-        widest = qMax(widest, fm.horizontalAdvance(paragraph));
-    const int width = qMin(int(std::ceil(widest)) + 1, naturalWidthLimit);
-    return {width, heightForWidth(width)};
+    const int width = hintWidth();
+    // Only a hint: the layout asks heightForWidth at the width it gives.
+    return {width, clamp_.estimatedHeight(width)};
 }
 
 QSize ClampedText::minimumSizeHint() const
 {
-    const QFontMetricsF fm(font_);
-    return {qMin(sizeHint().width(), 40), int(std::ceil(fm.lineSpacing()))};
+    const QFontMetricsF fm(clamp_.font());
+    return {qMin(hintWidth(), 40), int(std::ceil(fm.lineSpacing()))};
 }
 
-void ClampedText::paintEvent(QPaintEvent *)
+void ClampedText::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
-    p.setFont(font_);
     p.setPen(color_);
-    const QFontMetricsF fm(font_);
-    qreal y = 0;
-    for (const QString &line : lines(width())) {
-        p.drawText(QPointF(0, y + fm.ascent()), line);
-        y += fm.lineSpacing();
-    }
+    clamp_.paint(p, QPointF(0, 0), width(), event->rect());
+    // The rest after the window's first paint, and only for text in sight.
+    if (width() != laidOutWidth_)
+        more_.start();
 }

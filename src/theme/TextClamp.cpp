@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -16,6 +17,10 @@ constexpr qsizetype keptWidths = 8;
 constexpr qsizetype shortText = 2000;
 // Pieces the natural width is measured in.
 constexpr qsizetype measureChunk = 1024;
+// The most of a text measured for its natural width.
+constexpr qsizetype measureLimit = 16384;
+// The most of a paragraph handed to the line breaker at once.
+constexpr qsizetype windowSize = 16384;
 
 std::atomic<qint64> laidOut{0};
 
@@ -69,6 +74,7 @@ void TextClamp::dropLayouts()
 {
     kept_.clear();
     naturalWidth_ = -1;
+    advance_ = -1;
 }
 
 qreal TextClamp::lineStep() const
@@ -83,7 +89,7 @@ int TextClamp::heightOf(qsizetype lineCount) const
     return int(std::ceil(lineCount * fm.height() + (lineCount - 1) * (fm.leading() + extraLineSpacing_)));
 }
 
-const TextClamp::Kept &TextClamp::kept(int width) const
+TextClamp::Kept &TextClamp::kept(int width) const
 {
     width = qMax(1, width);
     for (qsizetype i = 0; i < kept_.size(); ++i) {
@@ -95,106 +101,150 @@ const TextClamp::Kept &TextClamp::kept(int width) const
     }
     if (kept_.size() == keptWidths)
         kept_.removeLast();
-    Layout layout = build(width);
-    const qsizetype count = layout.lines.size();
-    kept_.prepend({width, std::move(layout), QList<std::optional<QStaticText>>(count)});
+    Kept fresh;
+    fresh.width = width;
+    kept_.prepend(std::move(fresh));
     return kept_.first();
 }
 
-const TextClamp::Layout &TextClamp::layout(int width) const { return kept(width).layout; }
+void TextClamp::finish(Kept &k) const
+{
+    if (k.finished)
+        return;
+    if (maximumLines_ == 0) {
+        extend(k, std::numeric_limits<qsizetype>::max(), std::numeric_limits<qsizetype>::max());
+    } else {
+        // One line past the limit tells whether the text goes on.
+        extend(k, maximumLines_ + 1, std::numeric_limits<qsizetype>::max());
+        if (k.layout.lines.size() > maximumLines_) {
+            // The last kept line takes the rest of the text, cut with an ellipsis.
+            const qsizetype last = maximumLines_ - 1;
+            const qsizetype guess = k.starts[last + 1] - k.starts[last] + k.layout.lines[last + 1].text.size();
+            k.layout.lines.resize(maximumLines_);
+            k.starts.resize(maximumLines_);
+            const QString rest = elidedRest(k.starts[last], guess, k.width, k.layout.elided);
+            k.layout.lines.last() = {rest, QFontMetricsF(font_).horizontalAdvance(rest)};
+        }
+    }
+    k.layout.height = heightOf(k.layout.lines.size());
+    k.finished = true;
+}
+
+void TextClamp::extend(Kept &k, qsizetype wanted, qsizetype budget) const
+{
+    const qreal average = qMax<qreal>(1, QFontMetricsF(font_).averageCharWidth());
+    const qsizetype perLine = qsizetype(k.width / average) + 1;
+    qsizetype spent = 0;
+    while (!k.complete && k.layout.lines.size() < wanted && spent < budget) {
+        qsizetype end = text_.indexOf(QLatin1Char('\n'), k.next);
+        if (end < 0)
+            end = text_.size();
+        if (k.next == end) {
+            // An empty paragraph is one empty line.
+            if (!k.paragraphStarted) {
+                k.layout.lines.append({QString(), 0});
+                k.starts.append(k.next);
+            }
+            if (end == text_.size()) {
+                k.complete = true;
+                break;
+            }
+            k.next = end + 1;
+            k.paragraphStarted = false;
+            continue;
+        }
+        // A window of the paragraph about the size of the lines wanted: a
+        // line starts afresh wherever the one before it ended, so the lines
+        // of a window but its last are those of the whole paragraph. A
+        // window that gives fewer than two lines grows.
+        const qsizetype length = end - k.next;
+        // (No paragraph has more lines than characters.)
+        const qsizetype need = qMin(wanted - k.layout.lines.size(), length);
+        const qsizetype guess = need > length / perLine ? length : 2 * perLine * (need + 1) + 32;
+        qsizetype window = cutAt(text_, k.next + std::min({length, qMax<qsizetype>(256, budget - spent), guess, windowSize})) - k.next;
+        for (;;) {
+            const bool whole = window >= length;
+            const QString part = text_.mid(k.next, window);
+            QTextLayout layout(part, font_);
+            layout.setTextOption(wrapping());
+            layout.beginLayout();
+            QList<QTextLine> made;
+            while (qsizetype(made.size()) < (whole ? need : need + 1)) {
+                QTextLine line = layout.createLine();
+                if (!line.isValid())
+                    break;
+                line.setLineWidth(k.width);
+                made.append(line);
+            }
+            layout.endLayout();
+            laidOut += part.size();
+            spent += part.size();
+            if (whole || made.size() >= 2) {
+                const qsizetype take = whole ? made.size() : qMin<qsizetype>(made.size() - 1, need);
+                for (qsizetype i = 0; i < take; ++i) {
+                    const QTextLine &line = made[i];
+                    k.layout.lines.append({part.mid(line.textStart(), line.textLength()), line.naturalTextWidth()});
+                    k.starts.append(k.next + line.textStart());
+                }
+                const QTextLine &last = made[take - 1];
+                k.next += last.textStart() + last.textLength();
+                k.paragraphStarted = true;
+                break;
+            }
+            window = cutAt(text_, k.next + qMin(length, window * 4)) - k.next;
+        }
+    }
+}
+
+const TextClamp::Layout &TextClamp::layout(int width) const
+{
+    Kept &k = kept(width);
+    finish(k);
+    return k.layout;
+}
 
 int TextClamp::heightForWidth(int width) const { return layout(width).height; }
 
 int TextClamp::estimatedHeight(int width) const
 {
-    width = qMax(1, width);
-    for (const Kept &k : kept_) {
-        if (k.width == width)
-            return k.layout.height;
-    }
     if (maximumLines_ > 0 || text_.size() < shortText)
         return heightForWidth(width);
-    // As if every character were of average width, plus a part line per
-    // paragraph.
-    const qsizetype paragraphs = text_.count(QLatin1Char('\n')) + 1;
-    const qreal average = QFontMetricsF(font_).averageCharWidth();
-    const qsizetype lines = paragraphs + qsizetype(std::ceil(text_.size() * average / width));
-    return heightOf(lines);
+    width = qMax(1, width);
+    for (Kept &k : kept_) {
+        if (k.width != width || k.next == 0)
+            continue;
+        if (k.complete) {
+            finish(k);
+            return k.layout.height;
+        }
+        // The rest as dense in lines as what is laid out.
+        const qsizetype lines = k.layout.lines.size();
+        const qreal perCharacter = qreal(lines) / k.next;
+        return heightOf(lines + qsizetype(std::ceil((text_.size() - k.next) * perCharacter)));
+    }
+    // Nothing laid out at this width: the text's length at the advance of its
+    // first characters, less about half a word at each line's end, and a part
+    // line per paragraph. A layout pass asks at many widths; none is laid out.
+    if (advance_ < 0) {
+        const QString sample = text_.left(cutAt(text_, shortText));
+        advance_ = QFontMetricsF(font_).horizontalAdvance(sample) / sample.size();
+        paragraphs_ = text_.count(QLatin1Char('\n')) + 1;
+    }
+    const qreal perLine = qMax<qreal>(advance_, width - 3 * advance_);
+    return heightOf(paragraphs_ / 2 + qsizetype(std::ceil(text_.size() * advance_ / perLine)));
 }
 
-TextClamp::Layout TextClamp::build(int width) const
+bool TextClamp::layOutMore(int width, qsizetype characters) const
 {
-    // One line past the limit tells whether the text goes on.
-    const qsizetype wanted = maximumLines_ > 0 ? maximumLines_ + 1 : std::numeric_limits<qsizetype>::max();
-    Layout layout;
-    QList<qsizetype> starts; // where each line begins in text_
-    for (qsizetype begin = 0;;) {
-        qsizetype end = text_.indexOf(QLatin1Char('\n'), begin);
-        if (end < 0)
-            end = text_.size();
-        layOutParagraph(begin, end, width, wanted - layout.lines.size(), layout.lines, starts);
-        if (layout.lines.size() >= wanted || end == text_.size())
-            break;
-        begin = end + 1;
+    Kept &k = kept(width);
+    if (maximumLines_ > 0) {
+        finish(k);
+        return true;
     }
-    if (maximumLines_ > 0 && layout.lines.size() > maximumLines_) {
-        // The last kept line takes the rest of the text, cut with an ellipsis.
-        const qsizetype last = maximumLines_ - 1;
-        const qsizetype guess = starts[last + 1] - starts[last] + layout.lines[last + 1].text.size();
-        layout.lines.resize(maximumLines_);
-        const QString rest = elidedRest(starts[last], guess, width, layout.elided);
-        layout.lines.last() = {rest, QFontMetricsF(font_).horizontalAdvance(rest)};
-    }
-    layout.height = heightOf(layout.lines.size());
-    return layout;
-}
-
-void TextClamp::layOutParagraph(qsizetype begin, qsizetype end, int width, qsizetype wanted, QList<Line> &lines,
-                                QList<qsizetype> &starts) const
-{
-    const qsizetype length = end - begin;
-    if (length == 0) {
-        lines.append({QString(), 0});
-        starts.append(begin);
-        return;
-    }
-    // With a line limit, a prefix about the size of the lines wanted; grown
-    // while it does not give them.
-    qsizetype prefix = length;
-    if (wanted < length) {
-        const qreal average = qMax<qreal>(1, QFontMetricsF(font_).averageCharWidth());
-        const qsizetype perLine = qsizetype(width / average) + 1;
-        prefix = cutAt(text_, qMin(length, 2 * perLine * (wanted + 1) + 32));
-    }
-    for (;;) {
-        const bool whole = prefix >= length;
-        const QString part = text_.mid(begin, prefix);
-        QTextLayout layout(part, font_);
-        layout.setTextOption(wrapping());
-        layout.beginLayout();
-        QList<Line> made;
-        QList<qsizetype> madeStarts;
-        // Past a prefix's end the last line may be cut short: one more line
-        // than wanted makes sure the wanted ones are whole.
-        const qsizetype needed = whole ? wanted : wanted + 1;
-        while (made.size() < needed) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(width);
-            made.append({part.mid(line.textStart(), line.textLength()), line.naturalTextWidth()});
-            madeStarts.append(begin + line.textStart());
-        }
-        layout.endLayout();
-        laidOut += part.size();
-        if (whole || made.size() == needed) {
-            const qsizetype take = qMin(made.size(), wanted);
-            lines.append(made.mid(0, take));
-            starts.append(madeStarts.mid(0, take));
-            return;
-        }
-        prefix = cutAt(text_, qMin(length, prefix * 4));
-    }
+    extend(k, std::numeric_limits<qsizetype>::max(), characters);
+    if (k.complete)
+        finish(k);
+    return k.complete;
 }
 
 QString TextClamp::elidedRest(qsizetype start, qsizetype guess, int width, bool &cut) const
@@ -217,37 +267,52 @@ QString TextClamp::elidedRest(qsizetype start, qsizetype guess, int width, bool 
     }
 }
 
-qreal TextClamp::naturalWidth() const
+qreal TextClamp::naturalWidth(qreal atMost) const
 {
-    if (naturalWidth_ >= 0)
+    if (naturalWidth_ >= 0 && naturalWidthCap_ == atMost)
         return naturalWidth_;
     const QFontMetricsF fm(font_);
     qreal widest = 0;
-    for (qsizetype begin = 0; begin <= text_.size();) {
+    qsizetype measured = 0;
+    for (qsizetype begin = 0; begin <= text_.size() && widest < atMost;) {
         qsizetype end = text_.indexOf(QLatin1Char('\n'), begin);
         if (end < 0)
             end = text_.size();
         qreal width = 0;
-        for (qsizetype at = begin; at < end && width <= naturalWidthBound;) {
+        for (qsizetype at = begin; at < end && width < atMost;) {
+            // Text this long fills any line it is given.
+            if (measured >= measureLimit) {
+                width = atMost;
+                break;
+            }
             const qsizetype next = cutAt(text_, qMin(end, at + measureChunk));
             width += fm.horizontalAdvance(text_.mid(at, next - at));
+            measured += next - at;
             at = next;
         }
-        widest = qMax(widest, qMin(width, naturalWidthBound));
+        widest = qMax(widest, qMin(width, atMost));
         begin = end + 1;
     }
     naturalWidth_ = widest;
+    naturalWidthCap_ = atMost;
     return widest;
 }
 
 void TextClamp::paint(QPainter &painter, const QPointF &topLeft, int width, const QRectF &exposed) const
 {
-    const Kept &k = kept(width);
-    const qsizetype count = k.layout.lines.size();
+    Kept &k = kept(width);
     const qreal step = lineStep();
     const qreal lineHeight = QFontMetricsF(font_).height();
+    if (exposed.isNull() || maximumLines_ > 0)
+        finish(k);
+    else // only as far as the exposed lines
+        extend(k, qMax<qsizetype>(1, qsizetype(std::ceil((exposed.bottom() - topLeft.y()) / step)) + 1),
+               std::numeric_limits<qsizetype>::max());
+    if (k.complete)
+        finish(k);
+    k.shaped.resize(k.layout.lines.size());
     qsizetype first = 0;
-    qsizetype last = count - 1;
+    qsizetype last = k.layout.lines.size() - 1;
     if (!exposed.isNull()) {
         first = qMax<qsizetype>(0, qsizetype(std::floor((exposed.top() - topLeft.y() - lineHeight) / step)));
         last = qMin<qsizetype>(last, qsizetype(std::floor((exposed.bottom() - topLeft.y()) / step)));

@@ -47,19 +47,25 @@ public:
     // From one line's top to the next one's.
     qreal lineStep() const;
 
+    // All the lines at a width (laid out to the end when they were not yet).
     const Layout &layout(int width) const;
     int heightForWidth(int width) const;
-    // The height at a width without laying out the whole text: exact when
-    // that width is kept or the text is short or limited, otherwise worked
-    // out from the text's length, for the passes that only need a hint.
+    // The height at a width without laying out a long unlimited text: exact
+    // once it is laid out at that width (and always for short or limited
+    // text), otherwise the lines laid out so far scaled up to the whole
+    // text's length, or with none yet worked out from the text's length.
     int estimatedHeight(int width) const;
-    // The widest paragraph's width on one line; measured only up to
-    // naturalWidthBound, which longer text reports.
-    qreal naturalWidth() const;
+    // Lays out about `characters` more of the text at a width; true once it
+    // is laid out to the end. What a widget calls between events, so a long
+    // text never holds up a window's first paint.
+    bool layOutMore(int width, qsizetype characters) const;
+    // The widest paragraph's width on one line, up to atMost: wider text,
+    // and text too long to measure quickly, reports atMost.
+    qreal naturalWidth(qreal atMost = naturalWidthBound) const;
     static constexpr qreal naturalWidthBound = 16384;
 
     // Draws the lines from topLeft in the painter's pen; only lines crossing
-    // `exposed` (when given).
+    // `exposed` (when given), laying out the text only as far as they go.
     void paint(QPainter &painter, const QPointF &topLeft, int width, const QRectF &exposed = {}) const;
 
     // Characters handed to the line breaker since start, over all instances:
@@ -67,17 +73,25 @@ public:
     static qint64 charactersLaidOut();
 
 private:
+    // The lines at one width, laid out from the start as far as asked.
     struct Kept
     {
         int width;
         Layout layout;
+        QList<qsizetype> starts; // where each line begins in the text
+        qsizetype next = 0;      // where the next line begins
+        bool paragraphStarted = false;
+        bool complete = false; // laid out to the text's end
+        bool finished = false; // cut at the limit and measured
         // Each line shaped once for painting, on its first paint.
-        mutable QList<std::optional<QStaticText>> shaped;
+        QList<std::optional<QStaticText>> shaped;
     };
-    const Kept &kept(int width) const;
-    Layout build(int width) const;
-    void layOutParagraph(qsizetype begin, qsizetype end, int width, qsizetype wanted, QList<Line> &lines,
-                         QList<qsizetype> &starts) const;
+    Kept &kept(int width) const;
+    // Lays out lines until there are `lines` of them, the text ends or about
+    // `budget` characters went to the line breaker.
+    void extend(Kept &kept, qsizetype lines, qsizetype budget) const;
+    // Lays out what is left and cuts the lines at the limit.
+    void finish(Kept &kept) const;
     QString elidedRest(qsizetype start, qsizetype guess, int width, bool &cut) const;
     int heightOf(qsizetype lineCount) const;
     void dropLayouts();
@@ -88,4 +102,9 @@ private:
     qreal extraLineSpacing_;
     mutable QList<Kept> kept_; // the latest first
     mutable qreal naturalWidth_ = -1;
+    mutable qreal naturalWidthCap_ = -1;
+    // For estimates: the mean advance of the text's first characters, and
+    // its paragraphs.
+    mutable qreal advance_ = -1;
+    mutable qsizetype paragraphs_ = 1;
 };

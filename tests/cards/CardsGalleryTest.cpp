@@ -125,6 +125,21 @@ TEST_F(Gallery, MessageCardStates)
     save(bare, "message-empty");
 }
 
+TEST_F(Gallery, MessageCardWithLongText)
+{
+    // Service text at lengths nobody types: paragraphs, a blank line, words
+    // longer than the card is wide.
+    const QString sentence = QStringLiteral("The win-back list is three days late and nobody owns the trial scoring yet. ");
+    const QString longWord = QString(QLatin1Char('w')).repeated(90);
+    const QString body = sentence.repeated(6) + QStringLiteral("\n\n") + QStringLiteral("https://example.com/") + longWord
+                         + QStringLiteral("\n") + sentence.repeated(8);
+    Map data = messageData({{"title", QStringLiteral("Sweep summary: ") + sentence.repeated(2)}, {"body", body}});
+    data.insert("tasks", Array{proposal("t1", sentence.repeated(3),
+                                        {{"description", sentence.repeated(2)}, {"tags", Array{"growth"}}}),
+                               proposal("t2", QStringLiteral("Rename ") + longWord, {{"dueDate", "2026-03-12"}})});
+    save(new AgentMessageCard(message("m1", data)), "message-long-text");
+}
+
 TEST_F(Gallery, CheckInCard)
 {
     OKRStore okrs;

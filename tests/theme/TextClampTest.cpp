@@ -1,10 +1,12 @@
 #include "TextClamp.h"
+#include "LongText.h"
 #include "TextPrinting.h"
 #include "Theme.h"
 
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -12,18 +14,8 @@ namespace {
 
 const QChar ellipsis(0x2026);
 
-QString repeated(const QString &piece, qsizetype size)
-{
-    QString text;
-    text.reserve(size + piece.size());
-    while (text.size() < size)
-        text += piece;
-    text.resize(size);
-    return text;
-}
-
-const QString megabyteWord = repeated(QStringLiteral("x"), 1 << 20);
-const QString megabyteOfWords = repeated(QStringLiteral("quarterly objectives review "), 1 << 20);
+const QString megabyteWord = longText(QStringLiteral("x"), 1 << 20);
+const QString megabyteOfWords = longText(QStringLiteral("quarterly objectives review "), 1 << 20);
 
 QString joined(const TextClamp::Layout &layout)
 {
@@ -57,8 +49,8 @@ TEST(TextClamp, WrapsCutsAndMeasuresEachKindOfText)
         {"wraps onto exactly its limit", QStringLiteral("Write the quarterly summary for the board"), 90, 4, 4, false},
         {"cut at its limit", QStringLiteral("Write the quarterly summary for the board"), 90, 2, 2, true},
         {"paragraphs and blank lines", QStringLiteral("First\n\nThird\n"), 400, 0, 4, false},
-        {"many line breaks, cut", repeated(QStringLiteral("x\n"), 200000), 400, 3, 3, true},
-        {"many line breaks, whole", repeated(QStringLiteral("x\n"), 2000), 400, 0, 1001, false},
+        {"many line breaks, cut", longText(QStringLiteral("x\n"), 200000), 400, 3, 3, true},
+        {"many line breaks, whole", longText(QStringLiteral("x\n"), 2000), 400, 0, 1001, false},
         {"a width of one", QStringLiteral("ab cd"), 1, 0, 4, false},
         {"a megabyte word", megabyteWord, 200, 2, 2, true},
         {"a megabyte word at a width of one", megabyteWord, 1, 2, 2, true},
@@ -93,36 +85,60 @@ TEST(TextClamp, WrapsCutsAndMeasuresEachKindOfText)
     }
 }
 
-TEST(TextClamp, ALimitedLayoutShowsWhatTheWholeLayoutWould)
+// The lines of one paragraph laid out whole by Qt, as the reference.
+QStringList wholeLines(const QString &text, const QFont &font, int width)
 {
-    // The limited layout reads only a prefix of the text; its lines and its
-    // ellipsis must fall where laying out all of it puts them.
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines.append(text.mid(line.textStart(), line.textLength()));
+    }
+    layout.endLayout();
+    return lines;
+}
+
+TEST(TextClamp, LinesFallWhereLayingOutTheWholeTextPutsThem)
+{
+    // A limited layout reads only a prefix of the text and a long one is laid
+    // out in windows; their lines and the ellipsis must fall where laying out
+    // all of it at once puts them.
     const QFont font = Theme::interFont(14);
     const QFontMetricsF fm(font);
     const QString texts[] = {
-        repeated(QStringLiteral("Plan the offsite agenda with Dana and the team "), 12000),
-        repeated(QStringLiteral("a"), 12000),
+        longText(QStringLiteral("Plan the offsite agenda with Dana and the team "), 20000),
+        longText(QStringLiteral("a"), 20000),
         // Far narrower than the average letter the prefix is sized by.
-        repeated(QStringLiteral("il.l,i"), 12000),
-        repeated(QStringLiteral("short words then averyveryverylongwordthatmustbreakanywhere "), 12000),
+        longText(QStringLiteral("il.l,i"), 20000),
+        longText(QStringLiteral("short words then averyveryverylongwordthatmustbreakanywhere "), 20000),
     };
     for (const QString &text : texts) {
-        TextClamp whole(font);
-        whole.setText(text);
         for (int width : {1, 37, 120, 400, 2500}) {
-            const TextClamp::Layout &all = whole.layout(width);
+            SCOPED_TRACE(testing::Message() << text.left(12).toStdString() << " width " << width);
+            const QStringList all = wholeLines(text, font, width);
+            TextClamp whole(font);
+            whole.setText(text);
+            QStringList unlimited;
+            for (const TextClamp::Line &line : whole.layout(width).lines)
+                unlimited.append(line.text);
+            EXPECT_EQ(unlimited, all);
             for (int limit : {1, 2, 5}) {
-                SCOPED_TRACE(testing::Message() << text.left(12).toStdString() << " width " << width << " limit " << limit);
+                SCOPED_TRACE(testing::Message() << "limit " << limit);
                 TextClamp clamp(font, limit);
                 clamp.setText(text);
                 const TextClamp::Layout &cut = clamp.layout(width);
                 ASSERT_EQ(cut.lines.size(), limit);
                 ASSERT_TRUE(cut.elided);
                 for (int i = 0; i < limit - 1; ++i)
-                    EXPECT_EQ(cut.lines[i].text, all.lines[i].text) << "line " << i;
+                    EXPECT_EQ(cut.lines[i].text, all[i]) << "line " << i;
+                // (Any slice of the rest far wider than the line elides the same.)
                 QString rest;
-                for (qsizetype i = limit - 1; i < all.lines.size(); ++i)
-                    rest += all.lines[i].text;
+                for (qsizetype i = limit - 1; i < all.size() && rest.size() < 4000; ++i)
+                    rest += all[i];
                 EXPECT_EQ(cut.lines.last().text, fm.elidedText(rest.simplified(), Qt::ElideRight, width));
             }
         }
@@ -154,27 +170,40 @@ TEST(TextClamp, AMegabyteWithALimitIsReadOnlyAsFarAsItsLines)
 TEST(TextClamp, AWholeLayoutIsMadeOncePerTextAndWidth)
 {
     const QFont font = Theme::interFont(13);
-    const QString body = repeated(QStringLiteral("The launch review moved to Thursday. "), 200000);
+    const QString body = longText(QStringLiteral("The launch review moved to Thursday. "), 200000);
     TextClamp clamp(font);
     clamp.setText(body);
 
-    // A height hint for a width not laid out yet reads nothing.
+    // A height hint for a width not laid out yet lays nothing out.
     qint64 before = TextClamp::charactersLaidOut();
     const int estimate = clamp.estimatedHeight(420);
     EXPECT_EQ(TextClamp::charactersLaidOut(), before);
 
+    // The whole layout goes on from that slice; each window of the text
+    // lays out its last line again as the next one's first.
     const int height = clamp.heightForWidth(420);
-    EXPECT_GT(estimate, height / 2);
-    EXPECT_LT(estimate, height * 2);
+    EXPECT_GT(estimate, height * 9 / 10);
+    EXPECT_LT(estimate, height * 11 / 10);
     EXPECT_EQ(clamp.estimatedHeight(420), height);
-    EXPECT_EQ(TextClamp::charactersLaidOut() - before, body.size());
+    EXPECT_GE(TextClamp::charactersLaidOut() - before, body.size());
+    EXPECT_LT(TextClamp::charactersLaidOut() - before, body.size() * 21 / 20);
 
     // The widths of a layout pass, over and over: each laid out once.
     before = TextClamp::charactersLaidOut();
     for (int pass = 0; pass < 3; ++pass)
         for (int width : {420, 360, 300, 40})
             clamp.heightForWidth(width);
-    EXPECT_EQ(TextClamp::charactersLaidOut() - before, 3 * body.size());
+    EXPECT_LT(TextClamp::charactersLaidOut() - before, 3 * body.size() * 21 / 20);
+
+    // Laid out in slices, to the same lines.
+    TextClamp sliced(font);
+    sliced.setText(body);
+    int slices = 0;
+    while (!sliced.layOutMore(300, 5000))
+        ++slices;
+    EXPECT_GT(slices, 10);
+    EXPECT_EQ(sliced.layout(300).lines.size(), clamp.layout(300).lines.size());
+    EXPECT_EQ(sliced.layout(300).lines.last().text, clamp.layout(300).lines.last().text);
 
     // Another text, font or limit is laid out afresh.
     clamp.setText(QStringLiteral("Short now"));
@@ -192,10 +221,27 @@ TEST(TextClamp, NaturalWidthIsTheWidestParagraphOnOneLine)
 {
     const QFont font = Theme::interFont(13);
     const QFontMetricsF fm(font);
-    TextClamp clamp(font);
-    EXPECT_EQ(clamp.naturalWidth(), 0);
-    clamp.setText(QStringLiteral("Call Dana\nBook the room for the offsite\nGo"));
-    EXPECT_DOUBLE_EQ(clamp.naturalWidth(), fm.horizontalAdvance(QStringLiteral("Book the room for the offsite")));
+    const QString paragraphs = QStringLiteral("Call Dana\nBook the room for the offsite\nGo");
+    const qreal widest = fm.horizontalAdvance(QStringLiteral("Book the room for the offsite"));
+    const struct
+    {
+        const char *name;
+        QString text;
+        qreal atMost, width;
+    } cases[] = {
+        {"empty", QString(), 400, 0},
+        {"the widest of three", paragraphs, 400, widest},
+        {"wider than asked", paragraphs, 100, 100},
+        {"a megabyte word", megabyteWord, 400, 400},
+        // Short lines, but more text than is worth measuring for a hint.
+        {"many short paragraphs", longText(QStringLiteral("Go\n"), 60000), 400, 400},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TextClamp clamp(font);
+        clamp.setText(c.text);
+        EXPECT_DOUBLE_EQ(clamp.naturalWidth(c.atMost), c.width);
+    }
 }
 
 // Rows of a grab with ink on them, as [first, last] per band of ink.
