@@ -68,15 +68,13 @@ const QSize windowSize(960, 820);
 // The typed character: in about one title in four, a few tags and notes.
 constexpr char typed = 'k';
 
+// Forty tags, a few of them holding the typed character.
 const QStringList &tagPool()
 {
     static const QStringList tags = [] {
-        QStringList list;
-        for (const char *tag : {"eng", "design", "growth", "ops", "hiring", "support", "docs", "data", "sales",
-                                "legal", "finance", "infra", "mobile", "web", "qa", "research"})
-            list.append(QString::fromLatin1(tag));
-        for (int i = 0; i < 24; ++i)
-            list.append(QStringLiteral("team-%1").arg(i));
+        QStringList list{QStringLiteral("marketing"), QStringLiteral("backend"), QStringLiteral("kpi")};
+        for (int i = list.size(); i < 40; ++i)
+            list.append(QStringLiteral("area-%1").arg(i));
         return list;
     }();
     return tags;

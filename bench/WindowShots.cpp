@@ -8,23 +8,16 @@
 // the same program pictures any way of drawing the list:
 // - a row to hover is found where selecting it changes the picture;
 // - a section's add row is found through the accessibility tree by its name.
-#include "AuthService.h"
 #include "Clock.h"
-#include "DraftStore.h"
 #include "MainWindow.h"
 #include "MainWindowView.h"
 #include "MenuBarPopover.h"
 #include "MenuBarView.h"
-#include "MessageStore.h"
 #include "OKRStore.h"
-#include "OrgStore.h"
 #include "SearchField.h"
+#include "ShellFixture.h"
 #include "TaskPage.h"
-#include "TaskStore.h"
 #include "Theme.h"
-#include "UIState.h"
-#include "UserDefaults.h"
-#include "WindowRouter.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -45,47 +38,35 @@ const QSize windowSize(960, 1400);
 // Long enough for every transition a state starts (fades, pops, collapse).
 constexpr int settleMs = 900;
 
-// The sample member's stores, as a run on sample data fills them.
+// The sample member's stores, as a run on sample data fills them: the
+// window tests' stores with the sample orgs, tasks, messages, drafts and key
+// results.
 struct Scene
 {
-    AuthService auth;
-    OrgStore orgs;
-    TaskStore tasks;
-    DraftStore drafts;
-    MessageStore inbox;
+    Shell shell;
     OKRStore okrs;
-    UIState ui;
-    WindowRouter router;
 
     explicit Scene(bool withTasks = true)
     {
-        auth.setMock(true);
-        auth.setResolved(true);
-        orgs.setOrgs({Org{QStringLiteral("mock"), QStringLiteral("Northwind Labs"), QStringLiteral("northwind.example")},
-                      Org{QStringLiteral("mock2"), QStringLiteral("Harbour Studio"), std::nullopt}});
-        orgs.setSelectedOrgId(QStringLiteral("mock"));
+        shell.auth.setResolved(true);
+        shell.orgs.setOrgs({Org{QStringLiteral("mock"), QStringLiteral("Northwind Labs"), QStringLiteral("northwind.example")},
+                            Org{QStringLiteral("mock2"), QStringLiteral("Harbour Studio"), std::nullopt}});
+        shell.orgs.setSelectedOrgId(QStringLiteral("mock"));
         if (withTasks) {
-            tasks.loadMock();
+            shell.tasks.loadMock();
         } else {
-            tasks.applyOpenSnapshot(docdb::QuerySnapshot{});
-            tasks.applyDoneSnapshot(docdb::QuerySnapshot{});
+            shell.tasks.applyOpenSnapshot(docdb::QuerySnapshot{});
+            shell.tasks.applyDoneSnapshot(docdb::QuerySnapshot{});
         }
-        drafts.loadMock();
-        inbox.loadMock();
+        shell.drafts.loadMock();
+        shell.inbox.loadMock();
         okrs.loadMock();
     }
 
     AppEnvironment environment()
     {
-        AppEnvironment env;
-        env.auth = &auth;
-        env.orgs = &orgs;
-        env.tasks = &tasks;
-        env.drafts = &drafts;
-        env.inbox = &inbox;
+        AppEnvironment env = shell.environment();
         env.okrs = &okrs;
-        env.ui = &ui;
-        env.router = &router;
         return env;
     }
 };
@@ -294,7 +275,6 @@ int main(int argc, char **argv)
         return 1;
     }
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    UserDefaults::useFile(home.filePath(QStringLiteral("defaults.json")));
     // A Wednesday morning: the sample tasks fall in every date section.
     Clock::set(QDateTime(QDate(2026, 3, 11), QTime(10, 0)));
     Theme::registerFonts();
