@@ -19,6 +19,7 @@
 #include "TaskPage.h"
 #include "Theme.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
@@ -137,12 +138,32 @@ QRect screenRect(const QWidget *widget)
     return widget ? QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()) : QRect();
 }
 
-// The screen rectangles of the accessible elements with the name inside the
-// widget and outside `besides`, in the tree's order.
+// The items of the item views inside the widget shown with the text, in
+// each view's order: where a list paints its rows, the rows are no widgets.
+void collectItems(QWidget *inside, const QString &name, QList<QRect> &found)
+{
+    for (QAbstractItemView *view : inside->findChildren<QAbstractItemView *>()) {
+        QAbstractItemModel *model = view->model();
+        if (!model || !view->isVisible() || model->rowCount() == 0)
+            continue;
+        const QModelIndexList hits = model->match(model->index(0, 0), Qt::DisplayRole, name, -1,
+                                                  Qt::MatchExactly | Qt::MatchRecursive);
+        for (const QModelIndex &hit : hits) {
+            const QRect rect = view->visualRect(hit);
+            if (rect.isValid() && view->viewport()->rect().intersects(rect))
+                found.append(QRect(view->viewport()->mapToGlobal(rect.topLeft()), rect.size()));
+        }
+    }
+}
+
+// The screen rectangles of the elements with the name inside the widget and
+// outside `besides`: accessible elements in the tree's order, then the items
+// of item views.
 QList<QRect> accessibleRects(QWidget *inside, const QWidget *besides, const QString &name)
 {
     QList<QRect> found;
     collect(QAccessible::queryAccessibleInterface(inside), name, found);
+    collectItems(inside, name, found);
     const QRect area = screenRect(inside);
     const QRect skipped = screenRect(besides);
     QList<QRect> within;
