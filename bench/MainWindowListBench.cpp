@@ -19,7 +19,9 @@
 // - first frame: wall time from the step's start until the posted events,
 //   the layout pass and the paints they cause have run.
 //
-//   bench_window_list [--rounds=N] [--sizes=1000,10000]   (rounds after the warm-up; default 5)
+//   bench_window_list [--rounds=N] [--sizes=1000,10000] [--no-warm-up]
+// (N measured rounds after the warm-up round, default 5; --no-warm-up
+// measures the first round too, for a quick look at slow code).
 #include "Clock.h"
 #include "DateISO.h"
 #include "MainWindow.h"
@@ -66,15 +68,13 @@ const QSize windowSize(960, 820);
 // The typed character: in about one title in four, a few tags and notes.
 constexpr char typed = 'k';
 
+// Forty tags, a few of them holding the typed character.
 const QStringList &tagPool()
 {
     static const QStringList tags = [] {
-        QStringList list;
-        for (const char *tag : {"eng", "design", "growth", "ops", "hiring", "support", "docs", "data", "sales",
-                                "legal", "finance", "infra", "mobile", "web", "qa", "research"})
-            list.append(QString::fromLatin1(tag));
-        for (int i = 0; i < 24; ++i)
-            list.append(QStringLiteral("team-%1").arg(i));
+        QStringList list{QStringLiteral("marketing"), QStringLiteral("backend"), QStringLiteral("kpi")};
+        for (int i = list.size(); i < 40; ++i)
+            list.append(QStringLiteral("area-%1").arg(i));
         return list;
     }();
     return tags;
@@ -449,6 +449,8 @@ void round(benchmark::State &state, int openCount, const Deliveries &data, bool 
         });
 }
 
+bool warmUp = true;
+
 void WindowList(benchmark::State &state)
 {
     const int openCount = int(state.range(0));
@@ -456,7 +458,7 @@ void WindowList(benchmark::State &state)
     int index = 0;
     for (auto _ : state) {
         const auto began = Steady::now();
-        round(state, openCount, data, index % 2 == 0, index > 0);
+        round(state, openCount, data, index % 2 == 0, index > 0 || !warmUp);
         state.SetIterationTime(msSince(began) / 1000);
         ++index;
     }
@@ -500,6 +502,8 @@ int main(int argc, char **argv)
         const QByteArray arg(argv[i]);
         if (arg.startsWith("--rounds=")) {
             rounds = std::max(1, arg.mid(9).toInt());
+        } else if (arg == "--no-warm-up") {
+            warmUp = false;
         } else if (arg.startsWith("--sizes=")) {
             sizes.clear();
             for (const QByteArray &size : arg.mid(8).split(','))
@@ -519,7 +523,7 @@ int main(int argc, char **argv)
     for (int size : sizes) {
         benchmark::RegisterBenchmark("WindowList", WindowList)
             ->Arg(size)
-            ->Iterations(rounds + 1)
+            ->Iterations(rounds + (warmUp ? 1 : 0))
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }

@@ -8,24 +8,18 @@
 // the same program pictures any way of drawing the list:
 // - a row to hover is found where selecting it changes the picture;
 // - a section's add row is found through the accessibility tree by its name.
-#include "AuthService.h"
 #include "Clock.h"
-#include "DraftStore.h"
 #include "MainWindow.h"
 #include "MainWindowView.h"
 #include "MenuBarPopover.h"
 #include "MenuBarView.h"
-#include "MessageStore.h"
 #include "OKRStore.h"
-#include "OrgStore.h"
 #include "SearchField.h"
+#include "ShellFixture.h"
 #include "TaskPage.h"
-#include "TaskStore.h"
 #include "Theme.h"
-#include "UIState.h"
-#include "UserDefaults.h"
-#include "WindowRouter.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
@@ -45,47 +39,35 @@ const QSize windowSize(960, 1400);
 // Long enough for every transition a state starts (fades, pops, collapse).
 constexpr int settleMs = 900;
 
-// The sample member's stores, as a run on sample data fills them.
+// The sample member's stores, as a run on sample data fills them: the
+// window tests' stores with the sample orgs, tasks, messages, drafts and key
+// results.
 struct Scene
 {
-    AuthService auth;
-    OrgStore orgs;
-    TaskStore tasks;
-    DraftStore drafts;
-    MessageStore inbox;
+    Shell shell;
     OKRStore okrs;
-    UIState ui;
-    WindowRouter router;
 
     explicit Scene(bool withTasks = true)
     {
-        auth.setMock(true);
-        auth.setResolved(true);
-        orgs.setOrgs({Org{QStringLiteral("mock"), QStringLiteral("Northwind Labs"), QStringLiteral("northwind.example")},
-                      Org{QStringLiteral("mock2"), QStringLiteral("Harbour Studio"), std::nullopt}});
-        orgs.setSelectedOrgId(QStringLiteral("mock"));
+        shell.auth.setResolved(true);
+        shell.orgs.setOrgs({Org{QStringLiteral("mock"), QStringLiteral("Northwind Labs"), QStringLiteral("northwind.example")},
+                            Org{QStringLiteral("mock2"), QStringLiteral("Harbour Studio"), std::nullopt}});
+        shell.orgs.setSelectedOrgId(QStringLiteral("mock"));
         if (withTasks) {
-            tasks.loadMock();
+            shell.tasks.loadMock();
         } else {
-            tasks.applyOpenSnapshot(docdb::QuerySnapshot{});
-            tasks.applyDoneSnapshot(docdb::QuerySnapshot{});
+            shell.tasks.applyOpenSnapshot(docdb::QuerySnapshot{});
+            shell.tasks.applyDoneSnapshot(docdb::QuerySnapshot{});
         }
-        drafts.loadMock();
-        inbox.loadMock();
+        shell.drafts.loadMock();
+        shell.inbox.loadMock();
         okrs.loadMock();
     }
 
     AppEnvironment environment()
     {
-        AppEnvironment env;
-        env.auth = &auth;
-        env.orgs = &orgs;
-        env.tasks = &tasks;
-        env.drafts = &drafts;
-        env.inbox = &inbox;
+        AppEnvironment env = shell.environment();
         env.okrs = &okrs;
-        env.ui = &ui;
-        env.router = &router;
         return env;
     }
 };
@@ -156,12 +138,32 @@ QRect screenRect(const QWidget *widget)
     return widget ? QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()) : QRect();
 }
 
-// The screen rectangles of the accessible elements with the name inside the
-// widget and outside `besides`, in the tree's order.
+// The items of the item views inside the widget shown with the text, in
+// each view's order: where a list paints its rows, the rows are no widgets.
+void collectItems(QWidget *inside, const QString &name, QList<QRect> &found)
+{
+    for (QAbstractItemView *view : inside->findChildren<QAbstractItemView *>()) {
+        QAbstractItemModel *model = view->model();
+        if (!model || !view->isVisible() || model->rowCount() == 0)
+            continue;
+        const QModelIndexList hits = model->match(model->index(0, 0), Qt::DisplayRole, name, -1,
+                                                  Qt::MatchExactly | Qt::MatchRecursive);
+        for (const QModelIndex &hit : hits) {
+            const QRect rect = view->visualRect(hit);
+            if (rect.isValid() && view->viewport()->rect().intersects(rect))
+                found.append(QRect(view->viewport()->mapToGlobal(rect.topLeft()), rect.size()));
+        }
+    }
+}
+
+// The screen rectangles of the elements with the name inside the widget and
+// outside `besides`: accessible elements in the tree's order, then the items
+// of item views.
 QList<QRect> accessibleRects(QWidget *inside, const QWidget *besides, const QString &name)
 {
     QList<QRect> found;
     collect(QAccessible::queryAccessibleInterface(inside), name, found);
+    collectItems(inside, name, found);
     const QRect area = screenRect(inside);
     const QRect skipped = screenRect(besides);
     QList<QRect> within;
@@ -294,7 +296,6 @@ int main(int argc, char **argv)
         return 1;
     }
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    UserDefaults::useFile(home.filePath(QStringLiteral("defaults.json")));
     // A Wednesday morning: the sample tasks fall in every date section.
     Clock::set(QDateTime(QDate(2026, 3, 11), QTime(10, 0)));
     Theme::registerFonts();
