@@ -1,7 +1,9 @@
 // A long task list as a window shows it: 1,000 task rows in a scroll area,
 // built, laid out and first drawn, then one task changed and drawn again;
-// against the same list of plain Qt rows (a check box and a word-wrapped
-// label each). Prints ours ÷ plain; offscreen, so no display is needed.
+// against the same list of plain Qt rows (a check box and a one-line label
+// each, in a QVBoxLayout). The two alternate round by round (ours first in
+// even rounds, second in odd ones) after a warm-up round of each; prints the
+// medians and ours ÷ plain. Wall time; offscreen, so no display is needed.
 #include "Clock.h"
 #include "DateISO.h"
 #include "TaskRow.h"
@@ -94,7 +96,6 @@ struct PlainRows
             line->addWidget(new QCheckBox, 0, Qt::AlignTop);
             auto *label = new QLabel(task.text);
             label->setTextFormat(Qt::PlainText);
-            label->setWordWrap(true);
             line->addWidget(label, 1);
             labels.push_back(label);
             box->addWidget(row);
@@ -156,48 +157,66 @@ namespace {
 
 QString edited(const QString &text) { return text + QStringLiteral(" (edited)"); }
 
-void TaskRows(benchmark::State &state)
+void oursRound(benchmark::State &state, bool measured)
 {
-    for (auto _ : state) {
-        std::unique_ptr<Window> window;
-        TaskRowList *list = nullptr;
-        auto start = Steady::now();
-        buildTaskRows(window, list);
-        ours.builds.push_back(msSince(start));
+    std::unique_ptr<Window> window;
+    TaskRowList *list = nullptr;
+    auto start = Steady::now();
+    buildTaskRows(window, list);
+    const double build = msSince(start);
 
-        QList<MTask> changed = tasks();
-        changed[kRows / 2].text = edited(changed[kRows / 2].text);
-        start = Steady::now();
-        changeOneTaskRow(*window, *list, changed);
-        ours.changes.push_back(msSince(start));
-        state.SetIterationTime(ours.builds.back() / 1000);
-        if (list->row(changed[kRows / 2].id)->task().text != changed[kRows / 2].text)
-            state.SkipWithError("the changed task was not shown");
+    QList<MTask> changed = tasks();
+    changed[kRows / 2].text = edited(changed[kRows / 2].text);
+    start = Steady::now();
+    changeOneTaskRow(*window, *list, changed);
+    const double change = msSince(start);
+    if (list->row(changed[kRows / 2].id)->task().text != changed[kRows / 2].text)
+        state.SkipWithError("the changed task was not shown");
+    if (measured) {
+        ours.builds.push_back(build);
+        ours.changes.push_back(change);
     }
 }
 
-void PlainQtRows(benchmark::State &state)
+void plainRound(bool measured)
 {
-    for (auto _ : state) {
-        std::unique_ptr<Window> window;
-        std::unique_ptr<PlainRows> rows;
-        auto start = Steady::now();
-        buildPlainRows(window, rows);
-        plain.builds.push_back(msSince(start));
+    std::unique_ptr<Window> window;
+    std::unique_ptr<PlainRows> rows;
+    auto start = Steady::now();
+    buildPlainRows(window, rows);
+    const double build = msSince(start);
 
-        start = Steady::now();
-        changeOnePlainRow(*window, *rows->labels[kRows / 2], edited(tasks()[kRows / 2].text));
-        plain.changes.push_back(msSince(start));
-        state.SetIterationTime(plain.builds.back() / 1000);
+    start = Steady::now();
+    changeOnePlainRow(*window, *rows->labels[kRows / 2], edited(tasks()[kRows / 2].text));
+    const double change = msSince(start);
+    if (measured) {
+        plain.builds.push_back(build);
+        plain.changes.push_back(change);
+    }
+}
+
+// One round of each per iteration; the first iteration warms up.
+void TaskRows(benchmark::State &state)
+{
+    int round = 0;
+    for (auto _ : state) {
+        const bool measured = round > 0;
+        const auto start = Steady::now();
+        if (round % 2 == 0) {
+            oursRound(state, measured);
+            plainRound(measured);
+        } else {
+            plainRound(measured);
+            oursRound(state, measured);
+        }
+        state.SetIterationTime(msSince(start) / 1000);
+        ++round;
     }
 }
 
 } // namespace
 
-// Alternated rounds would share a warm cache unevenly; each side gets a
-// warm-up round of its own, left out of the medians.
 BENCHMARK(TaskRows)->Iterations(kRounds + 1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainQtRows)->Iterations(kRounds + 1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -210,13 +229,12 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (ours.builds.size() < 2 || plain.builds.size() < 2)
+    if (ours.builds.empty() || plain.builds.empty())
         return 1;
-    const auto warm = [](std::vector<double> v) { return median({v.begin() + 1, v.end()}); };
-    const double build = warm(ours.builds), plainBuild = warm(plain.builds);
-    const double change = warm(ours.changes), plainChange = warm(plain.changes);
+    const double build = median(ours.builds), plainBuild = median(plain.builds);
+    const double change = median(ours.changes), plainChange = median(plain.changes);
     std::printf("%d rows in a scroll area, median of %d rounds after a warm-up (ms)\n", kRows, kRounds);
-    std::printf("%-30s %10s %10s\n", "", "task rows", "plain Qt");
+    std::printf("%-30s %10s %10s\n", "", "task rows", "plain rows");
     std::printf("%-30s %10.1f %10.1f   ratio %.2f\n", "build, lay out, first frame", build, plainBuild,
                 build / plainBuild);
     std::printf("%-30s %10.1f %10.1f   ratio %.2f (frame budget 16 ms: %.2f)\n", "one task changed, next frame",

@@ -4,12 +4,14 @@
 #include "HandButton.h"
 #include "HandCursor.h"
 #include "Icons.h"
+#include "Painting.h"
 #include "Theme.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 
 std::optional<InlineAdd::Defaults> InlineAdd::defaultsFor(const MainWindow::Section &section,
                                                           MainWindow::ListView view, bool searching)
@@ -49,7 +51,7 @@ InlineAdd::InlineAdd(std::optional<QString> tag, OnAdd onAdd, QWidget *parent)
     : QWidget(parent), tag_(std::move(tag)), onAdd_(std::move(onAdd))
 {
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 9, 12, 9);
+    row->setContentsMargins(12, 6, 18, 6);
     row->setSpacing(8);
 
     auto *plus = new QLabel(this);
@@ -91,9 +93,24 @@ InlineAdd::InlineAdd(std::optional<QString> tag, OnAdd onAdd, QWidget *parent)
 
 void InlineAdd::setEditing(bool editing)
 {
+    const bool changed = editing != editing_;
     editing_ = editing;
     button_->setVisible(!editing);
     field_->setVisible(editing);
+    update();
+    if (changed)
+        Q_EMIT editingChanged(editing);
+}
+
+void InlineAdd::paintEvent(QPaintEvent *)
+{
+    if (!editing_)
+        return;
+    // The field's edge shows that the row is being typed into.
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF edge = QRectF(field_->geometry()).adjusted(-6, -2, 6, 2);
+    Painting::fillAndStroke(p, edge, 6, Painting::all, Theme::surface(), field_->hasFocus() ? Theme::accent() : Theme::border());
 }
 
 void InlineAdd::beginEditing()
@@ -134,6 +151,8 @@ void InlineAdd::mousePressEvent(QMouseEvent *event)
 
 bool InlineAdd::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == field_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();
     if (watched == field_ && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
         cancel();

@@ -51,8 +51,12 @@ public:
     QLineEdit *field() const { return field_; }
     HandButton *button() const { return button_; }
 
+Q_SIGNALS:
+    void editingChanged(bool editing);
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

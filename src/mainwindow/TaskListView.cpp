@@ -1,13 +1,14 @@
 #include "TaskListView.h"
 
 #include "EmptyState.h"
-#include "KeyedList.h"
-#include "SectionView.h"
 #include "SystemColor.h"
+#include "TaskItemView.h"
+#include "TaskListModel.h"
 #include "TaskStore.h"
 #include "Theme.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -27,7 +28,7 @@ QLabel *message(const QFont &font, const QColor &color, QWidget *parent)
 
 TaskListView::TaskListView(MainWindow *model, TaskStore *tasks, TaskActions *actions, OnInlineAdd onAdd,
                            QWidget *parent)
-    : QWidget(parent), model_(model), tasks_(tasks)
+    : QWidget(parent), model_(model), tasks_(tasks), onAdd_(std::move(onAdd))
 {
     auto *box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
@@ -38,26 +39,27 @@ TaskListView::TaskListView(MainWindow *model, TaskStore *tasks, TaskActions *act
     empty_ = new EmptyState(this);
     empty_->hide();
 
-    SectionView::Hooks hooks;
-    hooks.toggle = [model](const MainWindow::Section &section) { model->toggleCollapsed(section); };
-    hooks.open = [model](const MTask &task) { model->openTask(task.id); };
-    hooks.add = std::move(onAdd);
-    sections_ = new KeyedList([actions, hooks](const QString &) -> QWidget * { return new SectionView(actions, hooks); },
-                              this);
-    sections_->setTransition(&Motion::cardTransition);
-    sections_->setSpacing(28);
+    rows_ = new TaskListModel(this);
+    items_ = new TaskItemView(actions, this);
+    items_->onOpen = [model](const MTask &task) { model->openTask(task.id); };
+    items_->onSelect = [model](const QString &id) { model->selectTask(id); };
+    items_->onToggle = [model](const QString &sectionId) {
+        MainWindow::Section section;
+        section.id = sectionId;
+        model->toggleCollapsed(section);
+    };
+    items_->onAddRow = [this](const QString &sectionId) { beginInlineAdd(sectionId); };
+    items_->setItemModel(rows_);
     for (QWidget *w : {static_cast<QWidget *>(error_), static_cast<QWidget *>(loading_),
-                       static_cast<QWidget *>(empty_), static_cast<QWidget *>(sections_)})
+                       static_cast<QWidget *>(empty_), static_cast<QWidget *>(items_)})
         box->addWidget(w);
     box->addStretch();
 
     connect(model, &MainWindow::sectionsChanged, this, &TaskListView::refresh);
     connect(tasks, &TaskStore::loadedChanged, this, &TaskListView::refresh);
     connect(tasks, &TaskStore::lastErrorChanged, this, &TaskListView::refresh);
-    connect(model, &MainWindow::selectedIdChanged, this, [this] {
-        for (SectionView *view : sectionViews())
-            view->setSelectedId(model_->selectedId());
-    });
+    connect(model, &MainWindow::selectedIdChanged, this, [this] { items_->setSelectedKey(model_->selectedId()); });
+    items_->setSelectedKey(model_->selectedId());
     refresh();
 }
 
@@ -78,15 +80,15 @@ void TaskListView::refresh()
     empty_->setVisible(empty);
     if (empty)
         empty_->setState(model_->view(), searching);
+    items_->setVisible(!sections.isEmpty());
 
-    QStringList ids;
-    for (const MainWindow::Section &section : std::as_const(sections))
-        ids.append(section.id);
-    sections_->setKeys(ids);
-    for (const MainWindow::Section &section : std::as_const(sections))
-        sectionView(section.id)->setSection(section, model_->collapsed().contains(section.id),
-                                            InlineAdd::defaultsFor(section, model_->view(), searching),
-                                            model_->selectedId());
+    const QSet<QString> collapsed = model_->collapsed();
+    rows_->setSections(sections, collapsed, model_->view(), searching);
+    // A section that opened plays its card's entry.
+    for (const QString &id : std::as_const(collapsed_))
+        if (!collapsed.contains(id) && rows_->sectionIds().contains(id))
+            items_->playGroupEntry(id);
+    collapsed_ = collapsed;
 }
 
 QLabel *TaskListView::message() const
@@ -98,23 +100,41 @@ QLabel *TaskListView::message() const
     return nullptr;
 }
 
-QList<SectionView *> TaskListView::sectionViews() const
+InlineAdd *TaskListView::inlineAdd(const QString &sectionId) const
 {
-    QList<SectionView *> views;
-    for (const QString &id : sections_->keys())
-        views.append(sectionView(id));
-    return views;
+    return qobject_cast<InlineAdd *>(items_->rowWidget(TaskListModel::addRowKey(sectionId)));
 }
 
-SectionView *TaskListView::sectionView(const QString &id) const
+InlineAdd *TaskListView::beginInlineAdd(const QString &sectionId)
 {
-    return static_cast<SectionView *>(sections_->widget(id));
+    const QString key = TaskListModel::addRowKey(sectionId);
+    if (rows_->rowOf(key) < 0)
+        return nullptr;
+    InlineAdd *add = inlineAdd(sectionId);
+    if (!add) {
+        // The field adds with the defaults its section has when the line is
+        // submitted, and hides when editing ends (the row is painted again),
+        // keeping what it holds for the next edit.
+        add = new InlineAdd(rows_->tag(sectionId), [this, sectionId](const QuickAddParser::Result &typed) {
+            if (const std::optional<InlineAdd::Defaults> defaults = rows_->defaults(sectionId); defaults && onAdd_)
+                onAdd_(typed, *defaults);
+        });
+        connect(add, &InlineAdd::editingChanged, this, [this, add](bool editing) {
+            add->setVisible(editing);
+            items_->viewport()->update(add->geometry());
+        });
+        items_->setRowWidget(key, add);
+    }
+    add->setTag(rows_->tag(sectionId));
+    add->show();
+    add->beginEditing();
+    return add;
 }
 
-TaskRow *TaskListView::row(const QString &taskId) const
+QRect TaskListView::rowRect(const QString &taskId) const
 {
-    for (SectionView *view : sectionViews())
-        if (TaskRow *r = view->row(taskId))
-            return r;
-    return nullptr;
+    const QRect rect = items_->itemRect(taskId);
+    if (rect.isEmpty() || items_->isHidden())
+        return {};
+    return rect.translated(items_->viewport()->mapTo(this, QPoint(0, 0)));
 }

@@ -8,16 +8,18 @@
 #include <functional>
 
 class EmptyState;
-class KeyedList;
 class QLabel;
-class SectionView;
 class TaskActions;
-class TaskRow;
+class TaskItemView;
+class TaskListModel;
 class TaskStore;
 
 // The main window's task list: the load error before the first snapshot,
-// "Loading your tasks…" until it arrives, then one SectionView per section
-// (kept by section id) or the empty state. Follows the window's model.
+// "Loading your tasks…" until it arrives, then the sections as one painted
+// list (TaskItemView over TaskListModel) or the empty state. Follows the
+// window's model: each change of its sections is applied to the rows as what
+// changed. Clicking a row selects its task; clicking an add row opens its
+// field, the one editor widget of the list.
 class TaskListView : public QWidget
 {
     Q_OBJECT
@@ -37,15 +39,24 @@ public:
     // empty state are shown.
     QLabel *message() const;
     EmptyState *emptyState() const { return empty_; }
-    QList<SectionView *> sectionViews() const;
-    SectionView *sectionView(const QString &id) const;
-    TaskRow *row(const QString &taskId) const;
+    TaskItemView *itemView() const { return items_; }
+    TaskListModel *listModel() const { return rows_; }
+
+    // The section's add field while it is being edited, else null.
+    InlineAdd *inlineAdd(const QString &sectionId) const;
+    // Opens the section's add field (when the section has an add row).
+    InlineAdd *beginInlineAdd(const QString &sectionId);
+    // A task's row in this widget's coordinates; empty when not drawn.
+    QRect rowRect(const QString &taskId) const;
 
 private:
     MainWindow *model_;
     TaskStore *tasks_;
+    OnInlineAdd onAdd_;
     QLabel *error_;
     QLabel *loading_;
     EmptyState *empty_;
-    KeyedList *sections_;
+    TaskListModel *rows_;
+    TaskItemView *items_;
+    QSet<QString> collapsed_; // as last shown
 };

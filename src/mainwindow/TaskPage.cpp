@@ -25,7 +25,6 @@
 #include "Segmented.h"
 #include "TaskActions.h"
 #include "TaskListView.h"
-#include "TaskRow.h"
 #include "TaskStore.h"
 #include "Theme.h"
 #include "TopBar.h"
@@ -114,6 +113,9 @@ TaskPage::TaskPage(const AppEnvironment &environment, MainWindow *model, TaskAct
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The bar's gutter is always kept, so the column does not move sideways
+    // when the bar comes and goes (a search, the completed view).
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     stack->addWidget(scroll_, 1);
 
     // The column keeps to its width and stays centred in a wide window.
@@ -200,7 +202,6 @@ TaskPage::TaskPage(const AppEnvironment &environment, MainWindow *model, TaskAct
 
     refreshHeadGroup();
     refreshCounts();
-    qApp->installEventFilter(this);
 }
 
 TaskPage::~TaskPage()
@@ -289,10 +290,10 @@ void TaskPage::scrollToSelection()
     const std::optional<QString> &id = model_->selectedId();
     if (!id)
         return;
-    TaskRow *row = list_->row(*id);
-    if (!row || !scroll_->widget())
+    const QRect row = list_->rowRect(*id);
+    if (row.isEmpty() || !scroll_->widget())
         return;
-    const int centre = row->mapTo(scroll_->widget(), row->rect().center()).y();
+    const int centre = list_->mapTo(scroll_->widget(), row.center()).y();
     QScrollBar *bar = scroll_->verticalScrollBar();
     const int target = qBound(bar->minimum(), centre - scroll_->viewport()->height() / 2, bar->maximum());
     Motion::animate(bar, "value", target, Motion::hoverEase());
@@ -329,21 +330,4 @@ void TaskPage::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
     delete keys_;
     keys_ = nullptr;
-}
-
-bool TaskPage::eventFilter(QObject *watched, QEvent *event)
-{
-    // A click anywhere on a row selects it, besides whatever the row does.
-    // Taken at the release, as buttons are: a selection scrolling the row
-    // away under a press would leave the release elsewhere.
-    if (event->type() == QEvent::MouseButtonRelease && watched->isWidgetType()) {
-        for (auto *w = static_cast<QWidget *>(watched); w && w != list_; w = w->parentWidget()) {
-            if (auto *row = qobject_cast<TaskRow *>(w)) {
-                if (list_->isAncestorOf(row))
-                    model_->selectTask(row->task().id);
-                break;
-            }
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }

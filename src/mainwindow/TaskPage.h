@@ -25,8 +25,8 @@ class TopBar;
 // The main window's content for a signed-in member with an org: the top bar
 // over a scrolling column of the scope and view rows, the head group (agent
 // messages, the day-plan card, the composer), and the task list. The key
-// monitor lives while the page is on screen. A click anywhere on a row
-// selects it, and a new selection scrolls its row to the centre.
+// monitor lives while the page is on screen. A new selection scrolls its
+// row to the centre.
 class TaskPage : public QWidget
 {
     Q_OBJECT
@@ -60,7 +60,6 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildScopeControl();

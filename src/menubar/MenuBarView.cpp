@@ -22,7 +22,8 @@
 #include "QuickAddView.h"
 #include "SymbolButton.h"
 #include "SystemColor.h"
-#include "TaskRowList.h"
+#include "TaskItemModel.h"
+#include "TaskItemView.h"
 #include "TaskStore.h"
 #include "TaskStoreActions.h"
 #include "Theme.h"
@@ -346,7 +347,7 @@ QWidget *MenuBarView::buildScrollContent()
     return content;
 }
 
-QWidget *MenuBarView::buildTaskSection(const QString &title, const QColor &colour, TaskRowList *&rows)
+QWidget *MenuBarView::buildTaskSection(const QString &title, const QColor &colour, TaskItemView *&rows)
 {
     auto *section = new QWidget;
     auto *column = new QVBoxLayout(section);
@@ -357,9 +358,11 @@ QWidget *MenuBarView::buildTaskSection(const QString &title, const QColor &colou
     QLabel *heading = PlainText::label(title.toUpper(), font, colour);
     heading->setContentsMargins(14, 0, 14, 2);
     column->addWidget(heading);
-    rows = new TaskRowList(m_actions.get());
+    rows = new TaskItemView(m_actions.get());
     rows->setCompact(true);
-    rows->setTransition([this] { return isVisible() ? Motion::rowTransition() : Motion::Transition{}; });
+    // A click on a row leaves the keyboard in the quick-add field.
+    rows->setFocusPolicy(Qt::NoFocus);
+    rows->setItemModel(new TaskItemModel(rows));
     column->addWidget(padded(rows, QMargins(6, 0, 6, 0)));
     return section;
 }
@@ -496,8 +499,8 @@ void MenuBarView::refreshTasks()
 {
     const QList<MTask> overdue = m_environment.tasks ? m_environment.tasks->overdue() : QList<MTask>();
     const QList<MTask> today = m_environment.tasks ? m_environment.tasks->today() : QList<MTask>();
-    m_overdueRows->setTasks(overdue);
-    m_todayRows->setTasks(today);
+    m_overdueRows->itemModel()->setTasks(overdue);
+    m_todayRows->itemModel()->setTasks(today);
     setPresent(m_overdueSection, !overdue.isEmpty(), false);
     setPresent(m_todaySection, !overdue.isEmpty() || !today.isEmpty(), false);
     setPresent(m_empty, overdue.isEmpty() && today.isEmpty(), true);

@@ -21,7 +21,8 @@ class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 class SymbolButton;
-class TaskRowList;
+class TaskItemModel;
+class TaskItemView;
 class TaskStoreActions;
 
 // What drops down from the tray icon: a 380-wide column telling the member
@@ -88,8 +89,9 @@ public:
     HandButton *moreButton() const { return m_more; }
     QWidget *overdueSection() const { return m_overdueSection; }
     QWidget *todaySection() const { return m_todaySection; }
-    TaskRowList *overdueRows() const { return m_overdueRows; }
-    TaskRowList *todayRows() const { return m_todayRows; }
+    // The overdue and today lists, compact painted rows.
+    TaskItemView *overdueRows() const { return m_overdueRows; }
+    TaskItemView *todayRows() const { return m_todayRows; }
     QWidget *emptyState() const { return m_empty; }
     QLineEdit *quickAddField() const { return m_field; }
     QLabel *returnHintLabel() const { return m_hint; }
@@ -119,7 +121,7 @@ private:
     QWidget *buildMain();
     QWidget *buildHeader();
     QWidget *buildScrollContent();
-    QWidget *buildTaskSection(const QString &title, const QColor &colour, TaskRowList *&rows);
+    QWidget *buildTaskSection(const QString &title, const QColor &colour, TaskItemView *&rows);
     QWidget *buildQuickAddRow();
     QWidget *buildFooter();
 
@@ -155,8 +157,8 @@ private:
     QLabel *m_moreLabel = nullptr;
     QWidget *m_overdueSection = nullptr;
     QWidget *m_todaySection = nullptr;
-    TaskRowList *m_overdueRows = nullptr;
-    TaskRowList *m_todayRows = nullptr;
+    TaskItemView *m_overdueRows = nullptr;
+    TaskItemView *m_todayRows = nullptr;
     QWidget *m_empty = nullptr;
     QLineEdit *m_field = nullptr;
     QLabel *m_hint = nullptr;

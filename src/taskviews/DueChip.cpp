@@ -20,27 +20,42 @@ DueChip::DueChip(const QString &iso, bool overdue, QWidget *parent) : QWidget(pa
 
 QString DueChip::label() const { return DateISO::dayLabel(iso_).value_or(iso_); }
 
-QColor DueChip::textColor() const { return overdue_ ? SystemColor::red() : Theme::muted(); }
-
-QColor DueChip::outlineColor() const
+namespace {
+QColor textColorOf(bool overdue) { return overdue ? SystemColor::red() : Theme::muted(); }
+QColor outlineColorOf(bool overdue)
 {
-    return overdue_ ? SystemColor::withOpacity(SystemColor::red(), 0.4) : Theme::border();
+    return overdue ? SystemColor::withOpacity(SystemColor::red(), 0.4) : Theme::border();
 }
+} // namespace
 
-QSize DueChip::sizeHint() const
+QColor DueChip::textColor() const { return textColorOf(overdue_); }
+
+QColor DueChip::outlineColor() const { return outlineColorOf(overdue_); }
+
+QSize DueChip::chipSize(const QString &label)
 {
     const QFontMetrics fm(chipFont());
-    return {icon + gap + fm.horizontalAdvance(label()) + 2 * padX, fm.height() + 2 * padY};
+    return {icon + gap + fm.horizontalAdvance(label) + 2 * padX, fm.height() + 2 * padY};
+}
+
+QSize DueChip::sizeHint() const { return chipSize(label()); }
+
+void DueChip::paint(QPainter &p, const QRectF &r, const QString &label, bool overdue)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    Painting::capsuleFillAndStroke(p, r, Qt::transparent, outlineColorOf(overdue));
+    const qreal midY = r.center().y();
+    Icons::paint(p, QStringLiteral("calendar"), textColorOf(overdue), QRectF(r.left() + padX, midY - icon / 2.0, icon, icon));
+    p.setFont(chipFont());
+    p.setPen(textColorOf(overdue));
+    p.drawText(QRectF(r.left() + padX + icon + gap, r.top(), r.width(), r.height()), Qt::AlignVCenter | Qt::AlignLeft,
+               label);
+    p.restore();
 }
 
 void DueChip::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    Painting::capsuleFillAndStroke(p, rect(), Qt::transparent, outlineColor());
-    const qreal midY = height() / 2.0;
-    Icons::paint(p, QStringLiteral("calendar"), textColor(), QRectF(padX, midY - icon / 2.0, icon, icon));
-    p.setFont(chipFont());
-    p.setPen(textColor());
-    p.drawText(QRectF(padX + icon + gap, 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft, label());
+    paint(p, rect(), label(), overdue_);
 }

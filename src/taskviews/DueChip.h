@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
+class QPainter;
+
 // A due day as an outlined capsule: a calendar symbol and the day's short
 // label ("Today", "Tomorrow", "Mar 4"), red when the task is overdue.
 class DueChip : public QWidget
@@ -17,6 +19,10 @@ public:
     QString label() const;
     QColor textColor() const;
     QColor outlineColor() const;
+
+    // The chip's look, shared with the painted task rows.
+    static QSize chipSize(const QString &label);
+    static void paint(QPainter &painter, const QRectF &rect, const QString &label, bool overdue);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

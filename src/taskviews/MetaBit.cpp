@@ -18,30 +18,39 @@ MetaBit::MetaBit(const QString &icon, const QString &text, const QColor &tint, Q
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-QSize MetaBit::sizeHint() const
+QSize MetaBit::bitSize(const QString &text)
 {
     const QFontMetricsF fm(bitFont());
-    const int width = text_.isEmpty() ? iconSize : iconSize + gap + int(std::ceil(fm.horizontalAdvance(text_))) + 1;
+    const int width = text.isEmpty() ? iconSize : iconSize + gap + int(std::ceil(fm.horizontalAdvance(text))) + 1;
     return {width, int(std::ceil(fm.height()))};
 }
 
+QSize MetaBit::sizeHint() const { return bitSize(text_); }
+
 QSize MetaBit::minimumSizeHint() const { return {iconSize, QFontMetrics(bitFont()).height()}; }
+
+void MetaBit::paint(QPainter &p, const QRectF &r, const QString &icon, const QString &text, const QColor &tint)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal midY = r.center().y();
+    p.save();
+    p.setOpacity(p.opacity() * 0.7);
+    Icons::paint(p, icon, tint, QRectF(r.left(), midY - iconSize / 2.0, iconSize, iconSize));
+    p.restore();
+    if (!text.isEmpty()) {
+        const QFontMetricsF fm(bitFont());
+        const qreal x = r.left() + iconSize + gap;
+        p.setFont(bitFont());
+        p.setPen(tint);
+        p.drawText(QRectF(x, r.top(), r.right() - x, r.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   fm.elidedText(text, Qt::ElideRight, r.right() - x));
+    }
+    p.restore();
+}
 
 void MetaBit::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal midY = height() / 2.0;
-    p.save();
-    p.setOpacity(0.7);
-    Icons::paint(p, icon_, tint_, QRectF(0, midY - iconSize / 2.0, iconSize, iconSize));
-    p.restore();
-    if (text_.isEmpty())
-        return;
-    const QFontMetricsF fm(bitFont());
-    const int x = iconSize + gap;
-    p.setFont(bitFont());
-    p.setPen(tint_);
-    p.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft,
-               fm.elidedText(text_, Qt::ElideRight, width() - x));
+    paint(p, rect(), icon_, text_, tint_);
 }

@@ -40,13 +40,18 @@ TagChip::TagChip(const QString &tag, std::function<void()> onRemove, QWidget *pa
     }
 }
 
-QSize TagChip::sizeHint() const
+QSize TagChip::chipSize(const QString &tag)
 {
     const QFontMetrics fm(chipFont());
-    int width = dot + gap + fm.horizontalAdvance(text());
+    return {dot + gap + fm.horizontalAdvance(QStringLiteral("#") + tag) + 2 * padX, fm.height() + 2 * padY};
+}
+
+QSize TagChip::sizeHint() const
+{
+    QSize size = chipSize(tag_);
     if (remove_)
-        width += gap + remove_->sizeHint().width();
-    return {width + 2 * padX, fm.height() + 2 * padY};
+        size.rwidth() += gap + remove_->sizeHint().width();
+    return size;
 }
 
 void TagChip::resizeEvent(QResizeEvent *)
@@ -57,24 +62,33 @@ void TagChip::resizeEvent(QResizeEvent *)
     }
 }
 
-void TagChip::paintEvent(QPaintEvent *)
+void TagChip::paint(QPainter &p, const QRectF &r, const QString &tag)
 {
-    QPainter p(this);
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    Painting::capsuleFillAndStroke(p, rect(), Theme::surface(), Theme::border());
-    const qreal midY = height() / 2.0;
+    Painting::capsuleFillAndStroke(p, r, Theme::surface(), Theme::border());
+    const qreal midY = r.center().y();
     p.setPen(Qt::NoPen);
-    p.setBrush(TagColor::tagColor(tag_));
-    p.drawEllipse(QRectF(padX, midY - dot / 2.0, dot, dot));
+    p.setBrush(TagColor::tagColor(tag));
+    p.drawEllipse(QRectF(r.left() + padX, midY - dot / 2.0, dot, dot));
     const QFontMetrics fm(chipFont());
     p.setFont(chipFont());
-    qreal x = padX + dot + gap;
+    qreal x = r.left() + padX + dot + gap;
     QColor hash = Theme::ink();
     hash.setAlphaF(0.4f);
     p.setPen(hash);
-    const QRectF line(x, 0, fm.horizontalAdvance(text()) + 1, height());
-    p.drawText(line, Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("#"));
-    x += fm.horizontalAdvance(QStringLiteral("#"));
+    const QString hashSign = QStringLiteral("#");
+    p.drawText(QRectF(x, r.top(), fm.horizontalAdvance(hashSign) + 1, r.height()), Qt::AlignVCenter | Qt::AlignLeft,
+               hashSign);
+    x += fm.horizontalAdvance(hashSign);
     p.setPen(Theme::ink());
-    p.drawText(QRectF(x, 0, fm.horizontalAdvance(tag_) + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, tag_);
+    p.drawText(QRectF(x, r.top(), qMax<qreal>(0, r.right() - x), r.height()), Qt::AlignVCenter | Qt::AlignLeft,
+               fm.elidedText(tag, Qt::ElideRight, int(r.right() - x)));
+    p.restore();
+}
+
+void TagChip::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    paint(p, rect(), tag_);
 }

@@ -5,6 +5,7 @@
 #include <functional>
 
 class HandButton;
+class QPainter;
 
 // A tag as a small capsule: a dot of the tag's colour, then "#" (faint) and
 // the tag's text, and a remove button only when onRemove is given.
@@ -19,6 +20,11 @@ public:
     // The text the chip shows: "#" followed by the tag.
     QString text() const { return QStringLiteral("#") + tag_; }
     HandButton *removeButton() const { return remove_; }
+
+    // The chip's look without a remove button, shared with the painted task
+    // rows.
+    static QSize chipSize(const QString &tag);
+    static void paint(QPainter &painter, const QRectF &rect, const QString &tag);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -17,46 +17,64 @@ TagGroupHeading::TagGroupHeading(std::optional<QString> tag, int count, QWidget 
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-QString TagGroupHeading::title() const { return tag_ ? QStringLiteral("#") + *tag_ : tr("No tag"); }
+QString TagGroupHeading::titleFor(const std::optional<QString> &tag)
+{
+    return tag ? QStringLiteral("#") + *tag : tr("No tag");
+}
 
-QSize TagGroupHeading::sizeHint() const
+QString TagGroupHeading::title() const { return titleFor(tag_); }
+
+QSize TagGroupHeading::headingSize(const std::optional<QString> &tag, int count)
 {
     const QFontMetrics tm(titleFont()), cm(countFont());
-    int width = tm.horizontalAdvance(title()) + gap + cm.horizontalAdvance(QString::number(count_));
-    if (tag_)
+    int width = tm.horizontalAdvance(titleFor(tag)) + gap + cm.horizontalAdvance(QString::number(count));
+    if (tag)
         width += dot + gap;
     return {width + 2 * padX, qMax(tm.height(), cm.height()) + padTop + padBottom};
 }
 
+QSize TagGroupHeading::sizeHint() const { return headingSize(tag_, count_); }
+
 void TagGroupHeading::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    paint(p, rect(), tag_, count_, palette().color(QPalette::WindowText));
+}
+
+void TagGroupHeading::paint(QPainter &p, const QRectF &r, const std::optional<QString> &tag, int count,
+                            const QColor &ink)
+{
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF line(padX, padTop, width() - 2 * padX, height() - padTop - padBottom);
+    const QRectF line(r.left() + padX, r.top() + padTop, r.width() - 2 * padX, r.height() - padTop - padBottom);
     const qreal midY = line.center().y();
     qreal x = line.left();
-    const QFontMetrics tm(titleFont()), cm(countFont());
+    const QFontMetrics tm(titleFont());
     p.setFont(titleFont());
-    if (tag_) {
+    if (tag) {
         p.setPen(Qt::NoPen);
-        p.setBrush(TagColor::tagColor(*tag_));
+        p.setBrush(TagColor::tagColor(*tag));
         p.drawEllipse(QRectF(x, midY - dot / 2.0, dot, dot));
         x += dot + gap;
         QColor hash = Theme::ink();
         hash.setAlphaF(0.4f);
         p.setPen(hash);
-        p.drawText(QRectF(x, line.top(), width(), line.height()), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("#"));
+        p.drawText(QRectF(x, line.top(), r.right() - x, line.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   QStringLiteral("#"));
         x += tm.horizontalAdvance(QStringLiteral("#"));
-        p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(QRectF(x, line.top(), width(), line.height()), Qt::AlignVCenter | Qt::AlignLeft, *tag_);
-        x += tm.horizontalAdvance(*tag_);
+        p.setPen(ink);
+        p.drawText(QRectF(x, line.top(), r.right() - x, line.height()), Qt::AlignVCenter | Qt::AlignLeft, *tag);
+        x += tm.horizontalAdvance(*tag);
     } else {
+        const QString title = titleFor(tag);
         p.setPen(Theme::muted());
-        p.drawText(QRectF(x, line.top(), width(), line.height()), Qt::AlignVCenter | Qt::AlignLeft, title());
-        x += tm.horizontalAdvance(title());
+        p.drawText(QRectF(x, line.top(), r.right() - x, line.height()), Qt::AlignVCenter | Qt::AlignLeft, title);
+        x += tm.horizontalAdvance(title);
     }
     x += gap;
     p.setFont(countFont());
     p.setPen(Theme::muted());
-    p.drawText(QRectF(x, line.top(), width(), line.height()), Qt::AlignVCenter | Qt::AlignLeft, QString::number(count_));
+    p.drawText(QRectF(x, line.top(), qMax<qreal>(0, r.right() - x), line.height()), Qt::AlignVCenter | Qt::AlignLeft,
+               QString::number(count));
+    p.restore();
 }

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+class QPainter;
+
 // The heading of a group of tasks that share a first tag: a dot of the tag's
 // colour, "#" and the tag, then the count; "No tag" for the group without one.
 class TagGroupHeading : public QWidget
@@ -17,6 +19,12 @@ public:
     int count() const { return count_; }
     // The heading's text without the count: "#eng" or "No tag".
     QString title() const;
+
+    // The heading's look, shared with the lists that paint their groups.
+    static QString titleFor(const std::optional<QString> &tag);
+    static QSize headingSize(const std::optional<QString> &tag, int count);
+    static void paint(QPainter &painter, const QRectF &rect, const std::optional<QString> &tag, int count,
+                      const QColor &ink);
 
     QSize sizeHint() const override;
 

@@ -65,13 +65,17 @@ void TaskCheck::setDoneness(qreal value)
 
 qreal TaskCheck::popScale() const { return pop_->scale(); }
 
-QColor TaskCheck::outlineColor() const
+QColor TaskCheck::outlineColorFor(qreal doneness, bool hovering)
 {
-    const QColor open = hovering_ ? faded(Theme::accent(), 0.7) : faded(Theme::muted(), 0.5);
-    return mix(open, Theme::accent(), doneness_);
+    const QColor open = hovering ? faded(Theme::accent(), 0.7) : faded(Theme::muted(), 0.5);
+    return mix(open, Theme::accent(), doneness);
 }
 
-QColor TaskCheck::fillColor() const { return faded(Theme::accent(), qBound<qreal>(0, doneness_, 1)); }
+QColor TaskCheck::fillColorFor(qreal doneness) { return faded(Theme::accent(), qBound<qreal>(0, doneness, 1)); }
+
+QColor TaskCheck::outlineColor() const { return outlineColorFor(doneness_, hovering_); }
+
+QColor TaskCheck::fillColor() const { return fillColorFor(doneness_); }
 
 bool TaskCheck::event(QEvent *event)
 {
@@ -92,25 +96,33 @@ bool TaskCheck::event(QEvent *event)
     return HandButton::event(event);
 }
 
+void TaskCheck::paintBox(QPainter &p, const QPointF &centre, qreal doneness, qreal pop, bool hovering)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(centre);
+    p.scale(pop, pop);
+    const QRectF box(-boxSize / 2.0, -boxSize / 2.0, boxSize, boxSize);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fillColorFor(doneness));
+    p.drawEllipse(box);
+    const qreal line = 1.5;
+    p.setPen(QPen(outlineColorFor(doneness, hovering), line));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(box.adjusted(line / 2, line / 2, -line / 2, -line / 2));
+    const qreal mark = qBound<qreal>(0, doneness, 1);
+    if (mark > 0) {
+        p.setOpacity(p.opacity() * mark);
+        const qreal scale = 0.4 + 0.6 * doneness;
+        p.scale(scale, scale);
+        Icons::paint(p, QStringLiteral("checkmark"), Qt::white, QRectF(-5, -5, 10, 10));
+    }
+    p.restore();
+}
+
 void TaskCheck::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(contentOpacity());
-    const QPointF centre = QRectF(rect()).center();
-    p.translate(centre);
-    p.scale(popScale(), popScale());
-    const QRectF box(-boxSize / 2.0, -boxSize / 2.0, boxSize, boxSize);
-    p.setPen(Qt::NoPen);
-    p.setBrush(fillColor());
-    p.drawEllipse(box);
-    const qreal line = 1.5;
-    p.setPen(QPen(outlineColor(), line));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(box.adjusted(line / 2, line / 2, -line / 2, -line / 2));
-    if (markOpacity() > 0) {
-        p.setOpacity(p.opacity() * qBound<qreal>(0, markOpacity(), 1));
-        p.scale(markScale(), markScale());
-        Icons::paint(p, QStringLiteral("checkmark"), Qt::white, QRectF(-5, -5, 10, 10));
-    }
+    paintBox(p, QRectF(rect()).center(), doneness_, popScale(), hovering_);
 }

@@ -5,6 +5,7 @@
 #include <functional>
 
 class PopOnTrue;
+class QPainter;
 
 // The round check box of a task row: an 18-pixel ring (grey, accent at 70 %
 // while hovered), a filled accent disc with a white check mark when done.
@@ -34,6 +35,11 @@ public:
 
     qreal doneness() const { return doneness_; }
     void setDoneness(qreal value);
+
+    // The box's look around `centre`, shared with the painted task rows.
+    static void paintBox(QPainter &painter, const QPointF &centre, qreal doneness, qreal pop, bool hovering);
+    static QColor outlineColorFor(qreal doneness, bool hovering);
+    static QColor fillColorFor(qreal doneness);
 
     static constexpr int boxSize = 18;
     // Room around the box for the pop.

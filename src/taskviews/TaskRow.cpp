@@ -12,7 +12,9 @@
 #include "TagChip.h"
 #include "TaskActions.h"
 #include "TaskCheck.h"
+#include "TaskCommands.h"
 #include "TaskRowLayout.h"
+#include "TaskRowPainter.h"
 #include "TaskTitle.h"
 #include "Theme.h"
 
@@ -25,18 +27,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// Completions of repeating tasks in flight, by task id: a second click while
-// one has not finished is ignored, so a double click on a repeating task's box
-// does not add its next occurrence twice.
-QSet<QString> &completing()
-{
-    static QSet<QString> ids;
-    return ids;
-}
-
-// One store call per click; the outcome lands in the store's lastError.
-void fire(QCoro::Task<void> &&task) { QCoro::connect(std::move(task), qApp, [] {}); }
 
 QString text(const char *source) { return QCoreApplication::translate("TaskRow", source); }
 
@@ -93,31 +83,9 @@ TaskRow::TaskRow(TaskActions *actions, QWidget *parent)
     rebuild(DateISO::today());
 }
 
-const QList<std::pair<QString, QString>> &TaskRow::effortTable()
-{
-    static const QList<std::pair<QString, QString>> table = {
-        {QStringLiteral("quick"), QStringLiteral("Quick")},
-        {QStringLiteral("short"), QStringLiteral("An hour")},
-        {QStringLiteral("half"), QStringLiteral("Half a day")},
-        {QStringLiteral("deep"), QStringLiteral("A day or more")},
-    };
-    return table;
-}
+const QList<std::pair<QString, QString>> &TaskRow::effortTable() { return TaskRowPainter::effortTable(); }
 
-QString TaskRow::capitalizedWords(const QString &text)
-{
-    QString result = text.toLower();
-    bool start = true;
-    for (QChar &c : result) {
-        if (c.isSpace()) {
-            start = true;
-        } else if (start) {
-            c = c.toUpper();
-            start = false;
-        }
-    }
-    return result;
-}
+QString TaskRow::capitalizedWords(const QString &text) { return TaskRowPainter::capitalizedWords(text); }
 
 void TaskRow::setTask(const MTask &task)
 {
@@ -182,23 +150,11 @@ void TaskRow::setHovering(bool hovering)
     updateHoverButtons();
 }
 
-bool TaskRow::markedForToday() const { return task_.todayDate && *task_.todayDate == DateISO::today(); }
+bool TaskRow::markedForToday() const { return TaskCommands::markedForToday(task_); }
 
-QStringList TaskRow::visibleTags() const
-{
-    QStringList tags;
-    for (const QString &tag : task_.tags)
-        if (!hideTag_ || tag != *hideTag_)
-            tags.append(tag);
-    return tags;
-}
+QStringList TaskRow::visibleTags() const { return TaskRowPainter::visibleTags(task_, hideTag_); }
 
-bool TaskRow::hasMeta() const
-{
-    return task_.dueDate || task_.priority || task_.effort || !task_.subtasks.isEmpty() || !task_.description.isEmpty()
-        || (task_.repeatRule != QLatin1String("none") && MTask::repeatOptions().contains(task_.repeatRule))
-        || (task_.link && task_.link->label) || !visibleTags().isEmpty();
-}
+bool TaskRow::hasMeta() const { return TaskRowPainter::hasMeta(task_, hideTag_); }
 
 void TaskRow::rebuild(const QString &today, bool meta)
 {
@@ -226,43 +182,23 @@ void TaskRow::rebuildMeta(const QString &today)
     meta_->setVisible(hasMeta());
     auto add = [&](QWidget *w) { flow->addWidget(w); };
 
-    if (task_.dueDate)
-        add(new DueChip(*task_.dueDate, *task_.dueDate < today, meta_));
-    if (task_.priority) {
-        const QString &word = *task_.priority;
-        const QColor tint = word == QLatin1String("high")     ? SystemColor::red()
-                          : word == QLatin1String("medium") ? SystemColor::orange()
-                                                              : Theme::muted();
-        add(new MetaBit(QStringLiteral("flag"), capitalizedWords(word), tint, meta_));
+    for (const TaskRowPainter::MetaItem &item : TaskRowPainter::metaItems(task_, hideTag_, today)) {
+        switch (item.kind) {
+        case TaskRowPainter::MetaItem::Kind::due:
+            add(new DueChip(*task_.dueDate, item.overdue, meta_));
+            break;
+        case TaskRowPainter::MetaItem::Kind::tag:
+            add(new TagChip(item.text, {}, meta_));
+            break;
+        case TaskRowPainter::MetaItem::Kind::bit: {
+            auto *bit = new MetaBit(item.icon, item.text, item.tint, meta_);
+            if (!item.toolTip.isEmpty())
+                bit->setToolTip(PlainText::toolTip(item.toolTip));
+            add(bit);
+            break;
+        }
+        }
     }
-    if (task_.effort) {
-        for (const auto &[key, label] : effortTable())
-            if (key == *task_.effort)
-                add(new MetaBit(QStringLiteral("gauge.with.needle"), label, Theme::muted(), meta_));
-    }
-    if (!task_.subtasks.isEmpty()) {
-        const auto done = std::count_if(task_.subtasks.cbegin(), task_.subtasks.cend(),
-                                        [](const MTask::Subtask &s) { return s.done; });
-        add(new MetaBit(QStringLiteral("checklist"),
-                        QString::number(done) + QLatin1Char('/') + QString::number(task_.subtasks.size()),
-                        Theme::muted(), meta_));
-    }
-    if (!task_.description.isEmpty()) {
-        auto *notes = new MetaBit(QStringLiteral("text.alignleft"), QString(), Theme::muted(), meta_);
-        notes->setToolTip(PlainText::toolTip(task_.description));
-        add(notes);
-    }
-    if (task_.repeatRule != QLatin1String("none") && MTask::repeatOptions().contains(task_.repeatRule)) {
-        auto *repeat = new MetaBit(QStringLiteral("repeat"), QString(), Theme::muted(), meta_);
-        for (const auto &[key, label] : MTask::repeatTable())
-            if (key == task_.repeatRule)
-                repeat->setToolTip(PlainText::toolTip(label));
-        add(repeat);
-    }
-    if (task_.link && task_.link->label)
-        add(new MetaBit(QStringLiteral("target"), *task_.link->label, Theme::muted(), meta_));
-    for (const QString &tag : visibleTags())
-        add(new TagChip(tag, {}, meta_));
     flow->invalidate();
     // The row's remembered heights go with the chips they were measured with.
     row_->invalidate();
@@ -302,25 +238,7 @@ qreal TaskRow::trashOpacity() const
     return task_.done || compact_ ? 0 : static_cast<SymbolButton *>(trash_)->visibleOpacity();
 }
 
-QMenu *TaskRow::buildContextMenu(QWidget *parent)
-{
-    auto *menu = new QMenu(parent);
-    if (task_.done) {
-        menu->addAction(text("Reopen"), this, [this] { doReopen(); });
-    } else {
-        menu->addAction(markedForToday() ? text("Remove from Today") : text("Do today"), this,
-                        [this] { doToggleToday(); });
-        QMenu *push = menu->addMenu(text("Push to"));
-        push->addAction(text("Tomorrow"), this, [this] { doPushTomorrow(); });
-        push->addAction(text("Next week"), this, [this] { doPushNextWeek(); });
-        push->addAction(text("Clear date"), this, [this] { doClearDate(); });
-        menu->addAction(text("Mark done"), this, [this] { doComplete(); });
-    }
-    menu->addSeparator();
-    QAction *remove = menu->addAction(text("Delete"), this, [this] { doDelete(); });
-    remove->setProperty("destructive", true);
-    return menu;
-}
+QMenu *TaskRow::buildContextMenu(QWidget *parent) { return TaskCommands::contextMenu(actions_, task_, parent); }
 
 void TaskRow::contextMenuEvent(QContextMenuEvent *event)
 {
@@ -354,62 +272,8 @@ void TaskRow::paintEvent(QPaintEvent *)
     p.drawPath(Painting::roundedRect(rect(), 6));
 }
 
-void TaskRow::onCheck()
-{
-    if (task_.done)
-        doReopen();
-    else
-        doComplete();
-}
+void TaskRow::onCheck() { TaskCommands::toggleDone(actions_, task_); }
 
-void TaskRow::doReopen()
-{
-    if (actions_)
-        fire(actions_->update(task_, docdb::Map{{QStringLiteral("done"), docdb::Value(false)}}));
-}
+void TaskRow::doToggleToday() { TaskCommands::toggleToday(actions_, task_); }
 
-void TaskRow::doComplete()
-{
-    if (!actions_)
-        return;
-    if (!task_.repeats()) {
-        fire(actions_->complete(task_));
-        return;
-    }
-    if (completing().contains(task_.id))
-        return;
-    const QString id = task_.id;
-    completing().insert(id);
-    QCoro::connect(actions_->complete(task_), qApp, [id] { completing().remove(id); });
-}
-
-void TaskRow::doToggleToday()
-{
-    if (actions_)
-        fire(actions_->toggleToday(task_));
-}
-
-void TaskRow::doDelete()
-{
-    if (actions_)
-        fire(actions_->remove(task_));
-}
-
-void TaskRow::doPushTomorrow()
-{
-    if (actions_)
-        fire(actions_->reschedule(task_, DateISO::addingDays(1)));
-}
-
-void TaskRow::doPushNextWeek()
-{
-    if (actions_)
-        fire(actions_->reschedule(task_, DateISO::nextMonday()));
-}
-
-void TaskRow::doClearDate()
-{
-    if (actions_)
-        fire(actions_->update(task_, docdb::Map{{QStringLiteral("dueDate"), docdb::Value()},
-                                                {QStringLiteral("todayDate"), docdb::Value()}}));
-}
+void TaskRow::doDelete() { TaskCommands::remove(actions_, task_); }

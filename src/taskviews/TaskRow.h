@@ -87,11 +87,6 @@ private:
     void onCheck();
     void doToggleToday();
     void doDelete();
-    void doReopen();
-    void doComplete();
-    void doPushTomorrow();
-    void doPushNextWeek();
-    void doClearDate();
 
     TaskActions *actions_;
     MTask task_;

@@ -93,29 +93,39 @@ void SectionTab::setCountRoll(qreal roll)
     update();
 }
 
-QSize SectionTab::sizeHint() const
+QSize SectionTab::tabSize(const QString &labelText, int countValue, bool toggles)
 {
     const QFontMetrics label(labelFont());
     const QFontMetrics count(countFont());
-    const int capsuleW = count.horizontalAdvance(QString::number(count_)) + 2 * capsulePadX;
+    const int capsuleW = count.horizontalAdvance(QString::number(countValue)) + 2 * capsulePadX;
     const int capsuleH = count.height() + 2 * capsulePadY;
-    int width = symbolSize + gap + label.horizontalAdvance(label_) + gap + capsuleW;
-    if (onToggle_)
+    int width = symbolSize + gap + label.horizontalAdvance(labelText) + gap + capsuleW;
+    if (toggles)
         width += gap + chevronSize;
     const int height = qMax(qMax(label.height(), capsuleH), symbolSize);
     return {width + 2 * padX, height + 2 * padY};
 }
 
+QSize SectionTab::sizeHint() const { return tabSize(label_, count_, bool(onToggle_)); }
+
 void SectionTab::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(contentOpacity());
-    const QRectF r = rect();
-    const QPainterPath shape = Painting::roundedRect(r, Theme::radius, Painting::topLeft | Painting::topRight);
+    paint(p, rect(), style_, label_, count_, previousCount_, countRoll_, chevronAngle_, bool(onToggle_));
+}
+
+void SectionTab::paint(QPainter &p, const QRectF &r, const SectionStyle &style, const QString &label, int count,
+                       int previousCount, qreal countRoll, qreal chevronAngle, bool toggles)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(r.topLeft());
+    const QRectF box(0, 0, r.width(), r.height());
+    const QPainterPath shape = Painting::roundedRect(box, Theme::radius, Painting::topLeft | Painting::topRight);
     p.fillPath(shape, Theme::surface());
-    QLinearGradient gradient(r.topLeft(), r.bottomLeft());
-    QColor top = style_.hue, bottom = style_.hue;
+    QLinearGradient gradient(box.topLeft(), box.bottomLeft());
+    QColor top = style.hue, bottom = style.hue;
     top.setAlphaF(0.2f);
     bottom.setAlphaF(0.1f);
     gradient.setColorAt(0, top);
@@ -123,48 +133,47 @@ void SectionTab::paintEvent(QPaintEvent *)
     p.fillPath(shape, gradient);
     p.setPen(QPen(Theme::border(), 1));
     p.setBrush(Qt::NoBrush);
-    p.drawPath(Painting::roundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), Theme::radius - 0.5,
+    p.drawPath(Painting::roundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), Theme::radius - 0.5,
                                      Painting::topLeft | Painting::topRight));
 
-    const qreal midY = r.height() / 2;
+    const qreal midY = box.height() / 2;
     qreal x = padX;
-    Icons::paint(p, style_.icon, style_.hue, QRectF(x, midY - symbolSize / 2.0, symbolSize, symbolSize));
+    Icons::paint(p, style.icon, style.hue, QRectF(x, midY - symbolSize / 2.0, symbolSize, symbolSize));
     x += symbolSize + gap;
 
     p.setFont(labelFont());
-    p.setPen(labelColor());
+    p.setPen(style.labelTint.value_or(Theme::ink()));
     const QFontMetrics lm(labelFont());
-    const int labelW = lm.horizontalAdvance(label_);
-    p.drawText(QRectF(x, 0, labelW + 1, r.height()), Qt::AlignVCenter | Qt::AlignLeft, label_);
+    const int labelW = lm.horizontalAdvance(label);
+    p.drawText(QRectF(x, 0, labelW + 1, box.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
     x += labelW + gap;
 
     const QFontMetrics cm(countFont());
-    const QString now = QString::number(count_);
+    const QString now = QString::number(count);
     const QRectF capsule(x, midY - (cm.height() + 2 * capsulePadY) / 2.0, cm.horizontalAdvance(now) + 2 * capsulePadX,
                          cm.height() + 2 * capsulePadY);
     QColor fill = Theme::surface();
     fill.setAlphaF(0.9f);
     Painting::capsuleFillAndStroke(p, capsule, fill, Theme::border());
     p.save();
-    p.setClipRect(capsule);
+    p.setClipRect(capsule, Qt::IntersectClip);
     p.setFont(countFont());
     p.setPen(Theme::muted());
     // The digits roll the way counting up rolls them, whichever way the count
     // went: the old number out at the top, the new one in from below.
-    const qreal shift = capsule.height() * (1 - countRoll_);
-    if (countRoll_ < 1)
-        p.drawText(capsule.translated(0, shift - capsule.height()), Qt::AlignCenter, QString::number(previousCount_));
+    const qreal shift = capsule.height() * (1 - countRoll);
+    if (countRoll < 1)
+        p.drawText(capsule.translated(0, shift - capsule.height()), Qt::AlignCenter, QString::number(previousCount));
     p.drawText(capsule.translated(0, shift), Qt::AlignCenter, now);
     p.restore();
     x += capsule.width();
 
-    if (onToggle_) {
+    if (toggles) {
         x += gap;
-        p.save();
         p.translate(x + chevronSize / 2.0, midY);
-        p.rotate(chevronAngle_);
+        p.rotate(chevronAngle);
         Icons::paint(p, QStringLiteral("chevron.down"), Theme::muted(),
                      QRectF(-chevronSize / 2.0, -chevronSize / 2.0, chevronSize, chevronSize));
-        p.restore();
     }
+    p.restore();
 }

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QPainter;
+
 // The folder-tab header of a list section: symbol, label, count capsule and,
 // when the section can collapse, a chevron (right when collapsed, down when
 // not). The whole tab is one button running onToggle; without onToggle it is
@@ -37,6 +39,11 @@ public:
     void setChevronAngle(qreal angle);
     qreal countRoll() const { return countRoll_; }
     void setCountRoll(qreal roll);
+
+    // The tab's look, shared with the lists that paint their sections.
+    static QSize tabSize(const QString &label, int count, bool toggles);
+    static void paint(QPainter &painter, const QRectF &rect, const SectionStyle &style, const QString &label, int count,
+                      int previousCount, qreal countRoll, qreal chevronAngle, bool toggles);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

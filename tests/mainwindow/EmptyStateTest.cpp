@@ -40,10 +40,19 @@ TEST(EmptyStateTest, Pictures)
     QWidget column;
     auto *layout = new QVBoxLayout(&column);
     layout->setSpacing(0);
+    QList<EmptyState *> states;
     for (const auto &[view, searching] : {std::pair{View::dates, false}, {View::completed, false}, {View::tags, true}}) {
         auto *state = new EmptyState;
         state->setState(view, searching);
         layout->addWidget(state);
+        states.append(state);
     }
-    savePicture(column, QStringLiteral("empty-states"), 560);
+    const QImage image = picture(column, QStringLiteral("empty-states"), 560);
+    for (EmptyState *state : std::as_const(states)) {
+        const std::string title = state->shown().title.toStdString();
+        expectReadable(image, column, *state->titleLabel(), Theme::background(), title.c_str());
+        expectReadable(image, column, *state->subtitleLabel(), Theme::background(), title.c_str());
+        // The hint wraps inside the column rather than running past it.
+        EXPECT_LE(state->subtitleLabel()->sizeHint().width(), 560) << title;
+    }
 }

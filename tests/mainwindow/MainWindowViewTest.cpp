@@ -15,14 +15,13 @@
 #include "Pictures.h"
 #include "SectionCard.h"
 #include "SectionTab.h"
-#include "SectionView.h"
 #include "Segmented.h"
 #include "SignedOutPlaceholder.h"
 #include "TaskListView.h"
 #include "TaskPage.h"
-#include "TaskRow.h"
+#include "TaskItemView.h"
+#include "TaskListModel.h"
 #include "TaskSheet.h"
-#include "TaskTitle.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -57,15 +56,49 @@ QList<MTask> sampleDone()
 QStringList drawn(const TaskListView &list)
 {
     QStringList lines;
-    for (SectionView *view : list.sectionViews()) {
-        QString line = view->tab()->label() + QStringLiteral(" (%1)").arg(view->tab()->count());
-        if (view->collapsed())
+    const TaskListModel &rows = *list.listModel();
+    for (const QString &id : rows.sectionIds()) {
+        const TaskItem &tab = rows.item(rows.rowOf(TaskListModel::tabKey(id)));
+        QString line = tab.label + QStringLiteral(" (%1)").arg(tab.count);
+        if (tab.collapsed)
             line += QStringLiteral(" collapsed");
         else
-            line += QStringLiteral(": ") + view->rowIds().join(QLatin1Char(' '));
+            line += QStringLiteral(": ") + rows.rowIds(id).join(QLatin1Char(' '));
         lines.append(line);
     }
     return lines;
+}
+
+// What a model reported while it lived: rows changed, inserted, removed,
+// and the reorders.
+struct RowTally
+{
+    explicit RowTally(QAbstractItemModel *model)
+    {
+        QObject::connect(model, &QAbstractItemModel::dataChanged, &context,
+                         [this](const QModelIndex &a, const QModelIndex &b) { changed += b.row() - a.row() + 1; });
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, &context,
+                         [this](const QModelIndex &, int first, int last) { inserted += last - first + 1; });
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved, &context,
+                         [this](const QModelIndex &, int first, int last) { removed += last - first + 1; });
+        QObject::connect(model, &QAbstractItemModel::layoutChanged, &context, [this] { ++reorders; });
+        QObject::connect(model, &QAbstractItemModel::modelReset, &context, [this] { ++resets; });
+    }
+    QObject context;
+    int changed = 0, inserted = 0, removed = 0, reorders = 0, resets = 0;
+};
+
+// Whether the section's card ends with an add row.
+bool hasAddRow(const TaskListView &list, const QString &sectionId)
+{
+    return list.listModel()->rowOf(TaskListModel::addRowKey(sectionId)) >= 0;
+}
+
+// A point inside a row of the list, in the list view's viewport.
+QPoint inRow(const TaskListView &list, const QString &key, int x)
+{
+    const QRect rect = list.itemView()->itemRect(key);
+    return QPoint(rect.left() + x, rect.center().y());
 }
 
 // Tuesday 2026-03-10 09:00 for the test's length; other tests move the clock.
@@ -178,7 +211,7 @@ TEST(MainWindowBody, SignedOutPlaceholderOpensTheSignInWindow)
     EXPECT_TRUE(shell.router.isOpen(QStringLiteral("signin")));
     delete shell.router.window(QStringLiteral("signin"));
 
-    savePicture(window, QStringLiteral("signed-out"), 760);
+    picture(window, QStringLiteral("signed-out"), 760);
 }
 
 TEST_F(MainWindowViewTest, HeaderRowsCountOpenAndDoneTasks)
@@ -210,7 +243,7 @@ TEST_F(MainWindowViewTest, HeadGroupIsRemovedInTheCompletedViewAndWhileSearching
     window->model()->setQuery(QStringLiteral("deck"));
     EXPECT_EQ(page()->headGroup(), nullptr);
     EXPECT_EQ(drawn(*list()), QStringList{"Results (1): b"});
-    EXPECT_EQ(list()->sectionView("results")->inlineAdd(), nullptr);
+    EXPECT_FALSE(hasAddRow(*list(), "results"));
 }
 
 TEST(MainWindowList, ShowsLoadingThenTheErrorOnlyBeforeTheFirstSnapshot)
@@ -226,13 +259,14 @@ TEST(MainWindowList, ShowsLoadingThenTheErrorOnlyBeforeTheFirstSnapshot)
     shell.tasks.applyOpenSnapshot(StoreFixtures::failure(QStringLiteral("permission denied")));
     ASSERT_NE(list->message(), nullptr);
     EXPECT_EQ(list->message()->text(), "Couldn't load tasks: permission denied");
-    EXPECT_TRUE(list->sectionViews().isEmpty());
+    EXPECT_TRUE(list->listModel()->sectionIds().isEmpty());
+    EXPECT_FALSE(list->itemView()->isVisibleTo(list));
 
     feed(shell.tasks, sampleOpen());
     shell.tasks.applyOpenSnapshot(StoreFixtures::failure(QStringLiteral("later failure")));
     ASSERT_TRUE(shell.tasks.loaded());
     EXPECT_EQ(list->message(), nullptr) << "a later error is not shown";
-    EXPECT_EQ(list->sectionViews().size(), 4);
+    EXPECT_EQ(list->listModel()->sectionIds().size(), 4);
 
     feed(shell.tasks, {}, {});
     EXPECT_TRUE(list->emptyState()->isVisibleTo(list));
@@ -241,17 +275,17 @@ TEST(MainWindowList, ShowsLoadingThenTheErrorOnlyBeforeTheFirstSnapshot)
 TEST_F(MainWindowViewTest, DrawsEachViewsSectionsWithTheirAddRows)
 {
     EXPECT_EQ(drawn(*list()), (QStringList{"Overdue (1): a", "Today (1): b", "This week (1): c", "No date (1): d"}));
-    EXPECT_EQ(list()->sectionView("overdue")->inlineAdd(), nullptr);
-    EXPECT_NE(list()->sectionView("today")->inlineAdd(), nullptr);
+    EXPECT_FALSE(hasAddRow(*list(), "overdue"));
+    EXPECT_TRUE(hasAddRow(*list(), "today"));
 
     window->model()->setView(MainWindow::ListView::tags);
     EXPECT_EQ(drawn(*list()), (QStringList{"#eng (2): a b", "#ops (1): d", "No tag (1): c"}));
-    for (SectionView *view : list()->sectionViews())
-        EXPECT_NE(view->inlineAdd(), nullptr) << view->section().id.toStdString();
+    for (const QString &id : list()->listModel()->sectionIds())
+        EXPECT_TRUE(hasAddRow(*list(), id)) << id.toStdString();
 
     window->model()->setView(MainWindow::ListView::completed);
     EXPECT_EQ(drawn(*list()), QStringList{"Today (1): e"});
-    EXPECT_EQ(list()->sectionViews().at(0)->inlineAdd(), nullptr);
+    EXPECT_FALSE(hasAddRow(*list(), list()->listModel()->sectionIds().at(0)));
 }
 
 TEST(MainWindowList, DrawsTheSampleDataAsTheModelSectionsIt)
@@ -277,62 +311,85 @@ TEST(MainWindowList, DrawsTheSampleDataAsTheModelSectionsIt)
 TEST_F(MainWindowViewTest, TabCollapsesAndExpandsItsCardAndTheStateOutlivesAViewSwitch)
 {
     window->show();
-    SectionView *today = list()->sectionView("today");
-    QTest::mouseClick(today->tab(), Qt::LeftButton);
+    settle();
+    const QString tab = TaskListModel::tabKey("today");
+    QWidget *rows = list()->itemView()->viewport();
+    const int height = list()->itemView()->contentHeight();
+    QTest::mouseClick(rows, Qt::LeftButton, {}, inRow(*list(), tab, 20));
     EXPECT_TRUE(window->model()->collapsed().contains("today"));
-    EXPECT_TRUE(today->tab()->collapsed());
-    EXPECT_FALSE(today->card()->isVisible());
-    EXPECT_TRUE(today->tab()->isVisible());
-    EXPECT_EQ(today->tab()->count(), 1);
+    EXPECT_EQ(drawn(*list()).at(1), "Today (1) collapsed") << "the tab stays, with its count";
+    EXPECT_LT(list()->itemView()->contentHeight(), height) << "the card's rows are gone";
+    EXPECT_TRUE(list()->rowRect("b").isEmpty());
 
     window->model()->setView(MainWindow::ListView::tags);
     window->model()->setView(MainWindow::ListView::dates);
-    today = list()->sectionView("today");
-    EXPECT_FALSE(today->card()->isVisible());
-    QTest::mouseClick(today->tab(), Qt::LeftButton);
-    EXPECT_TRUE(today->card()->isVisible());
+    EXPECT_EQ(drawn(*list()).at(1), "Today (1) collapsed");
+    QTest::mouseClick(rows, Qt::LeftButton, {}, inRow(*list(), tab, 20));
+    EXPECT_EQ(drawn(*list()).at(1), "Today (1): b");
+    EXPECT_FALSE(window->model()->collapsed().contains("today"));
+    EXPECT_EQ(list()->itemView()->contentHeight(), height);
+
+    // A click beside the tab, on the row's empty part, toggles nothing.
+    QTest::mouseClick(rows, Qt::LeftButton, {}, inRow(*list(), tab, list()->width() - 4));
     EXPECT_FALSE(window->model()->collapsed().contains("today"));
 }
 
-TEST_F(MainWindowViewTest, RowsAndAddFieldsOutliveADelivery)
+TEST_F(MainWindowViewTest, ADeliveryChangesOnlyTheRowsOfWhatChangedAndKeepsTheAddField)
 {
     window->show();
-    QPointer<TaskRow> row = list()->row("c");
-    ASSERT_TRUE(row);
     QApplication::setActiveWindow(window.get());
-    InlineAdd *add = list()->sectionView("today")->inlineAdd();
-    add->beginEditing();
+    InlineAdd *add = list()->beginInlineAdd("today");
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(list()->beginInlineAdd("overdue"), nullptr) << "overdue has no add row";
     QTest::keyClicks(add->field(), "call mum");
     ASSERT_TRUE(add->field()->hasFocus());
 
     QList<MTask> open = sampleOpen();
     open[0].text = QStringLiteral("Send the invoice today");
+    auto delivery = std::make_unique<RowTally>(list()->listModel());
     feed(shell.tasks, open, sampleDone());
-    EXPECT_EQ(list()->row("c"), row.data()) << "the unchanged task keeps its row";
-    EXPECT_EQ(list()->row("a")->task().text, "Send the invoice today");
-    EXPECT_EQ(list()->sectionView("today")->inlineAdd(), add);
+    EXPECT_EQ(delivery->changed, 1) << "one task changed, one row";
+    EXPECT_EQ(delivery->inserted + delivery->removed + delivery->reorders + delivery->resets, 0);
+    EXPECT_EQ(list()->itemView()->taskPainter("a")->task().text, "Send the invoice today");
+    EXPECT_EQ(list()->inlineAdd("today"), add);
     EXPECT_TRUE(add->editing());
     EXPECT_EQ(add->field()->text(), "call mum");
     EXPECT_TRUE(add->field()->hasFocus());
+
+    // A search inserts and removes rows; clearing it brings the same rows back.
+    window->model()->setQuery(QStringLiteral("the"));
+    EXPECT_EQ(drawn(*list()), QStringList{"Results (5): a b c d e"});
+    RowTally narrowing(list()->listModel());
+    window->model()->setQuery(QStringLiteral("deck"));
+    EXPECT_EQ(drawn(*list()), QStringList{"Results (1): b"});
+    EXPECT_EQ(narrowing.removed, 4) << "the other hits' rows";
+    EXPECT_EQ(narrowing.inserted + narrowing.resets, 0) << "the hit's row and the tab stay";
+    window->model()->setQuery({});
+    EXPECT_EQ(drawn(*list()), (QStringList{"Overdue (1): a", "Today (1): b", "This week (1): c", "No date (1): d"}));
+    EXPECT_EQ(list()->inlineAdd("today"), nullptr) << "the field went with its row";
 }
 
 TEST_F(MainWindowViewTest, ClickSelectsTheRowAndTitleClickAlsoOpensIt)
 {
     window->show();
     settle();
-    TaskRow *row = list()->row("c");
-    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(2, row->height() / 2));
+    QWidget *rows = list()->itemView()->viewport();
+    QTest::mouseClick(rows, Qt::LeftButton, {}, inRow(*list(), "c", 2));
     EXPECT_EQ(window->model()->selectedId(), "c");
-    EXPECT_TRUE(row->selected());
+    EXPECT_EQ(list()->itemView()->selectedKey(), "c");
+    EXPECT_EQ(list()->itemView()->taskState("c").selection, 1) << "at once under Reduce Motion";
     EXPECT_EQ(window->sheet(), nullptr);
 
-    TaskRow *other = list()->row("d");
-    QTest::mouseClick(other->title(), Qt::LeftButton);
+    const QRect row = list()->itemView()->itemRect("d");
+    const QRectF title = list()->itemView()->taskPainter("d")->geometry(row.width()).title;
+    // The row has a divider above its painted part.
+    const QPoint onTitle = row.topLeft() + QPoint(int(title.left()) + 4, 1 + int(title.center().y()));
+    QTest::mouseClick(rows, Qt::LeftButton, {}, onTitle);
     EXPECT_EQ(window->model()->selectedId(), "d");
     EXPECT_EQ(window->model()->openTaskId(), "d");
     ASSERT_NE(window->sheet(), nullptr);
     EXPECT_TRUE(window->sheet()->isVisible());
-    EXPECT_FALSE(row->selected());
+    EXPECT_EQ(list()->itemView()->taskState("c").selection, 0);
 }
 
 TEST(MainWindowList, SelectionScrollsItsRowToTheCentre)
@@ -351,12 +408,13 @@ TEST(MainWindowList, SelectionScrollsItsRowToTheCentre)
     EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
 
     window.model()->setSelectedId(QStringLiteral("t20"));
-    TaskRow *row = window.taskPage()->taskList()->row("t20");
-    const int centre = row->mapTo(scroll->viewport(), row->rect().center()).y();
-    EXPECT_NEAR(centre, scroll->viewport()->height() / 2, 1) << "at once under Reduce Motion";
+    TaskListView *list = window.taskPage()->taskList();
+    auto centre = [&] { return list->mapTo(scroll->viewport(), list->rowRect("t20").center()).y(); };
+    EXPECT_NEAR(centre(), scroll->viewport()->height() / 2, 1) << "at once under Reduce Motion";
 
+    const int before = centre();
     window.model()->setSelectedId(std::nullopt);
-    EXPECT_EQ(row->mapTo(scroll->viewport(), row->rect().center()).y(), centre) << "clearing scrolls nothing";
+    EXPECT_EQ(centre(), before) << "clearing scrolls nothing";
 }
 
 TEST(MainWindowPictures, EachViewWithTheSampleData)
@@ -369,20 +427,55 @@ TEST(MainWindowPictures, EachViewWithTheSampleData)
     MainWindowView window(shell.environment());
     window.resize(960, 1400);
     window.show();
-    const std::pair<MainWindow::ListView, const char *> views[] = {
-        {MainWindow::ListView::dates, "dates"}, {MainWindow::ListView::tags, "tags"},
-        {MainWindow::ListView::completed, "completed"}};
-    for (const auto &[view, name] : views) {
+    TaskListView *list = window.taskPage()->taskList();
+    TaskItemView *rows = list->itemView();
+    // A row's rectangle in the window's picture.
+    auto inWindow = [&](const QRect &rect) { return QRect(rows->viewport()->mapTo(&window, rect.topLeft()), rect.size()); };
+    for (MainWindow::ListView view : {MainWindow::ListView::dates, MainWindow::ListView::tags,
+                                      MainWindow::ListView::completed}) {
         window.model()->setView(view);
         settle();
-        const QString path = QStringLiteral(MIRVON_GALLERY_DIR) + QStringLiteral("/mainwindow-window-") + name + ".png";
-        EXPECT_TRUE(window.grab().save(path)) << path.toStdString();
+        const QString name = QStringLiteral("view %1").arg(int(view));
+        const QImage image = window.grab().toImage();
+        expectNothingCutOff(window, name);
+        // The list keeps inside the column, the column inside the window.
+        EXPECT_LE(list->mapTo(&window, QPoint(list->width(), 0)).x(), window.width()) << name.toStdString();
+        int checked = 0;
+        for (const TaskItem &item : rows->itemModel()->items()) {
+            if (item.kind != TaskItem::Kind::task || !rows->isVisible())
+                continue;
+            const QRect rect = inWindow(rows->itemRect(item.key));
+            if (rect.bottom() >= image.height())
+                break;
+            const TaskRowPainter::Geometry &g = rows->taskPainter(item.key)->geometry(rect.width());
+            const QRect title = g.title.toRect().translated(rect.topLeft() + QPoint(0, item.divider ? 1 : 0));
+            const QColor ink = inkIn(image, title, Theme::surface());
+            EXPECT_GE(contrast(ink, Theme::surface()), 4.5) << item.task->text.toStdString();
+            ++checked;
+        }
+        EXPECT_GT(checked, 0) << name.toStdString();
     }
+
+    // Back in the date view: the add rows read "Add task" in the muted
+    // colour, not in ink; a selected row carries the accent's tint.
     window.model()->setView(MainWindow::ListView::dates);
+    window.model()->selectTask(shell.tasks.open().at(0).id);
+    settle();
+    const QImage image = window.grab().toImage();
+    const QString addRow = list->listModel()->sectionIds().value(1);
+    const QRect add = inWindow(rows->itemRect(TaskListModel::addRowKey(addRow)));
+    ASSERT_FALSE(add.isEmpty()) << addRow.toStdString();
+    const QColor label = inkIn(image, add.adjusted(20, 2, 0, -1), Theme::surface());
+    EXPECT_LT(contrast(label, Theme::muted()), contrast(label, Theme::ink())) << "drawn in the muted colour";
+    const QRect selected = inWindow(rows->itemRect(shell.tasks.open().at(0).id));
+    const QColor fill = image.pixelColor(selected.right() - 60, selected.bottom() - 3);
+    EXPECT_NE(fill.rgb(), Theme::surface().rgb()) << "the selection's fill";
+    EXPECT_GT(fill.blueF() - fill.redF(), Theme::surface().blueF() - Theme::surface().redF()) << "tinted with the accent";
+
     window.model()->openTask(shell.tasks.open().at(0).id);
     ASSERT_NE(window.sheet(), nullptr);
     settle();
-    EXPECT_TRUE(window.sheet()->grab().save(QStringLiteral(MIRVON_GALLERY_DIR) + "/mainwindow-sheet.png"));
+    expectNothingCutOff(*window.sheet(), QStringLiteral("sheet"));
 }
 
 } // namespace

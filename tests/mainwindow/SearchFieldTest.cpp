@@ -98,7 +98,8 @@ TEST(SearchFieldTest, Pictures)
     column->addWidget(filled, 0, Qt::AlignRight);
     empty->setFixedWidth(220);
     filled->setFixedWidth(220);
-    savePicture(row, QStringLiteral("search-field"), 300);
+    const QImage image = picture(row, QStringLiteral("search-field"), 300);
+    expectReadable(image, row, *filled->field(), Theme::surface(), "typed text");
     EXPECT_EQ(empty->field()->placeholderText(), QStringLiteral("Search tasks… try #tag"));
     EXPECT_EQ(QFontInfo(filled->field()->font()).family(), "Inter");
     EXPECT_TRUE(filled->clearButton()->isVisible());

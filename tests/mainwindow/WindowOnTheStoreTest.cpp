@@ -9,7 +9,6 @@
 
 #include "InlineAdd.h"
 #include "MainWindowView.h"
-#include "SectionView.h"
 #include "SymbolButton.h"
 #include "TaskDetail.h"
 #include "TaskListView.h"
@@ -125,26 +124,22 @@ TEST_F(WindowOnTheStore, ComposerAndAddRowsWriteTheirLinesWithTheSectionDefaults
 
     // "thisWeek" holds the seeded task: its row adds for tomorrow, and stays
     // open and focused once its own task has come back through the listener.
-    SectionView *week = page->taskList()->sectionView(QStringLiteral("thisWeek"));
-    ASSERT_NE(week, nullptr);
-    InlineAdd *add = week->inlineAdd();
+    InlineAdd *add = page->taskList()->beginInlineAdd(QStringLiteral("thisWeek"));
     ASSERT_NE(add, nullptr);
-    add->beginEditing();
     QTest::keyClicks(add->field(), "book the room later");
     QTest::keyClick(add->field(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return added("book the room").has_value(); }));
     EXPECT_EQ(added("book the room")->value("dueDate"), docdb::Value("2026-03-12"));
     EXPECT_TRUE(added("book the room")->value("todayDate").isNull());
     ASSERT_TRUE(waitUntil([&] { return shell->tasks.open().size() == 3; }));
-    ASSERT_EQ(page->taskList()->sectionView(QStringLiteral("thisWeek"))->inlineAdd(), add);
+    ASSERT_EQ(page->taskList()->inlineAdd(QStringLiteral("thisWeek")), add);
     EXPECT_TRUE(add->editing());
     EXPECT_TRUE(add->field()->hasFocus());
 
     // A tag section adds its tag after the typed ones, once.
     window->model()->setView(MainWindow::ListView::tags);
-    InlineAdd *tagged = page->taskList()->sectionView(QStringLiteral("tag_eng"))->inlineAdd();
+    InlineAdd *tagged = page->taskList()->beginInlineAdd(QStringLiteral("tag_eng"));
     ASSERT_NE(tagged, nullptr);
-    tagged->beginEditing();
     QTest::keyClicks(tagged->field(), "plan the offsite #ops today");
     QTest::keyClick(tagged->field(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return added("plan the offsite").has_value(); }));

@@ -5,8 +5,8 @@
 #include "OrgStore.h"
 #include "ReduceMotion.h"
 #include "StoreEmulator.h"
-#include "TaskRow.h"
-#include "TaskRowList.h"
+#include "TaskItemModel.h"
+#include "TaskItemView.h"
 #include "TaskStore.h"
 #include "TestAuth.h"
 #include "Theme.h"
@@ -80,8 +80,8 @@ TEST_F(PopoverQuickAdd, ALineWithoutADateLandsInTodayAndInTheDatabase)
     EXPECT_EQ(view->quickAddField()->text(), QString()) << "the field empties at once";
 
     const bool listed = waitUntil([&] {
-        for (const QString &id : view->todayRows()->keys())
-            if (view->todayRows()->row(id)->task().text == QLatin1String("buy milk"))
+        for (const TaskItem &item : view->todayRows()->itemModel()->items())
+            if (item.task && item.task->text == QLatin1String("buy milk"))
                 return true;
         return false;
     });

@@ -11,8 +11,8 @@
 #include "OrgStore.h"
 #include "StoreFixtures.h"
 #include "SymbolButton.h"
-#include "TaskRow.h"
-#include "TaskRowList.h"
+#include "TaskItemModel.h"
+#include "TaskItemView.h"
 #include "TaskStore.h"
 #include "TestAuth.h"
 #include "UserDefaults.h"
@@ -63,9 +63,12 @@ docdb::DocumentSnapshot doneTodayTask(const QString &id)
     return task(id, {{"done", true}, {"doneAt", nine}});
 }
 
-QStringList rowIds(const TaskRowList *rows)
+QStringList rowIds(const TaskItemView *rows)
 {
-    return rows->keys();
+    QStringList ids;
+    for (const TaskItem &item : rows->itemModel()->items())
+        ids.append(item.key);
+    return ids;
 }
 
 class MenuBarViewTest : public ::testing::Test
@@ -237,13 +240,17 @@ TEST_F(MenuBarViewTest, SectionsFollowTheOverdueAndTodayLists)
         EXPECT_EQ(v.emptyState()->isVisible(), c.emptyShown);
     }
 
-    // The rows are the compact ones, kept by id across updates.
+    // The rows are the compact ones, kept by id across updates: a new task
+    // inserts its row and leaves the others as they were.
     tasks.applyOpenSnapshot(snapshot({overdueTask("o1"), todayTask("t1")}));
-    TaskRow *kept = v.todayRows()->row("t1");
-    ASSERT_NE(kept, nullptr);
-    EXPECT_TRUE(kept->compact());
+    EXPECT_TRUE(v.todayRows()->compact());
+    ASSERT_NE(v.todayRows()->taskPainter("t1"), nullptr);
+    EXPECT_TRUE(v.todayRows()->taskPainter("t1")->options().compact);
     tasks.applyOpenSnapshot(snapshot({overdueTask("o1"), todayTask("t0"), todayTask("t1")}));
-    EXPECT_EQ(v.todayRows()->row("t1"), kept);
+    const TaskItemModel::Change change = v.todayRows()->itemModel()->lastChange();
+    EXPECT_EQ(change.inserted, 1);
+    EXPECT_EQ(change.removed + change.moved + change.changed, 0);
+    EXPECT_EQ(rowIds(v.todayRows()), (QStringList{"t0", "t1"}));
 
     // Headings and the empty state's texts.
     QStringList texts;

@@ -1,9 +1,11 @@
-// Renders each component and a few task rows to PNG files under the build
-// folder's gallery/ so they can be looked at, and checks that the text in
-// them is set in the packed families, not a fallback.
+// Renders each component and a few painted task rows offscreen and checks
+// what a member would see: something drawn, the text in the packed families
+// and readable against the card, the chips inside their row, the colours of
+// the selected, hovered, overdue and done states.
 #include "Card.h"
 #include "DueChip.h"
 #include "FakeTaskActions.h"
+#include "PictureChecks.h"
 #include "Greeting.h"
 #include "MetaBit.h"
 #include "SectionCard.h"
@@ -14,12 +16,11 @@
 #include "TagChip.h"
 #include "TagGroupHeading.h"
 #include "TaskCheck.h"
-#include "TaskRow.h"
-#include "TaskRowList.h"
-#include "TaskTitle.h"
+#include "TaskItemModel.h"
+#include "TaskItemView.h"
 #include "Theme.h"
 
-#include <QDir>
+#include <QTest>
 #include <QFontInfo>
 #include <QHBoxLayout>
 #include <QImage>
@@ -28,17 +29,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
-QString galleryDir()
-{
-    const QString dir = QStringLiteral(MIRVON_GALLERY_DIR);
-    QDir().mkpath(dir);
-    return dir;
-}
-
-// Saves the widget on the window background and checks the file is there.
-void save(QWidget &widget, const QString &name, int width = 0)
+// Renders the widget on the window background and checks that something
+// was drawn.
+QImage render(QWidget &widget, const QString &name, int width = 0)
 {
     widget.setAutoFillBackground(true);
     QPalette palette = widget.palette();
@@ -53,11 +50,8 @@ void save(QWidget &widget, const QString &name, int width = 0)
         widget.adjustSize();
         widget.show();
     }
-    const QString path = galleryDir() + QLatin1Char('/') + name + QStringLiteral(".png");
-    QFile::remove(path);
     const QImage image = widget.grab().toImage();
-    ASSERT_FALSE(image.isNull()) << name.toStdString();
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
+    EXPECT_FALSE(image.isNull()) << name.toStdString();
     // Something was drawn beyond the background.
     const QRgb background = Theme::background().rgb();
     bool drawn = false;
@@ -65,6 +59,7 @@ void save(QWidget &widget, const QString &name, int width = 0)
         for (int x = 0; x < image.width() && !drawn; ++x)
             drawn = image.pixel(x, y) != background;
     EXPECT_TRUE(drawn) << name.toStdString();
+    return image;
 }
 
 MTask sample(const QString &id, const QString &text)
@@ -85,7 +80,7 @@ TEST(Gallery, Components)
     row->addWidget(new DueChip(QStringLiteral("2026-03-02"), true));
     row->addWidget(new MetaBit(QStringLiteral("flag"), QStringLiteral("High"), SystemColor::red()));
     row->addWidget(new MetaBit(QStringLiteral("checklist"), QStringLiteral("1/3"), Theme::muted()));
-    save(chips, QStringLiteral("chips"));
+    render(chips, QStringLiteral("chips"));
 
     QWidget sections;
     auto *column = new QVBoxLayout(&sections);
@@ -106,7 +101,7 @@ TEST(Gallery, Components)
     greeting->setFont(Theme::displayFont(26));
     plainCard->setContent(greeting);
     column->addWidget(plainCard);
-    save(sections, QStringLiteral("sections"), 420);
+    render(sections, QStringLiteral("sections"), 420);
     EXPECT_EQ(QFontInfo(greeting->font()).family(), "Fraunces");
 
     QWidget segmented;
@@ -119,7 +114,7 @@ TEST(Gallery, Components)
     large->setSelection(1);
     segs->addWidget(normal, 0, Qt::AlignLeft);
     segs->addWidget(large, 0, Qt::AlignLeft);
-    save(segmented, QStringLiteral("segmented"));
+    render(segmented, QStringLiteral("segmented"));
 
     QWidget checks;
     auto *boxes = new QHBoxLayout(&checks);
@@ -129,7 +124,7 @@ TEST(Gallery, Components)
     done->setDone(true);
     boxes->addWidget(open);
     boxes->addWidget(done);
-    save(checks, QStringLiteral("checkbox"));
+    render(checks, QStringLiteral("checkbox"));
 }
 
 TEST(Gallery, TaskRows)
@@ -152,35 +147,70 @@ TEST(Gallery, TaskRows)
     done.done = true;
     MTask plain = sample(QStringLiteral("4"), QStringLiteral("Water the plants"));
 
-    QWidget page;
-    auto *column = new QVBoxLayout(&page);
-    column->setSpacing(0);
-    auto *card = new SectionCard;
-    auto *list = new TaskRowList(&actions);
-    list->setDividers(true);
-    list->setSelectedId(QStringLiteral("4"));
-    list->setOnOpen([](const MTask &) {});
-    list->setTasks({full, today, done, plain});
-    card->addRow(list);
-    column->addWidget(card);
-    save(page, QStringLiteral("task-rows"), 520);
-    list->row(QStringLiteral("4"))->setHovering(true);
-    save(page, QStringLiteral("task-rows-hover"), 520);
+    auto rowsOf = [&](bool compact) {
+        auto *view = new TaskItemView(&actions);
+        view->setCompact(compact);
+        view->onOpen = [](const MTask &) {};
+        auto *model = new TaskItemModel(view);
+        view->setItemModel(model);
+        return view;
+    };
+    TaskItemView *list = rowsOf(false);
+    list->itemModel()->setTasks({full, today, done, plain}, true);
+    list->setSelectedKey(QStringLiteral("4"));
+    QImage image = render(*list, QStringLiteral("task-rows"), 520);
+    const QColor surface = Theme::background();
+    auto rowImage = [&](const QImage &from, const QString &key) { return from.copy(list->itemRect(key)); };
+    auto geometry = [&](const QString &key) -> const TaskRowPainter::Geometry & {
+        return list->taskPainter(key)->geometry(list->itemRect(key).width());
+    };
+    // Each row's title readable, and every chip inside its row.
+    for (const QString &key : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4")}) {
+        const TaskRowPainter::Geometry &g = geometry(key);
+        const QImage row = rowImage(image, key);
+        const QRect title = g.title.toRect().translated(0, key == QLatin1String("1") ? 0 : 1);
+        EXPECT_GE(contrast(inkIn(row, title, surface), surface), 4.5) << key.toStdString();
+        for (const QRectF &item : g.itemRects)
+            EXPECT_TRUE(QRectF(row.rect()).contains(item)) << key.toStdString();
+        EXPECT_TRUE(QRectF(row.rect()).contains(g.title)) << key.toStdString();
+    }
+    // The full task's chips wrap onto more than one line at this width.
+    const TaskRowPainter::Geometry &wide = geometry(QStringLiteral("1"));
+    EXPECT_GT(wide.itemRects.last().top(), wide.itemRects.first().top());
+    // Overdue: its due chip's text is red.
+    const QColor due = inkIn(rowImage(image, QStringLiteral("1")), wide.itemRects.first().toRect(), surface);
+    EXPECT_GT(due.redF() - due.blueF(), 0.3) << "red";
+    // Done: the title in the muted colour, no hover buttons.
+    const TaskRowPainter::Geometry &finished = geometry(QStringLiteral("3"));
+    const QColor doneInk = inkIn(rowImage(image, QStringLiteral("3")), finished.title.toRect().translated(0, 1), surface);
+    EXPECT_LT(contrast(doneInk, Theme::muted()), contrast(doneInk, Theme::ink()));
+    EXPECT_TRUE(finished.sun.isEmpty());
+    // Selected: the accent's tint under the row; the others on the card.
+    const QImage selected = rowImage(image, QStringLiteral("4"));
+    EXPECT_NE(selected.pixel(selected.width() - 80, selected.height() - 4), surface.rgb());
+    const QImage other = rowImage(image, QStringLiteral("2"));
+    EXPECT_EQ(other.pixel(other.width() - 80, other.height() - 4), surface.rgb());
 
-    QWidget popover;
-    auto *compactColumn = new QVBoxLayout(&popover);
-    auto *compact = new TaskRowList(&actions);
-    compact->setCompact(true);
-    compact->setTasks({full, today});
-    compactColumn->addWidget(compact);
-    save(popover, QStringLiteral("task-rows-compact"), 340);
+    // Hovered: the trash shows; before, its place is empty.
+    const QRect trash = geometry(QStringLiteral("4")).trash.toRect().translated(0, 1);
+    EXPECT_EQ(inkIn(selected, trash, selected.pixelColor(trash.topLeft())).rgb(), selected.pixel(trash.topLeft()));
+    QTest::mouseMove(list->viewport(), list->itemRect(QStringLiteral("4")).center());
+    image = render(*list, QStringLiteral("task-rows-hover"), 520);
+    const QImage hovered = rowImage(image, QStringLiteral("4"));
+    EXPECT_GE(contrast(inkIn(hovered, trash, hovered.pixelColor(trash.topLeft())), hovered.pixelColor(trash.topLeft())),
+              2.0);
 
-    const TaskRow *row = list->row(QStringLiteral("1"));
-    EXPECT_EQ(QFontInfo(row->title()->titleFont()).family(), "Inter");
+    TaskItemView *compact = rowsOf(true);
+    compact->itemModel()->setTasks({full, today});
+    render(*compact, QStringLiteral("task-rows-compact"), 340);
+    const TaskRowPainter::Geometry &small = compact->taskPainter(QStringLiteral("1"))->geometry(compact->width());
+    EXPECT_TRUE(small.trash.isEmpty()) << "compact rows offer no trash";
+    EXPECT_LE(compact->taskPainter(QStringLiteral("1"))->title().layout(int(small.title.width())).lines.size(), 2);
+
+    EXPECT_EQ(QFontInfo(TaskRowPainter::titleFont(false)).family(), "Inter");
     EXPECT_EQ(QFontInfo(Theme::interFont(11)).family(), "Inter");
-    // Only this case's pictures: the other gallery cases run in processes of their own.
-    for (const char *name : {"task-rows", "task-rows-hover", "task-rows-compact"})
-        EXPECT_TRUE(QFile::exists(galleryDir() + QStringLiteral("/%1.png").arg(QLatin1String(name)))) << name;
+    delete list;
+    delete compact;
 }
 
 } // namespace

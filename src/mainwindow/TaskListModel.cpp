@@ -1,0 +1,138 @@
+#include "TaskListModel.h"
+
+namespace {
+
+// Keys of the rows around the tasks start with a character no task id has,
+// so they never meet a task's key (its id).
+QString partKey(const char *part, const QString &sectionId, const QString &rest = {})
+{
+    QString key = QChar(0x1e) + QLatin1String(part) + QLatin1Char('/') + sectionId;
+    if (!rest.isEmpty())
+        key += QLatin1Char('/') + rest;
+    return key;
+}
+
+TaskItem spacer(const char *part, const QString &sectionId, int height, const QString &rest = {})
+{
+    TaskItem item;
+    item.kind = TaskItem::Kind::spacer;
+    item.key = partKey(part, sectionId, rest);
+    item.group = sectionId;
+    item.inCard = true;
+    item.height = height;
+    return item;
+}
+
+void appendTasks(QList<TaskItem> &items, const QString &sectionId, const QList<MTask> &tasks,
+                 const std::optional<QString> &hideTag)
+{
+    bool first = true;
+    for (const MTask &task : tasks) {
+        TaskItem item;
+        item.key = task.id;
+        item.group = sectionId;
+        item.inCard = true;
+        item.task = &task;
+        item.hideTag = hideTag;
+        item.divider = !first;
+        first = false;
+        items.append(std::move(item));
+    }
+}
+
+} // namespace
+
+TaskListModel::TaskListModel(QObject *parent) : TaskItemModel(parent) {}
+
+QString TaskListModel::tabKey(const QString &sectionId) { return partKey("tab", sectionId); }
+
+QString TaskListModel::addRowKey(const QString &sectionId) { return partKey("add", sectionId); }
+
+QList<TaskItem> TaskListModel::itemsFor(const Records &records, const QSet<QString> &collapsed,
+                                        MainWindow::ListView view, bool searching)
+{
+    QList<TaskItem> items;
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < records.sections.size(); ++i)
+        count += records.sections[i].items.size() + 2 * records.groups[i].size() + 8;
+    items.reserve(count);
+    for (qsizetype index = 0; index < records.sections.size(); ++index) {
+        const MainWindow::Section &section = records.sections[index];
+        TaskItem tab;
+        tab.kind = TaskItem::Kind::tab;
+        tab.key = tabKey(section.id);
+        tab.group = section.id;
+        tab.label = section.label;
+        tab.style = section.style;
+        tab.count = int(section.items.size());
+        tab.collapsed = collapsed.contains(section.id);
+        tab.toggles = true;
+        tab.gapAbove = !items.isEmpty();
+        const bool collapsedNow = tab.collapsed;
+        items.append(std::move(tab));
+        if (collapsedNow)
+            continue;
+        if (section.groupByTag) {
+            for (const MainWindow::TagGroup &group : records.groups[index]) {
+                TaskItem heading;
+                heading.kind = TaskItem::Kind::heading;
+                heading.key = partKey("group", section.id, group.key);
+                heading.group = section.id;
+                heading.inCard = true;
+                heading.tag = group.tag;
+                heading.count = int(group.items.size());
+                items.append(std::move(heading));
+                appendTasks(items, section.id, group.items, group.tag);
+                items.append(spacer("groupEnd", section.id, 4, group.key));
+            }
+        } else {
+            items.append(spacer("top", section.id, 4));
+            appendTasks(items, section.id, section.items, section.tag);
+            items.append(spacer("bottom", section.id, 4));
+        }
+        if (InlineAdd::defaultsFor(section, view, searching)) {
+            TaskItem add;
+            add.kind = TaskItem::Kind::addRow;
+            add.key = addRowKey(section.id);
+            add.group = section.id;
+            add.inCard = true;
+            add.tag = section.tag;
+            add.divider = true;
+            items.append(std::move(add));
+        }
+        // The card's bottom edge and its shadow.
+        items.append(spacer("end", section.id, 3));
+    }
+    return items;
+}
+
+void TaskListModel::setSections(const QList<MainWindow::Section> &sections, const QSet<QString> &collapsed,
+                                MainWindow::ListView view, bool searching)
+{
+    collapsed_ = collapsed;
+    sectionIds_.clear();
+    defaults_.clear();
+    tags_.clear();
+    for (const MainWindow::Section &section : sections) {
+        sectionIds_.append(section.id);
+        tags_.insert(section.id, section.tag);
+        defaults_.insert(section.id, InlineAdd::defaultsFor(section, view, searching));
+    }
+    auto records = std::make_shared<Records>();
+    records->sections = sections;
+    for (const MainWindow::Section &section : sections)
+        records->groups.append(section.groupByTag && !collapsed.contains(section.id)
+                                   ? MainWindow::groupByTag(section.items)
+                                   : QList<MainWindow::TagGroup>());
+    QList<TaskItem> items = itemsFor(*records, collapsed, view, searching);
+    setItems(std::move(items), std::move(records));
+}
+
+QStringList TaskListModel::rowIds(const QString &sectionId) const
+{
+    QStringList ids;
+    for (const TaskItem &item : items())
+        if (item.kind == TaskItem::Kind::task && item.group == sectionId)
+            ids.append(item.key);
+    return ids;
+}

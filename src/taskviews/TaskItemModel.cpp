@@ -1,0 +1,228 @@
+#include "TaskItemModel.h"
+
+#include "DateISO.h"
+#include "TagGroupHeading.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+constexpr int manyRuns = 32;
+}
+
+TaskItemModel::TaskItemModel(QObject *parent) : QAbstractListModel(parent) {}
+
+void TaskItemModel::setTasks(const QList<MTask> &tasks, bool dividers)
+{
+    // A shared copy of the list: its records stay where they are.
+    auto records = std::make_shared<const QList<MTask>>(tasks);
+    QList<TaskItem> items;
+    items.reserve(tasks.size());
+    for (const MTask &task : *records) {
+        TaskItem item;
+        item.key = task.id;
+        item.task = &task;
+        item.divider = dividers && !items.isEmpty();
+        items.append(std::move(item));
+    }
+    setItems(std::move(items), std::move(records));
+}
+
+void TaskItemModel::setItems(QList<TaskItem> next, std::shared_ptr<const void> records)
+{
+    // The rows before point into the records before until every row is set.
+    const std::shared_ptr<const void> before = std::exchange(records_, std::move(records));
+    Change change;
+    QHash<QString, int> nextRows;
+    nextRows.reserve(next.size());
+    for (int i = 0; i < next.size(); ++i)
+        nextRows.insert(next[i].key, i);
+
+    // A change in many places is shown at once, as a new list: moving
+    // thousands of rows run by run would cost more than the list's length.
+    int runs = 0;
+    bool inRun = false;
+    for (const TaskItem &item : std::as_const(items_)) {
+        const bool gone = !nextRows.contains(item.key);
+        runs += gone && !inRun;
+        inRun = gone;
+    }
+    inRun = false;
+    for (const TaskItem &item : std::as_const(next)) {
+        const bool fresh = rows_.constFind(item.key) == rows_.constEnd();
+        runs += fresh && !inRun;
+        inRun = fresh;
+    }
+    if (runs > manyRuns) {
+        Change reset;
+        reset.reset = true;
+        for (const TaskItem &item : std::as_const(next))
+            if (const int old = rows_.value(item.key, -1); old >= 0 && !(items_[old] == item))
+                reset.changedKeys.append(item.key);
+        beginResetModel();
+        items_ = std::move(next);
+        reindex();
+        endResetModel();
+        lastChange_ = std::move(reset);
+        Q_EMIT itemsApplied();
+        return;
+    }
+
+    // Rows that went, in runs from the end.
+    for (int i = int(items_.size()) - 1; i >= 0;) {
+        if (nextRows.contains(items_[i].key)) {
+            --i;
+            continue;
+        }
+        const int last = i;
+        while (i >= 0 && !nextRows.contains(items_[i].key))
+            --i;
+        beginRemoveRows({}, i + 1, last);
+        items_.remove(i + 1, last - i);
+        endRemoveRows();
+        change.removed += last - i;
+    }
+
+    // The rows that stay, put in their new order at once.
+    QList<int> target(items_.size());
+    for (int i = 0; i < items_.size(); ++i)
+        target[i] = nextRows.value(items_[i].key);
+    if (!std::is_sorted(target.cbegin(), target.cend())) {
+        Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        QList<int> order(items_.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(), [&](int a, int b) { return target[a] < target[b]; });
+        QList<int> newRow(items_.size());
+        QList<TaskItem> reordered;
+        reordered.reserve(items_.size());
+        for (int k = 0; k < order.size(); ++k) {
+            newRow[order[k]] = k;
+            if (order[k] != k)
+                ++change.moved;
+            reordered.append(std::move(items_[order[k]]));
+        }
+        items_ = std::move(reordered);
+        const QModelIndexList from = persistentIndexList();
+        QModelIndexList to;
+        to.reserve(from.size());
+        for (const QModelIndex &index : from)
+            to.append(this->index(newRow[index.row()]));
+        changePersistentIndexList(from, to);
+        Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+
+    // New rows, in runs from the top.
+    QSet<QString> kept;
+    kept.reserve(items_.size());
+    for (const TaskItem &item : std::as_const(items_))
+        kept.insert(item.key);
+    // Rows inserted here are moved out of `next`: the changes below skip them.
+    QList<bool> fresh(next.size(), false);
+    for (int i = 0; i < next.size();) {
+        if (kept.contains(next[i].key)) {
+            ++i;
+            continue;
+        }
+        const int first = i;
+        while (i < next.size() && !kept.contains(next[i].key))
+            ++i;
+        beginInsertRows({}, first, i - 1);
+        items_.insert(first, i - first, TaskItem{});
+        for (int k = first; k < i; ++k) {
+            items_[k] = std::move(next[k]);
+            fresh[k] = true;
+        }
+        endInsertRows();
+        change.inserted += i - first;
+    }
+    reindex();
+
+    // Rows whose content changed, reported in runs.
+    for (int i = 0; i < next.size();) {
+        if (fresh[i] || items_[i] == next[i]) {
+            items_[i].task = next[i].task;
+            ++i;
+            continue;
+        }
+        const int first = i;
+        while (i < next.size() && !fresh[i] && !(items_[i] == next[i])) {
+            items_[i] = std::move(next[i]);
+            ++i;
+        }
+        change.changed += i - first;
+        Q_EMIT dataChanged(index(first), index(i - 1));
+    }
+    lastChange_ = change;
+    Q_EMIT itemsApplied();
+}
+
+void TaskItemModel::reindex()
+{
+    rows_.clear();
+    rows_.reserve(items_.size());
+    for (int i = 0; i < items_.size(); ++i)
+        rows_.insert(items_[i].key, i);
+}
+
+int TaskItemModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(items_.size()); }
+
+Qt::ItemFlags TaskItemModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled;
+    if (items_.at(index.row()).kind == TaskItem::Kind::task)
+        flags |= Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
+    return flags;
+}
+
+QVariant TaskItemModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= items_.size())
+        return {};
+    const TaskItem &item = items_.at(index.row());
+    switch (role) {
+    case KeyRole:
+        return item.key;
+    case KindRole:
+        return int(item.kind);
+    case GroupRole:
+        return item.group;
+    case Qt::CheckStateRole:
+        if (item.kind == TaskItem::Kind::task)
+            return item.task->done ? Qt::Checked : Qt::Unchecked;
+        return {};
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        break;
+    default:
+        return {};
+    }
+    const bool spoken = role == Qt::AccessibleTextRole;
+    switch (item.kind) {
+    case TaskItem::Kind::task: {
+        if (!spoken)
+            return item.task->text;
+        QString text = item.task->text;
+        if (item.task->done)
+            text += tr(", done");
+        if (item.task->dueDate)
+            text += tr(", due %1").arg(DateISO::dayLabel(*item.task->dueDate).value_or(*item.task->dueDate));
+        return text;
+    }
+    case TaskItem::Kind::tab:
+        if (!spoken)
+            return item.label;
+        return tr("%1, %2 tasks").arg(item.label).arg(item.count) + (item.collapsed ? tr(", collapsed") : QString());
+    case TaskItem::Kind::heading:
+        return spoken ? tr("%1, %2 tasks").arg(TagGroupHeading::titleFor(item.tag)).arg(item.count)
+                      : TagGroupHeading::titleFor(item.tag);
+    case TaskItem::Kind::addRow:
+        return tr("Add task");
+    case TaskItem::Kind::spacer:
+        break;
+    }
+    return {};
+}

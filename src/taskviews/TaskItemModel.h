@@ -1,0 +1,66 @@
+#pragma once
+
+#include "TaskItem.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QList>
+
+#include <memory>
+
+// The rows of a painted task list. setItems applies a new list by what
+// changed, keyed by each row's key: rows that went are removed, the rows that
+// stay are reordered as one layout change, new rows are inserted and rows
+// whose content changed are reported changed, so a view keeps everything it
+// worked out for the rest. Rows coming and going in many places at once are
+// reported as a reset to the new list; the keys still tell a view what it
+// can keep. Each row's text and state reach assistive
+// technology through data().
+class TaskItemModel : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    enum Role { KeyRole = Qt::UserRole + 1, KindRole, GroupRole };
+
+    explicit TaskItemModel(QObject *parent = nullptr);
+
+    // `records` holds the tasks the items point to; it is kept until the next
+    // list replaces it.
+    void setItems(QList<TaskItem> items, std::shared_ptr<const void> records);
+    // The rows of a plain list of tasks, one per task, keyed by task id.
+    void setTasks(const QList<MTask> &tasks, bool dividers = false);
+
+    const QList<TaskItem> &items() const { return items_; }
+    const TaskItem &item(int row) const { return items_.at(row); }
+    // The row of a key, or -1.
+    int rowOf(const QString &key) const { return rows_.value(key, -1); }
+
+    // What the last setItems did, for views choosing to animate and tests.
+    struct Change
+    {
+        int removed = 0;
+        int inserted = 0;
+        int moved = 0;
+        int changed = 0;
+        bool reset = false;      // rows came and went in too many places: a new list
+        QStringList changedKeys; // after a reset: the kept rows whose content changed
+    };
+    const Change &lastChange() const { return lastChange_; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+Q_SIGNALS:
+    // After each setItems, once every row signal of it was sent.
+    void itemsApplied();
+
+private:
+    void reindex();
+
+    QList<TaskItem> items_;
+    std::shared_ptr<const void> records_;
+    QHash<QString, int> rows_;
+    Change lastChange_;
+};

@@ -1,0 +1,723 @@
+#include "TaskItemView.h"
+
+#include "DateISO.h"
+#include "Icons.h"
+#include "Motion.h"
+#include "Painting.h"
+#include "SectionTab.h"
+#include "TagGroupHeading.h"
+#include "TaskCommands.h"
+#include "TaskItemModel.h"
+#include "Theme.h"
+
+#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QToolTip>
+#include <QVariantAnimation>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int sectionGap = 28;
+constexpr int addRowHeight = 33;
+constexpr int dividerIndent = 40;
+constexpr int shadowSpace = 2;
+// More rows than this coming at once show at once.
+constexpr int fewRows = 3;
+constexpr int roundedCardCorners = Painting::topRight | Painting::bottomRight | Painting::bottomLeft;
+
+enum Curve { hoverCurve, checkCurve, listCurve };
+
+Motion::Curve curveOf(int curve)
+{
+    switch (curve) {
+    case checkCurve:
+        return Motion::checkSpring();
+    case listCurve:
+        return Motion::listSpring();
+    default:
+        return Motion::hoverEase();
+    }
+}
+
+QString channelKey(const QString &channel, const QString &key) { return channel + QLatin1Char('\x1f') + key; }
+
+void drawDivider(QPainter &p, int left, int right, int y)
+{
+    QColor line = Theme::border();
+    line.setAlphaF(line.alphaF() * 0.6f);
+    p.fillRect(QRect(left, y, right - left, 1), line);
+}
+
+} // namespace
+
+TaskItemView::TaskItemView(TaskActions *actions, QWidget *parent) : QAbstractItemView(parent), actions_(actions)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setMouseTracking(true);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The list can hold the keyboard focus; the window's key handling runs
+    // its commands.
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    setAttribute(Qt::WA_Hover);
+}
+
+TaskItemView::~TaskItemView()
+{
+    for (const QPointer<QVariantAnimation> &animation : std::as_const(running_))
+        if (animation)
+            animation->stop();
+}
+
+void TaskItemView::setItemModel(TaskItemModel *model)
+{
+    model_ = model;
+    setModel(model);
+    // Rows that come, go or move are laid out once the whole change is in.
+    connect(model, &QAbstractItemModel::layoutChanged, this, [this] { dirty_ = true; });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { dirty_ = true; });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { dirty_ = true; });
+    connect(model, &TaskItemModel::itemsApplied, this, [this] {
+        const TaskItemModel::Change &change = model_->lastChange();
+        for (const QString &key : change.changedKeys) {
+            heights_.remove(key);
+            const int row = model_->rowOf(key);
+            if (auto it = painters_.find(key); it != painters_.end())
+                it->setTask(*model_->item(row).task, {compact_, model_->item(row).hideTag, bool(onOpen)});
+        }
+        if (change.inserted > 0 && change.inserted + change.removed + change.moved <= fewRows && isVisible()) {
+            for (const TaskItem &item : model_->items())
+                if (item.kind == TaskItem::Kind::task && !painters_.contains(item.key))
+                    animate(QStringLiteral("enter"), item.key, 0, 1, listCurve);
+        }
+        if (dirty_)
+            invalidate();
+        // Painters of rows that went.
+        if (painters_.size() > model_->rowCount()) {
+            for (auto it = painters_.begin(); it != painters_.end();)
+                it = model_->rowOf(it.key()) < 0 ? painters_.erase(it) : std::next(it);
+        }
+        if (heights_.size() > model_->rowCount()) {
+            for (auto it = heights_.begin(); it != heights_.end();)
+                it = model_->rowOf(it.key()) < 0 ? heights_.erase(it) : std::next(it);
+        }
+    });
+    invalidate();
+}
+
+void TaskItemView::setCompact(bool compact)
+{
+    compact_ = compact;
+    painters_.clear();
+    heights_.clear();
+    invalidate();
+}
+
+void TaskItemView::invalidate()
+{
+    dirty_ = true;
+    // The host lays itself out again only when the list's height changed.
+    if (isVisible()) {
+        const int before = total_;
+        relayout();
+        if (total_ != before)
+            updateGeometry();
+    } else {
+        updateGeometry();
+    }
+    viewport()->update();
+    placeRowWidgets();
+}
+
+TaskRowPainter &TaskItemView::painterFor(const TaskItem &item) const
+{
+    auto it = painters_.find(item.key);
+    if (it == painters_.end()) {
+        it = painters_.insert(item.key, TaskRowPainter());
+        it->setTask(*item.task, {compact_, item.hideTag, bool(onOpen)});
+    }
+    return *it;
+}
+
+int TaskItemView::measure(int row, int width) const
+{
+    return measure(row, width, DateISO::today());
+}
+
+int TaskItemView::measure(int row, int width, const QString &today) const
+{
+    const TaskItem &item = model_->item(row);
+    if (auto it = heights_.constFind(item.key); it != heights_.constEnd())
+        return *it;
+    int height = 0;
+    switch (item.kind) {
+    case TaskItem::Kind::task:
+        height = (item.divider ? 1 : 0) + painterFor(item).heightForWidth(item.inCard ? width - 2 : width, today);
+        break;
+    case TaskItem::Kind::tab:
+        height = (item.gapAbove ? sectionGap : 0) + SectionTab::tabSize(item.label, item.count, item.toggles).height();
+        break;
+    case TaskItem::Kind::heading:
+        height = TagGroupHeading::headingSize(item.tag, item.count).height();
+        break;
+    case TaskItem::Kind::addRow:
+        height = 1 + addRowHeight;
+        break;
+    case TaskItem::Kind::spacer:
+        height = item.height;
+        break;
+    }
+    heights_.insert(item.key, height);
+    return height;
+}
+
+void TaskItemView::relayout() const
+{
+    const int width = viewport()->width();
+    if (!dirty_ && width == layoutWidth_)
+        return;
+    if (width != layoutWidth_)
+        heights_.clear();
+    layoutWidth_ = width;
+    dirty_ = false;
+    const int rows = model_ ? model_->rowCount() : 0;
+    tops_.resize(rows + 1);
+    const QString today = DateISO::today();
+    int y = 0;
+    for (int row = 0; row < rows; ++row) {
+        tops_[row] = y;
+        y += measure(row, width, today);
+    }
+    tops_[rows] = y;
+    total_ = y;
+}
+
+int TaskItemView::contentHeight() const
+{
+    relayout();
+    return total_;
+}
+
+QRect TaskItemView::itemRect(int row) const
+{
+    relayout();
+    if (!model_ || row < 0 || row >= model_->rowCount())
+        return {};
+    const TaskItem &item = model_->item(row);
+    const int inset = item.inCard ? 1 : 0;
+    return QRect(inset, tops_[row], layoutWidth_ - 2 * inset, tops_[row + 1] - tops_[row]);
+}
+
+QRect TaskItemView::itemRect(const QString &key) const { return model_ ? itemRect(model_->rowOf(key)) : QRect(); }
+
+int TaskItemView::rowAt(int y) const
+{
+    relayout();
+    const int rows = model_ ? model_->rowCount() : 0;
+    if (rows == 0 || y < 0 || y >= total_)
+        return -1;
+    const auto it = std::upper_bound(tops_.cbegin(), tops_.cbegin() + rows, y);
+    return int(it - tops_.cbegin()) - 1;
+}
+
+const TaskRowPainter *TaskItemView::taskPainter(const QString &key) const
+{
+    const int row = model_ ? model_->rowOf(key) : -1;
+    if (row < 0 || model_->item(row).kind != TaskItem::Kind::task)
+        return nullptr;
+    return &painterFor(model_->item(row));
+}
+
+qreal TaskItemView::value(const QString &channel, const QString &key) const
+{
+    if (auto it = values_.constFind(channelKey(channel, key)); it != values_.constEnd())
+        return *it;
+    const int row = model_ ? model_->rowOf(key) : -1;
+    const TaskItem *item = row >= 0 ? &model_->item(row) : nullptr;
+    if (channel == QLatin1String("selection"))
+        return selected_ && *selected_ == key ? 1 : 0;
+    if (channel == QLatin1String("done"))
+        return item && item->task && item->task->done ? 1 : 0;
+    if (channel == QLatin1String("chevron"))
+        return item && item->collapsed ? -90 : 0;
+    return 1;
+}
+
+TaskRowPainter::State TaskItemView::taskState(const QString &key) const
+{
+    TaskRowPainter::State state;
+    state.hovering = hovered_ == key;
+    state.checkHovered = state.hovering && checkHovered_;
+    state.selection = value(QStringLiteral("selection"), key);
+    state.doneness = value(QStringLiteral("done"), key);
+    state.pop = value(QStringLiteral("pop"), key);
+    return state;
+}
+
+void TaskItemView::animate(const QString &channel, const QString &key, qreal from, qreal to, int curve)
+{
+    const QString ck = channelKey(channel, key);
+    if (QPointer<QVariantAnimation> earlier = running_.take(ck))
+        earlier->stop();
+    QPointer<TaskItemView> self(this);
+    QVariantAnimation *animation = Motion::drive(
+        this, curveOf(curve),
+        [this, ck, key, from, to](qreal t) {
+            values_.insert(ck, from + (to - from) * t);
+            updateKey(key);
+        },
+        [this, ck, key] {
+            values_.remove(ck);
+            running_.remove(ck);
+            updateKey(key);
+        });
+    if (animation)
+        running_.insert(ck, animation);
+}
+
+void TaskItemView::updateKey(const QString &key)
+{
+    const int row = model_ ? model_->rowOf(key) : -1;
+    if (row < 0)
+        return;
+    const TaskItem &item = model_->item(row);
+    if (!item.inCard && item.kind != TaskItem::Kind::tab) {
+        viewport()->update(itemRect(row).adjusted(0, -itemRect(row).height(), 0, 0));
+        return;
+    }
+    viewport()->update(itemRect(row).adjusted(-1, -itemRect(row).height(), 1, 0));
+}
+
+void TaskItemView::playGroupEntry(const QString &group)
+{
+    animate(QStringLiteral("group"), group, 0, 1, listCurve);
+    viewport()->update();
+}
+
+void TaskItemView::setSelectedKey(const std::optional<QString> &key)
+{
+    if (key == selected_)
+        return;
+    const std::optional<QString> before = selected_;
+    selected_ = key;
+    if (before)
+        animate(QStringLiteral("selection"), *before, value(QStringLiteral("selection"), *before) > 0 ? 1 : 0, 0,
+                hoverCurve);
+    if (key)
+        animate(QStringLiteral("selection"), *key, 0, 1, hoverCurve);
+}
+
+void TaskItemView::setRowWidget(const QString &key, QWidget *widget)
+{
+    if (QWidget *old = rowWidgets_.take(key); old && old != widget)
+        old->deleteLater();
+    if (!widget)
+        return;
+    widget->setParent(viewport());
+    rowWidgets_.insert(key, widget);
+    placeRowWidgets();
+    widget->show();
+}
+
+void TaskItemView::placeRowWidgets()
+{
+    for (auto it = rowWidgets_.begin(); it != rowWidgets_.end();) {
+        const int row = model_ ? model_->rowOf(it.key()) : -1;
+        if (!it.value() || row < 0) {
+            if (it.value())
+                it.value()->deleteLater();
+            it = rowWidgets_.erase(it);
+            continue;
+        }
+        QRect r = itemRect(row);
+        if (model_->item(row).divider)
+            r.setTop(r.top() + 1);
+        it.value()->setGeometry(r);
+        ++it;
+    }
+}
+
+QSize TaskItemView::sizeHint() const { return {320, contentHeight()}; }
+
+QSize TaskItemView::minimumSizeHint() const { return {0, contentHeight()}; }
+
+void TaskItemView::updateGeometries()
+{
+    // No scroll bars to set up: the host scrolls.
+}
+
+void TaskItemView::resizeEvent(QResizeEvent *event)
+{
+    QAbstractItemView::resizeEvent(event);
+    if (viewport()->width() != layoutWidth_) {
+        const int before = total_;
+        relayout();
+        if (total_ != before)
+            updateGeometry();
+        placeRowWidgets();
+    }
+}
+
+QRect TaskItemView::cardRect(int firstRow, int lastRow) const
+{
+    const int top = tops_[firstRow] - 1; // under the tab's bottom edge
+    const int bottom = tops_[lastRow + 1] - shadowSpace;
+    return QRect(0, top, layoutWidth_, bottom - top);
+}
+
+void TaskItemView::paintEvent(QPaintEvent *event)
+{
+    if (!model_)
+        return;
+    relayout();
+    const QRect exposed = event->rect();
+    const int first = rowAt(qMax(0, exposed.top()));
+    if (first < 0)
+        return;
+    int last = rowAt(exposed.bottom());
+    if (last < 0)
+        last = model_->rowCount() - 1;
+    QPainter p(viewport());
+    p.setClipRect(exposed);
+
+    // The cards under the exposed rows, each from its first card row to its
+    // last (found by walking from the exposed rows).
+    QString group;
+    for (int row = first; row <= last; ++row) {
+        const TaskItem &item = model_->item(row);
+        if (!item.inCard || item.group == group)
+            continue;
+        group = item.group;
+        int begin = row, end = row;
+        while (begin > 0 && model_->item(begin - 1).inCard && model_->item(begin - 1).group == group)
+            --begin;
+        while (end + 1 < model_->rowCount() && model_->item(end + 1).inCard && model_->item(end + 1).group == group)
+            ++end;
+        const QRectF card = cardRect(begin, end);
+        p.save();
+        p.setOpacity(value(QStringLiteral("group"), group));
+        p.setRenderHint(QPainter::Antialiasing);
+        Painting::cardShadow(p, card, Theme::radius, roundedCardCorners);
+        Painting::fillAndStroke(p, card, Theme::radius, roundedCardCorners, Theme::surface(), Theme::border());
+        p.restore();
+    }
+    const QString today = DateISO::today();
+    for (int row = first; row <= last; ++row)
+        paintItem(p, row, itemRect(row), today);
+}
+
+void TaskItemView::paintItem(QPainter &p, int row, const QRect &rect, const QString &today) const
+{
+    const TaskItem &item = model_->item(row);
+    p.save();
+    if (item.inCard)
+        p.setOpacity(value(QStringLiteral("group"), item.group));
+    switch (item.kind) {
+    case TaskItem::Kind::task: {
+        QRect body = rect;
+        if (item.divider) {
+            drawDivider(p, rect.left() + dividerIndent, rect.right() + 1, rect.top());
+            body.setTop(rect.top() + 1);
+        }
+        const qreal enter = value(QStringLiteral("enter"), item.key);
+        if (enter < 1) {
+            // Moves in from the top while fading in.
+            p.setOpacity(p.opacity() * qBound<qreal>(0, enter, 1));
+            p.translate(0, -(1 - enter) * body.height());
+        }
+        painterFor(item).paint(p, body, taskState(item.key), today);
+        break;
+    }
+    case TaskItem::Kind::tab: {
+        const QSize size = SectionTab::tabSize(item.label, item.count, item.toggles);
+        const QRectF tab(rect.left(), rect.bottom() + 1 - size.height(), size.width(), size.height());
+        SectionTab::paint(p, tab, item.style, item.label, item.count, previousCounts_.value(item.key, item.count),
+                          value(QStringLiteral("roll"), item.key), value(QStringLiteral("chevron"), item.key),
+                          item.toggles);
+        break;
+    }
+    case TaskItem::Kind::heading:
+        TagGroupHeading::paint(p, rect, item.tag, item.count, Theme::ink());
+        break;
+    case TaskItem::Kind::addRow: {
+        drawDivider(p, rect.left(), rect.right() + 1, rect.top());
+        if (const QWidget *editor = rowWidgets_.value(item.key); editor && !editor->isHidden())
+            break;
+        const QRectF body(rect.left(), rect.top() + 1, rect.width(), rect.height() - 1);
+        const qreal midY = body.center().y();
+        Icons::paint(p, QStringLiteral("plus"), Theme::muted(), QRectF(body.left() + 12, midY - 5, 10, 10));
+        p.setFont(Theme::interFont(12));
+        p.setPen(Theme::muted());
+        p.drawText(QRectF(body.left() + 12 + 10 + 8, body.top(), body.width() - 42, body.height()),
+                   Qt::AlignVCenter | Qt::AlignLeft, tr("Add task"));
+        break;
+    }
+    case TaskItem::Kind::spacer:
+        break;
+    }
+    p.restore();
+}
+
+TaskItemView::Hit TaskItemView::hitAt(const QPoint &point) const
+{
+    Hit hit;
+    hit.row = rowAt(point.y());
+    if (hit.row < 0)
+        return hit;
+    const TaskItem &item = model_->item(hit.row);
+    QRect rect = itemRect(hit.row);
+    if (item.kind == TaskItem::Kind::tab) {
+        const QSize size = SectionTab::tabSize(item.label, item.count, item.toggles);
+        if (!QRect(rect.left(), rect.bottom() + 1 - size.height(), size.width(), size.height()).contains(point))
+            hit.row = -1;
+        return hit;
+    }
+    if (item.kind != TaskItem::Kind::task)
+        return hit;
+    if (item.divider)
+        rect.setTop(rect.top() + 1);
+    hit.part = painterFor(item).partAt(rect.width(), QPointF(point - rect.topLeft()));
+    if (hit.part == TaskRowPainter::Part::title && !onOpen)
+        hit.part = TaskRowPainter::Part::none;
+    return hit;
+}
+
+void TaskItemView::setHovered(const std::optional<QString> &key, bool checkHovered)
+{
+    if (key == hovered_ && checkHovered == checkHovered_)
+        return;
+    if (hovered_)
+        updateKey(*hovered_);
+    hovered_ = key;
+    checkHovered_ = checkHovered;
+    if (hovered_)
+        updateKey(*hovered_);
+}
+
+void TaskItemView::mouseMoveEvent(QMouseEvent *event)
+{
+    const Hit hit = hitAt(event->position().toPoint());
+    std::optional<QString> key;
+    bool hand = false;
+    if (hit.row >= 0) {
+        const TaskItem &item = model_->item(hit.row);
+        if (item.kind == TaskItem::Kind::task) {
+            key = item.key;
+            hand = hit.part == TaskRowPainter::Part::check || hit.part == TaskRowPainter::Part::title
+                || hit.part == TaskRowPainter::Part::sun || hit.part == TaskRowPainter::Part::trash;
+        } else {
+            hand = (item.kind == TaskItem::Kind::tab && item.toggles) || item.kind == TaskItem::Kind::addRow;
+        }
+    }
+    setHovered(key, hit.part == TaskRowPainter::Part::check);
+    if (hand)
+        viewport()->setCursor(Qt::PointingHandCursor);
+    else
+        viewport()->unsetCursor();
+}
+
+void TaskItemView::leaveEvent(QEvent *event)
+{
+    setHovered(std::nullopt, false);
+    QAbstractItemView::leaveEvent(event);
+}
+
+void TaskItemView::mousePressEvent(QMouseEvent *event)
+{
+    pressed_ = event->button() == Qt::LeftButton ? hitAt(event->position().toPoint()) : Hit{};
+    if (focusPolicy() & Qt::ClickFocus)
+        setFocus(Qt::MouseFocusReason);
+    event->accept();
+}
+
+void TaskItemView::mouseDoubleClickEvent(QMouseEvent *event) { mousePressEvent(event); }
+
+void TaskItemView::mouseReleaseEvent(QMouseEvent *event)
+{
+    const Hit pressed = std::exchange(pressed_, Hit{});
+    if (event->button() != Qt::LeftButton || pressed.row < 0)
+        return;
+    const Hit hit = hitAt(event->position().toPoint());
+    if (hit.row != pressed.row)
+        return;
+    // Copies: a callback may change the model under the item.
+    const TaskItem item = model_->item(hit.row);
+    const MTask task = item.task ? *item.task : MTask();
+    switch (item.kind) {
+    case TaskItem::Kind::task:
+        if (hit.part == pressed.part) {
+            switch (hit.part) {
+            case TaskRowPainter::Part::check:
+                TaskCommands::toggleDone(actions_, task);
+                break;
+            case TaskRowPainter::Part::sun:
+                TaskCommands::toggleToday(actions_, task);
+                break;
+            case TaskRowPainter::Part::trash:
+                TaskCommands::remove(actions_, task);
+                break;
+            case TaskRowPainter::Part::title:
+                if (onOpen)
+                    onOpen(task);
+                break;
+            default:
+                break;
+            }
+        }
+        if (onSelect)
+            onSelect(item.key);
+        break;
+    case TaskItem::Kind::tab:
+        if (item.toggles && onToggle)
+            onToggle(item.group);
+        break;
+    case TaskItem::Kind::addRow:
+        if (onAddRow)
+            onAddRow(item.group);
+        break;
+    default:
+        break;
+    }
+}
+
+QMenu *TaskItemView::contextMenuFor(const QString &key, QWidget *parent) const
+{
+    const int row = model_ ? model_->rowOf(key) : -1;
+    if (row < 0 || model_->item(row).kind != TaskItem::Kind::task)
+        return nullptr;
+    return TaskCommands::contextMenu(actions_, *model_->item(row).task, parent);
+}
+
+void TaskItemView::contextMenuEvent(QContextMenuEvent *event)
+{
+    const int row = rowAt(event->pos().y());
+    if (row < 0)
+        return;
+    if (QMenu *menu = contextMenuFor(model_->item(row).key, this)) {
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(event->globalPos());
+    }
+}
+
+bool TaskItemView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const int row = rowAt(help->pos().y());
+        QString text;
+        if (row >= 0 && model_->item(row).kind == TaskItem::Kind::task) {
+            QRect rect = itemRect(row);
+            if (model_->item(row).divider)
+                rect.setTop(rect.top() + 1);
+            text = painterFor(model_->item(row)).toolTipAt(rect.width(), QPointF(help->pos() - rect.topLeft()));
+        }
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, viewport());
+        return true;
+    }
+    return QAbstractItemView::viewportEvent(event);
+}
+
+void TaskItemView::keyPressEvent(QKeyEvent *event)
+{
+    // The window's key handling runs the list's commands.
+    QWidget::keyPressEvent(event);
+}
+
+void TaskItemView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+{
+    // Not the base's: it draws the whole list again for a range.
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+        const TaskItem &item = model_->item(row);
+        heights_.remove(item.key);
+        if (item.kind == TaskItem::Kind::task) {
+            auto it = painters_.find(item.key);
+            if (it != painters_.end()) {
+                const bool wasDone = it->task().done;
+                it->setTask(*item.task, {compact_, item.hideTag, bool(onOpen)});
+                if (wasDone != item.task->done && isVisible()) {
+                    animate(QStringLiteral("done"), item.key, wasDone ? 1 : 0, item.task->done ? 1 : 0, checkCurve);
+                    if (item.task->done)
+                        animate(QStringLiteral("pop"), item.key, 1.3, 1, checkCurve);
+                }
+            }
+        } else if (item.kind == TaskItem::Kind::tab && isVisible()) {
+            const int before = shownCounts_.value(item.key, item.count);
+            if (before != item.count) {
+                previousCounts_.insert(item.key, before);
+                animate(QStringLiteral("roll"), item.key, 0, 1, listCurve);
+            }
+            const QString ck = channelKey(QStringLiteral("chevron"), item.key);
+            const qreal angle = item.collapsed ? -90 : 0;
+            const qreal now = values_.value(ck, item.collapsed ? 0 : -90);
+            if (now != angle)
+                animate(QStringLiteral("chevron"), item.key, now, angle, listCurve);
+        }
+    }
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+        if (const TaskItem &item = model_->item(row); item.kind == TaskItem::Kind::tab)
+            shownCounts_.insert(item.key, item.count);
+    // Rows of the same heights: only they are drawn again.
+    if (dirty_)
+        return; // rows came or went too: laid out once the change is in
+    QList<int> heights;
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+        heights.append(tops_.value(row + 1) - tops_.value(row));
+    bool same = isVisible() && layoutWidth_ == viewport()->width();
+    for (int row = topLeft.row(); same && row <= bottomRight.row(); ++row)
+        same = measure(row, layoutWidth_) == heights[row - topLeft.row()];
+    if (!same) {
+        dirty_ = true; // laid out once the change is in
+        return;
+    }
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+        viewport()->update(itemRect(row).adjusted(-1, 0, 1, 0));
+}
+
+void TaskItemView::rowsInserted(const QModelIndex &parent, int start, int end)
+{
+    QAbstractItemView::rowsInserted(parent, start, end);
+    dirty_ = true;
+}
+
+void TaskItemView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
+{
+    for (int row = start; row <= end; ++row) {
+        const QString &key = model_->item(row).key;
+        if (hovered_ == key)
+            hovered_.reset();
+    }
+    QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+QRect TaskItemView::visualRect(const QModelIndex &index) const
+{
+    return index.isValid() ? itemRect(index.row()) : QRect();
+}
+
+void TaskItemView::scrollTo(const QModelIndex &, ScrollHint)
+{
+    // The host's scroll area scrolls the list.
+}
+
+QModelIndex TaskItemView::indexAt(const QPoint &point) const
+{
+    const int row = rowAt(point.y());
+    return row >= 0 && model_ ? model_->index(row) : QModelIndex();
+}
+
+QModelIndex TaskItemView::moveCursor(CursorAction, Qt::KeyboardModifiers) { return {}; }
+
+QRegion TaskItemView::visualRegionForSelection(const QItemSelection &) const { return {}; }

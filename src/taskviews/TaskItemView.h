@@ -1,0 +1,147 @@
+#pragma once
+
+#include "TaskRowPainter.h"
+
+#include <QAbstractItemView>
+#include <QHash>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class QVariantAnimation;
+class TaskActions;
+class TaskItemModel;
+struct TaskItem;
+
+// A task list that paints its rows: tasks through TaskRowPainter, and around
+// them the sections' tabs, cards, tag-group headings and add rows. It lays
+// out every row once per width (heights kept per row until the row changes)
+// and paints only the rows crossing what is exposed. It has no scroll bars of
+// its own: it is as tall as its rows and sits in the host's scroll area,
+// which clips what it paints to what is visible.
+//
+// Clicks on a task act through TaskCommands on the given actions; a click
+// anywhere on a task row also selects it (onSelect), without taking the
+// click from the part under it. What moves (the selection's fade, the box's
+// fill and pop, a few rows entering, a tab's chevron and count, a card
+// opening) is animated per row key; a change of many rows shows at once.
+class TaskItemView : public QAbstractItemView
+{
+    Q_OBJECT
+
+public:
+    explicit TaskItemView(TaskActions *actions, QWidget *parent = nullptr);
+    ~TaskItemView() override;
+
+    void setItemModel(TaskItemModel *model);
+    TaskItemModel *itemModel() const { return model_; }
+    void setActions(TaskActions *actions) { actions_ = actions; }
+
+    // Compact rows (the popover's): smaller titles cut to two lines, no trash.
+    void setCompact(bool compact);
+    bool compact() const { return compact_; }
+
+    std::function<void(const MTask &)> onOpen;     // title clicked; absent: the title is inert
+    std::function<void(const QString &)> onSelect; // a task row clicked
+    std::function<void(const QString &)> onToggle; // a tab clicked (its group)
+    std::function<void(const QString &)> onAddRow; // an add row clicked (its group)
+
+    void setSelectedKey(const std::optional<QString> &key);
+    const std::optional<QString> &selectedKey() const { return selected_; }
+
+    // A widget shown over a row (the add row's editor), kept with the row's
+    // key while the row exists; null removes it.
+    void setRowWidget(const QString &key, QWidget *widget);
+    QWidget *rowWidget(const QString &key) const { return rowWidgets_.value(key); }
+
+    // Geometry in the view's coordinates, worked out at its width.
+    int contentHeight() const;
+    QRect itemRect(const QString &key) const;
+    QRect itemRect(int row) const;
+    int rowAt(int y) const;
+    // The painter of a task row, or null.
+    const TaskRowPainter *taskPainter(const QString &key) const;
+    // The row's look as it is drawn now.
+    TaskRowPainter::State taskState(const QString &key) const;
+    std::optional<QString> hoveredKey() const { return hovered_; }
+    // The context menu of a task row (the caller owns it).
+    QMenu *contextMenuFor(const QString &key, QWidget *parent = nullptr) const;
+    // Plays a group's card opening (after its section expanded).
+    void playGroupEntry(const QString &group);
+    // The animated value of a row (channel: "selection", "done", "pop",
+    // "enter", "group", "chevron", "roll"), or its resting value.
+    qreal value(const QString &channel, const QString &key) const;
+
+    QRect visualRect(const QModelIndex &index) const override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint &point) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override { return 0; }
+    int verticalOffset() const override { return 0; }
+    bool isIndexHidden(const QModelIndex &) const override { return false; }
+    void setSelection(const QRect &, QItemSelectionModel::SelectionFlags) override {}
+    QRegion visualRegionForSelection(const QItemSelection &selection) const override;
+
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void updateGeometries() override;
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QList<int> &roles = QList<int>()) override;
+    void rowsInserted(const QModelIndex &parent, int start, int end) override;
+    void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
+
+private:
+    struct Hit
+    {
+        int row = -1;
+        TaskRowPainter::Part part = TaskRowPainter::Part::none;
+    };
+
+    void relayout() const;
+    void invalidate();
+    int measure(int row, int width) const;
+    int measure(int row, int width, const QString &today) const;
+    TaskRowPainter &painterFor(const TaskItem &item) const;
+    Hit hitAt(const QPoint &point) const;
+    void setHovered(const std::optional<QString> &key, bool checkHovered);
+    void animate(const QString &channel, const QString &key, qreal from, qreal to, int curve);
+    void updateKey(const QString &key);
+    void placeRowWidgets();
+    void paintItem(QPainter &painter, int row, const QRect &rect, const QString &today) const;
+    QRect cardRect(int firstRow, int lastRow) const;
+
+    TaskItemModel *model_ = nullptr;
+    TaskActions *actions_;
+    bool compact_ = false;
+    std::optional<QString> selected_;
+    std::optional<QString> hovered_;
+    bool checkHovered_ = false;
+    Hit pressed_;
+
+    // Row tops and heights at layoutWidth_; kept heights per key.
+    mutable bool dirty_ = true;
+    mutable int layoutWidth_ = -1;
+    mutable QList<int> tops_;
+    mutable int total_ = 0;
+    mutable QHash<QString, int> heights_;
+    mutable QHash<QString, TaskRowPainter> painters_;
+
+    QHash<QString, qreal> values_;                          // channel + key
+    QHash<QString, QPointer<QVariantAnimation>> running_; // channel + key
+    QHash<QString, int> shownCounts_;    // tabs: the count drawn
+    QHash<QString, int> previousCounts_; // tabs: the count rolling out
+    QHash<QString, QPointer<QWidget>> rowWidgets_;
+};
