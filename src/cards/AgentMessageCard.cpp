@@ -19,6 +19,7 @@
 #include "Theme.h"
 #include "WebLink.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -201,11 +202,22 @@ void AgentMessageCard::setMessage(const AgentMessage &message)
 
 void AgentMessageCard::setBusy(bool busy)
 {
+    // Disabling the focused button would pass the focus on down the window,
+    // to the next card's dismiss button: it waits on the card instead and
+    // goes back to Reply when the write is over. The reply field stays
+    // enabled and keeps it.
+    const QWidget *focus = QApplication::focusWidget();
+    const bool parkFocus = busy && qobject_cast<const QAbstractButton *>(focus) && isAncestorOf(focus);
+    if (parkFocus)
+        setFocus(Qt::OtherFocusReason);
+    const bool giveBack = !busy && hasFocus();
     busy_ = busy;
     for (ProposedTaskRow *row : proposalRows())
         row->setBusy(busy);
     updateHeader();
     updateFooter();
+    if (giveBack)
+        reply_->setFocus(Qt::OtherFocusReason);
 }
 
 void AgentMessageCard::setAdding(const QSet<QString> &proposalIds)
@@ -236,20 +248,22 @@ void AgentMessageCard::send()
     const QString text = field_->draft().trimmed();
     if (text.isEmpty())
         return;
+    // Closed before it is emptied: an empty field disables Send, which would
+    // pass its focus on down the window.
+    cancelReply();
     field_->clear();
-    replying_ = false;
-    replyBox_->hide();
-    buttons_->show();
-    updateFooter();
-    LayoutChain::refresh(buttons_);
     Q_EMIT replyRequested(text);
 }
 
 void AgentMessageCard::cancelReply()
 {
     replying_ = false;
-    replyBox_->hide();
+    // The focus goes back to Reply before the field it was in goes, or Qt
+    // would move it on to the next control down the window.
     buttons_->show();
+    if (field_->hasFocus() || send_->hasFocus())
+        reply_->setFocus(Qt::OtherFocusReason);
+    replyBox_->hide();
     updateFooter();
     LayoutChain::refresh(buttons_);
 }

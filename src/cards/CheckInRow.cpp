@@ -9,6 +9,7 @@
 #include "SmallButton.h"
 #include "Theme.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -191,6 +192,12 @@ void CheckInRow::refresh()
     const std::optional<QString> shown = selected();
     for (ConfidenceDot *dot : dots_)
         dot->setSelected(shown == dot->confidence().value);
+    // Hiding or disabling the note row's focused part would pass the focus
+    // on to the next control, drawn with a ring as if tabbed to: it waits
+    // on the row instead.
+    const QWidget *focus = QApplication::focusWidget();
+    if (focus && noteRow_->isAncestorOf(focus) && (!picked_ || (focus == save_ && saving())))
+        setFocus(Qt::OtherFocusReason);
     noteRow_->setVisible(picked_.has_value());
     if (picked_)
         save_->setLabel(saving() ? tr("Saving…") : Confidence::of(*picked_)->label);

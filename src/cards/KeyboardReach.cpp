@@ -4,8 +4,7 @@
 #include "Theme.h"
 
 #include <QAbstractButton>
-#include <QEvent>
-#include <QKeyEvent>
+#include <QFocusEvent>
 #include <QPainter>
 
 namespace {
@@ -42,17 +41,6 @@ protected:
         case QEvent::Resize:
             setGeometry(button_->rect());
             break;
-        case QEvent::KeyPress: {
-            // Return and Enter click a focused button (Space is Qt's own).
-            const auto *key = static_cast<QKeyEvent *>(event);
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-                && !(key->modifiers() & ~Qt::KeypadModifier)) {
-                if (button_->isEnabled())
-                    button_->click();
-                return true;
-            }
-            break;
-        }
         default:
             break;
         }

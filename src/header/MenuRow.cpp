@@ -3,10 +3,8 @@
 #include "Painting.h"
 #include "Theme.h"
 
-#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPainter>
 
 MenuRow::MenuRow(bool disabled, QWidget *parent) : HandButton(parent)
@@ -30,19 +28,6 @@ MenuRow::MenuRow(bool disabled, QWidget *parent) : HandButton(parent)
 bool MenuRow::highlighted() const
 {
     return isEnabled() && (underMouse() || hasFocus());
-}
-
-bool MenuRow::event(QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        // Return opens a row as Space does.
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && isEnabled()) {
-            click();
-            return true;
-        }
-    }
-    return HandButton::event(event);
 }
 
 void MenuRow::paintEvent(QPaintEvent *)

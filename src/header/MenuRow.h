@@ -20,7 +20,6 @@ public:
     bool highlighted() const;
 
 protected:
-    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

@@ -60,7 +60,7 @@ public:
         QList<MTask> items;
     };
 
-    // The window's title; the key monitor acts in windows carrying it.
+    // The window's title.
     static constexpr auto title = "Mirvon";
     static constexpr auto untaggedId = "untagged";
     static constexpr auto resultsId = "results";

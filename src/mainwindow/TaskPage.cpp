@@ -28,6 +28,7 @@
 #include "TaskStore.h"
 #include "Theme.h"
 #include "TopBar.h"
+#include "UIState.h"
 #include "WindowIds.h"
 #include "WindowRouter.h"
 
@@ -39,6 +40,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -200,6 +202,16 @@ TaskPage::TaskPage(const AppEnvironment &environment, MainWindow *model, TaskAct
     if (env_.drafts)
         connect(env_.drafts, &DraftStore::standupChanged, this, &TaskPage::refreshCounts);
 
+    if (env_.ui)
+        connect(env_.ui, &UIState::focusRequestChanged, this, [this](const UIState::FocusRequest &request) {
+            // Once the field has taken the focus, its card is scrolled into view.
+            QTimer::singleShot(0, this, [this, target = request.target] {
+                QWidget *field = target == UIState::Target::composer ? static_cast<QWidget *>(composer_) : search_;
+                if (field && field->isAncestorOf(QApplication::focusWidget()))
+                    scroll_->ensureWidgetVisible(field, 0, column_->spacing());
+            });
+        });
+
     refreshHeadGroup();
     refreshCounts();
 }
@@ -321,8 +333,13 @@ void TaskPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     model_->takeToday();
+    // The window opens with the keyboard on the task list, so no control of
+    // the top bar is drawn as current beside the Tasks entry.
+    if (!window()->focusWidget())
+        list_->setFocus(Qt::OtherFocusReason);
     if (!keys_)
-        keys_ = new KeyMonitor(&KeyMonitor::isMainWindow, [model = model_](Key key) { return model->handleKey(key); });
+        keys_ = new KeyMonitor([this](const QWidget *w) { return KeyMonitor::isMainWindow(w, window()); },
+                               [model = model_](Key key) { return model->handleKey(key); });
 }
 
 void TaskPage::hideEvent(QHideEvent *event)

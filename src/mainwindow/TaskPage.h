@@ -25,8 +25,9 @@ class TopBar;
 // The main window's content for a signed-in member with an org: the top bar
 // over a scrolling column of the scope and view rows, the head group (agent
 // messages, the day-plan card, the composer), and the task list. The key
-// monitor lives while the page is on screen. A new selection scrolls its
-// row to the centre.
+// monitor lives while the page is on screen, and the keyboard starts on the
+// task list. A new selection scrolls its row to the centre; a composer or
+// search focus request scrolls its field into view.
 class TaskPage : public QWidget
 {
     Q_OBJECT

@@ -35,6 +35,9 @@ bool waylandSession()
         || qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
 }
 
+// Longer than a keyboard's wait before it starts repeating a held key.
+constexpr quint32 heldRepeatMs = 1000;
+
 } // namespace
 
 GlobalHotKey::GlobalHotKey(quint32 keysym, quint16 modifiers, QObject *parent)
@@ -222,9 +225,13 @@ bool GlobalHotKey::nativeEventFilter(const QByteArray &eventType, void *message,
     if ((key->state & significant) != m_modifiers)
         return false;
     // A held key repeats as further presses, each after a release of the same
-    // time stamp unless the client asked for detectable repeat.
-    const bool repeat = m_held || (m_releaseTime != 0 && key->time == m_releaseTime);
+    // time stamp unless the client asked for detectable repeat. A release can
+    // go to another program's window (a popup's keyboard grab ending while
+    // the key is down): a press that long after the last is a new one.
+    const bool repeat = (m_held && key->time - m_pressTime < heldRepeatMs)
+                        || (m_releaseTime != 0 && key->time == m_releaseTime);
     m_held = true;
+    m_pressTime = key->time;
     if (!repeat)
         Q_EMIT pressed(QString());
     // A press reported on a root window (another program has the focus) goes

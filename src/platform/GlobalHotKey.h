@@ -89,4 +89,5 @@ private:
     quint16 m_modifiers;
     bool m_held = false;        // a press was taken and its release not yet seen
     quint32 m_releaseTime = 0;  // time of the last release, to spot server repeats
+    quint32 m_pressTime = 0;    // time of the last press taken
 };

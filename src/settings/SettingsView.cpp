@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -245,4 +246,15 @@ void SettingsView::showEvent(QShowEvent *event)
     const QPoint placed = placedOnScreen(wanted, outer, available);
     if (placed != frameGeometry().topLeft())
         move(placed);
+}
+
+void SettingsView::keyPressEvent(QKeyEvent *event)
+{
+    // Esc closes it as it closes a dialog, once no control has kept it (an
+    // open list of the org picker closes first).
+    if (event->matches(QKeySequence::Cancel)) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

@@ -18,7 +18,7 @@ class UserDefaults;
 // notifications. It follows the sign-in service and the org store live; the
 // two switches are written to the user defaults as soon as they flip.
 // A window of fixed width, height from its content, never maximised, always
-// placed fully on its screen.
+// placed fully on its screen; Esc closes it.
 class SettingsView : public QWidget
 {
     Q_OBJECT
@@ -44,6 +44,7 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void refreshAccount();

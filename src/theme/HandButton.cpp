@@ -3,6 +3,7 @@
 #include "HandCursor.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 HandButton::HandButton(QWidget *parent) : QAbstractButton(parent)
@@ -61,5 +62,16 @@ int HandButton::heightForWidth(int width) const
 }
 
 void HandButton::paintEvent(QPaintEvent *) {}
+
+void HandButton::keyPressEvent(QKeyEvent *event)
+{
+    const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (returnKey && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        if (isEnabled())
+            click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
 
 bool HandButton::hitButton(const QPoint &pos) const { return rect().contains(pos); }

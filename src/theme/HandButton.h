@@ -6,7 +6,8 @@ class QGraphicsOpacityEffect;
 
 // The app's button: dims to 70 % while pressed (not when disabled), the whole
 // rectangle is the hit area, the pointing hand shows while it is enabled, and
-// it never takes keyboard focus, so the window's own keys keep working.
+// it takes no keyboard focus unless given a focus policy. Focused, Return and
+// Enter click it as Space does.
 // Subclasses paint with contentOpacity(); or a content widget is shown inside.
 class HandButton : public QAbstractButton
 {
@@ -28,6 +29,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     bool hitButton(const QPoint &pos) const override;
 
 private:

@@ -8,6 +8,7 @@
 #include "Theme.h"
 #include "UserDefaults.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -209,6 +210,49 @@ TEST_F(SettingsViewTest, TheWindowHasAFixedWidthNoMaximiseAndOpensFullyOnScreen)
     EXPECT_EQ(SettingsView::placedOnScreen({100, 50}, {420, 300}, QRect(0, 0, 800, 600)), QPoint(100, 50));
     // Bigger than the screen: its top-left corner stays on it.
     EXPECT_EQ(SettingsView::placedOnScreen({100, 50}, {420, 900}, QRect(0, 0, 800, 600)), QPoint(100, 0));
+}
+
+TEST_F(SettingsViewTest, EscClosesTheWindowOnceThePickersListIsClosed)
+{
+    orgs = std::make_unique<OrgStore>();
+    setOrgs(*orgs);
+    orgs->setSelectedOrgId(QStringLiteral("a"));
+    auth.signIn("uid-ana", "ana@example.com");
+    auto view = makeView();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    auto *picker = view->findChild<QComboBox *>();
+    ASSERT_NE(picker, nullptr);
+    struct Case
+    {
+        const char *name;
+        QWidget *focus;
+    } cases[] = {{"window", nullptr}, {"switch", view->findChild<Switch *>()}, {"org picker", picker}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        view->show();
+        view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        if (c.focus)
+            c.focus->setFocus(Qt::TabFocusReason);
+        else if (QWidget *focus = view->focusWidget())
+            focus->clearFocus();
+        QTest::keyClick(view->windowHandle(), Qt::Key_Escape);
+        EXPECT_FALSE(view->isVisible());
+    }
+
+    view->show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    picker->setFocus(Qt::TabFocusReason);
+    picker->showPopup();
+    QWidget *list = QApplication::activePopupWidget();
+    ASSERT_NE(list, nullptr);
+    QTest::keyClick(list->windowHandle(), Qt::Key_Escape);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(view->isVisible()) << "the first Esc closes the list only";
+    QTest::keyClick(view->windowHandle(), Qt::Key_Escape);
+    EXPECT_FALSE(view->isVisible());
 }
 
 TEST_F(SettingsViewTest, CheckForUpdatesAsksForTheCheck)
