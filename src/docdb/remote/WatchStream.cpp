@@ -10,6 +10,7 @@
 
 #include <deque>
 #include <mutex>
+#include <vector>
 
 namespace docdb::remote {
 
@@ -202,11 +203,31 @@ void WatchStream::open(bool forceRefresh)
         }
         if (self->m_targets.isEmpty())
             return;
-        auto onResponse = [self, generation](v1::ListenResponse response) {
-            auto shared = std::make_shared<v1::ListenResponse>(std::move(response));
-            postToMain([self, generation, shared] {
-                if (self)
-                    self->handle(generation, *shared);
+        // A reset brings thousands of messages at once: they wait here and
+        // the main thread is woken once for all that came meanwhile, not
+        // once for each.
+        struct Inbox
+        {
+            std::mutex mutex;
+            std::vector<v1::ListenResponse> responses;
+        };
+        auto inbox = std::make_shared<Inbox>();
+        auto onResponse = [self, generation, inbox](v1::ListenResponse response) {
+            {
+                std::lock_guard lock(inbox->mutex);
+                inbox->responses.push_back(std::move(response));
+                if (inbox->responses.size() > 1)
+                    return; // already posted, not yet taken
+            }
+            postToMain([self, generation, inbox] {
+                std::vector<v1::ListenResponse> responses;
+                {
+                    std::lock_guard lock(inbox->mutex);
+                    responses.swap(inbox->responses);
+                }
+                for (const v1::ListenResponse &response : responses)
+                    if (self)
+                        self->handle(generation, response);
             });
         };
         auto onDone = [self, generation](grpc::Status status) {
