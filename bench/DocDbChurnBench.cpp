@@ -10,6 +10,8 @@
 //    away, against a bare SQLite read of the same rows from the same file,
 //    alternated (ours first, then the peer first), after a warm-up.
 //   bench_docdb_churn [CHURN_SECONDS=120] [START_ROUNDS=10]
+#include "DocDbBenchPeer.h"
+
 #include <AppConfig.h>
 #include <DocDb.h>
 #include <local/Persistence.h>
@@ -32,19 +34,6 @@
 namespace {
 
 constexpr int kTasks = 10000;
-
-class OwnerToken : public docdb::TokenProvider
-{
-public:
-    QString currentUserId() const override { return {}; }
-    void getToken(bool, Callback done) override { done(Token{QStringLiteral("owner"), {}}, std::nullopt); }
-};
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values[values.size() / 2];
-}
 
 // CPU time of this process, all threads, in milliseconds.
 double cpuMs()
@@ -148,21 +137,6 @@ double bareRead(const QString &file)
     return count == kTasks && bytes > 0 ? clock.nsecsElapsed() / 1e6 : -1;
 }
 
-QProcess *node(const QString &address, const QString &script, const QStringList &arguments)
-{
-    auto *process = new QProcess;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("NODE_PATH", QStringLiteral(MIRVON_PEER_MODULES));
-    env.insert("FIRESTORE_EMULATOR_HOST", address);
-    env.insert("METADATA_SERVER_DETECTION", "none");
-    env.insert("CI", "true");
-    process->setProcessEnvironment(env);
-    process->setProcessChannelMode(QProcess::SeparateChannels);
-    process->setReadChannel(QProcess::StandardOutput);
-    process->start("node", QStringList{QStringLiteral(MIRVON_BENCH_NODE "/") + script} + arguments);
-    return process;
-}
-
 // Waits (running the event loop) for a line from the process.
 QByteArray readLine(QProcess *process, int ms)
 {
@@ -178,14 +152,9 @@ int main(int argc, char **argv)
     const int churnSeconds = argc > 1 ? atoi(argv[1]) : 120;
     const int startRounds = argc > 2 ? atoi(argv[2]) : 10;
     QTemporaryDir state;
-    const QString script = QStringLiteral(MIRVON_PEER_SCRIPTS "/firestore-emulator.sh");
-    if (QProcess::execute(script, {"start", state.path()}) != 0) {
-        std::fprintf(stderr, "the database emulator did not start\n");
+    const QString address = startEmulator(state);
+    if (address.isEmpty())
         return 1;
-    }
-    QFile addressFile(state.filePath("address"));
-    addressFile.open(QIODevice::ReadOnly);
-    const QString address = QString::fromUtf8(addressFile.readAll()).trimmed();
     AppConfig config = AppConfig::current();
     config.projectId = QStringLiteral("demo-churn-bench");
     AppConfig::set(config);
@@ -197,9 +166,9 @@ int main(int argc, char **argv)
         ++failed;
     };
 
-    std::unique_ptr<QProcess> seed(node(address, "seed.mjs", {config.projectId, "tasks", QString::number(kTasks)}));
+    std::unique_ptr<QProcess> seed(node(address, "seed.mjs", {config.projectId, "tasks", QString::number(kTasks)}, nullptr));
     if (!seed->waitForFinished(300000) || seed->exitCode() != 0) {
-        QProcess::execute(script, {"stop", state.path()});
+        stopEmulator(state);
         std::fprintf(stderr, "seeding the emulator failed\n");
         return 1;
     }
@@ -215,7 +184,7 @@ int main(int argc, char **argv)
             ++snapshots;
             full = full || (!result.value().fromCache && result.value().documents.size() == kTasks);
         });
-    std::unique_ptr<QProcess> peer(node(address, "churn-listener.mjs", {config.projectId, "tasks", QString::number(kTasks)}));
+    std::unique_ptr<QProcess> peer(node(address, "churn-listener.mjs", {config.projectId, "tasks", QString::number(kTasks)}, nullptr));
     if (!waitFor([&] { return full; }, 120000))
         fail("this client's first view did not come");
     if (readLine(peer.get(), 120000) != "listening")
@@ -226,7 +195,7 @@ int main(int argc, char **argv)
     peer->write("mark\n");
     const int snapshotsBefore = snapshots;
     const double cpuBefore = cpuMs();
-    std::unique_ptr<QProcess> writer(node(address, "churn-writer.mjs", {config.projectId, "tasks", QString::number(churnSeconds)}));
+    std::unique_ptr<QProcess> writer(node(address, "churn-writer.mjs", {config.projectId, "tasks", QString::number(churnSeconds)}, nullptr));
     waitFor([&] { return writer->state() == QProcess::NotRunning; }, (churnSeconds + 120) * 1000);
     waitFor([] { return false; }, 3000); // the last change's deliveries
     const double oursCpu = cpuMs() - cpuBefore;
@@ -259,7 +228,7 @@ int main(int argc, char **argv)
 
     docdb::registerTokenProvider({}, nullptr);
     peer->waitForFinished(5000);
-    QProcess::execute(script, {"stop", state.path()});
+    stopEmulator(state);
 
     std::printf("churn: one changed task a second for %d s, %d tasks listened to\n", churnSeconds, kTasks);
     std::printf("  CPU ours: %.0f ms (%d snapshots), Node client: %.0f ms (%d snapshots)\n", oursCpu, oursSnapshots, peerCpu,
