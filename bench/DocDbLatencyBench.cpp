@@ -6,6 +6,8 @@
 // event loop, as in the app). Prints both and the ratio of medians, ours ÷
 // Node (below 1: ours sees writes sooner).
 //   bench_docdb_latency [N] [PACE_MS]
+#include "DocDbBenchPeer.h"
+
 #include <AppConfig.h>
 #include <DocDb.h>
 
@@ -24,13 +26,6 @@
 #include <cstdio>
 
 namespace {
-
-class OwnerToken : public docdb::TokenProvider
-{
-public:
-    QString currentUserId() const override { return {}; }
-    void getToken(bool, Callback done) override { done(Token{QStringLiteral("owner"), {}}, std::nullopt); }
-};
 
 qint64 nowMicros()
 {
@@ -51,20 +46,6 @@ Stats statsOf(QList<qint64> micros)
     std::sort(micros.begin(), micros.end());
     const auto at = [&](double q) { return micros[qMin<qsizetype>(micros.size() - 1, qsizetype(q * micros.size()))] / 1e3; };
     return {micros.size(), at(0.5), at(0.9), micros.last() / 1e3};
-}
-
-QProcess *node(const QString &address, const QString &script, const QStringList &arguments, QObject *parent)
-{
-    auto *process = new QProcess(parent);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("NODE_PATH", QStringLiteral(MIRVON_PEER_MODULES));
-    env.insert("FIRESTORE_EMULATOR_HOST", address);
-    env.insert("METADATA_SERVER_DETECTION", "none");
-    env.insert("CI", "true");
-    process->setProcessEnvironment(env);
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process->start("node", QStringList{QStringLiteral(MIRVON_BENCH_NODE "/") + script} + arguments);
-    return process;
 }
 
 // Runs the event loop until done() holds or the time is up.
@@ -91,14 +72,9 @@ int main(int argc, char **argv)
     const int count = argc > 1 ? atoi(argv[1]) : 100;
     const int pace = argc > 2 ? atoi(argv[2]) : 40;
     QTemporaryDir state;
-    const QString script = QStringLiteral(MIRVON_PEER_SCRIPTS "/firestore-emulator.sh");
-    if (QProcess::execute(script, {"start", state.path()}) != 0) {
-        std::fprintf(stderr, "the database emulator did not start\n");
+    const QString address = startEmulator(state);
+    if (address.isEmpty())
         return 1;
-    }
-    QFile addressFile(state.filePath("address"));
-    addressFile.open(QIODevice::ReadOnly);
-    const QString address = QString::fromUtf8(addressFile.readAll()).trimmed();
 
     AppConfig config = AppConfig::current();
     config.projectId = QStringLiteral("demo-latency");
@@ -131,7 +107,7 @@ int main(int argc, char **argv)
         runUntil([&] { return oursListening && listenerOut.contains("listening\n"); }, 30000);
     if (!bothListening) {
         std::fprintf(stderr, "a listener did not start\n");
-        QProcess::execute(script, {"stop", state.path()});
+        stopEmulator(state);
         return 1;
     }
     QProcess *writer = node(address, "latency-writer.mjs",
@@ -141,7 +117,7 @@ int main(int argc, char **argv)
     }, 60000 + count * pace * 2);
     listenerOut += listener->readAllStandardOutput();
     registration.remove();
-    QProcess::execute(script, {"stop", state.path()});
+    stopEmulator(state);
 
     QList<qint64> theirs;
     const QList<QByteArray> lines = listenerOut.split('\n');

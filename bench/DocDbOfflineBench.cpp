@@ -2,6 +2,8 @@
 // the first snapshot of a 10,000-task query from the cache against the same
 // from the emulator, and what one local write costs with the store (in the
 // file before the call returns) against without it.
+#include "DocDbBenchPeer.h"
+
 #include <AppConfig.h>
 #include <DocDb.h>
 
@@ -17,19 +19,6 @@
 namespace {
 
 constexpr int kTasks = 10000;
-
-class OwnerToken : public docdb::TokenProvider
-{
-public:
-    QString currentUserId() const override { return {}; }
-    void getToken(bool, Callback done) override { done(Token{QStringLiteral("owner"), {}}, std::nullopt); }
-};
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values[values.size() / 2];
-}
 
 void useDatabase(const QString &host, const QString &folder, bool persistence)
 {
@@ -85,14 +74,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir state;
-    const QString script = QStringLiteral(MIRVON_PEER_SCRIPTS "/firestore-emulator.sh");
-    if (QProcess::execute(script, {"start", state.path()}) != 0) {
-        std::fprintf(stderr, "the database emulator did not start\n");
+    const QString address = startEmulator(state);
+    if (address.isEmpty())
         return 1;
-    }
-    QFile addressFile(state.filePath("address"));
-    addressFile.open(QIODevice::ReadOnly);
-    const QString address = QString::fromUtf8(addressFile.readAll()).trimmed();
     AppConfig config = AppConfig::current();
     config.projectId = QStringLiteral("demo-offline-bench");
     AppConfig::set(config);
@@ -110,7 +94,7 @@ int main(int argc, char **argv)
     node.start("node", {QStringLiteral(MIRVON_BENCH_NODE "/seed.mjs"), config.projectId, "tasks", QString::number(kTasks)});
     if (!node.waitForFinished(300000) || node.exitCode() != 0) {
         std::fprintf(stderr, "seeding the emulator failed\n");
-        QProcess::execute(script, {"stop", state.path()});
+        stopEmulator(state);
         return 1;
     }
 
@@ -139,7 +123,7 @@ int main(int argc, char **argv)
     const double withoutStore = writeCost(200);
     docdb::Database::resetInstance();
     docdb::registerTokenProvider({}, nullptr);
-    QProcess::execute(script, {"stop", state.path()});
+    stopEmulator(state);
 
     const double emulator = median(fromEmulator), cache = median(fromCache);
     std::printf("first snapshot of %d tasks, median of %d\n", kTasks, rounds);

@@ -29,10 +29,11 @@ fi
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 # Inputs per target, each a few seconds' worth on one core.
-declare -A runs=([daily_line]=30000 [quick_add]=60000 [records]=60000 [identity_reply]=60000)
+declare -A runs=([daily_line]=30000 [quick_add]=60000 [records]=60000 [identity_reply]=60000 [listen_stream]=60000
+                 [stored_row]=60000)
 findings="$build/findings"
 mkdir -p "$findings"
-for name in daily_line quick_add records identity_reply; do
+for name in daily_line quick_add records identity_reply listen_stream stored_row; do
   # New inputs go to a scratch folder; the corpus in the repository stays as it is.
   scratch="$(mktemp -d)"
   count=$(( ${runs[$name]} * ${FUZZ_RUNS:-1} ))

@@ -140,7 +140,7 @@ TEST_F(Gallery, MessageCardWithLongText)
     data.insert("tasks", Array{proposal("t1", sentence.repeated(3),
                                         {{"description", sentence.repeated(2)}, {"tags", Array{"growth"}}}),
                                proposal("t2", QStringLiteral("Rename ") + longWord, {{"dueDate", "2026-03-12"}})});
-    save(new AgentMessageCard(message("m1", data)), "message-long-text");
+    check(new AgentMessageCard(message("m1", data)), "message-long-text");
 }
 
 TEST_F(Gallery, CheckInCard)

@@ -92,3 +92,22 @@ TEST(DocDbLocalSerializer, DamagedBlobsAreRefused)
         EXPECT_FALSE(local::LocalSerializer::decodeFields(good.left(length))) << "cut at " << length;
     EXPECT_FALSE(local::LocalSerializer::decodeMutations(QByteArray::fromHex("01" "00000001" "09")));
 }
+
+TEST(DocDbLocalSerializer, DocumentsDecodedInARunShareTheirFieldNames)
+{
+    local::LocalSerializer::FieldNames names;
+    const Map second{{"map", Map{{"reply", 2}}}, {"string", "s"}, {"zeta", 1}};
+    const QByteArray blobs[] = {local::LocalSerializer::encodeFields(everyKind), local::LocalSerializer::encodeFields(second)};
+    std::optional<Map> first = local::LocalSerializer::decodeFields(blobs[0], &names);
+    std::optional<Map> next = local::LocalSerializer::decodeFields(blobs[1], &names);
+    ASSERT_TRUE(first && next);
+    EXPECT_EQ(*first, everyKind);
+    EXPECT_EQ(*next, second);
+    // One text for a name, in both documents.
+    EXPECT_EQ(first->constFind("string").key().constData(), next->constFind("string").key().constData());
+    EXPECT_EQ(first->value("map").toMap().constFind("reply").key().constData(),
+              next->value("map").toMap().constFind("reply").key().constData());
+    // A damaged blob is refused the same way with names at hand.
+    for (qsizetype length = 0; length < blobs[1].size(); ++length)
+        EXPECT_FALSE(local::LocalSerializer::decodeFields(blobs[1].left(length), &names)) << "cut at " << length;
+}

@@ -5,7 +5,9 @@
 #include "LocalWarnings.h"
 #include "OfflineDatabase.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 
@@ -97,6 +99,81 @@ TEST_F(Offline, AWriteMadeOfflineOutlivesAKilledProcessAndLandsOnce)
     mustSet("tasks/later", {{"n", 1}});
     const QJsonObject landed = serverDocument("tasks/killed");
     EXPECT_EQ(landed.value("createTime"), landed.value("updateTime"));
+}
+
+TEST_F(Offline, WritesMadeAfterTheStoreFolderWasRemovedOutliveTheAppAndLandOnce)
+{
+    goOffline();
+    LocalWarnings warnings;
+    const QStringList ids{"before", "after-1", "after-2"};
+    QList<std::shared_ptr<TrackedWrite>> writes;
+    for (const QString &id : ids) {
+        if (id == "after-1")
+            ASSERT_TRUE(QFileInfo(storeFile()).dir().removeRecursively());
+        writes.append(std::make_shared<TrackedWrite>());
+        track(document("tasks/" + id).set({{"title", id}}), writes.last());
+    }
+    // The file is there again, with every write still pending, and the
+    // member's log says so once.
+    EXPECT_EQ(pendingWrites(storeFile()), 3);
+    EXPECT_EQ(warnings.count(), 1);
+    restart();
+
+    goOnline();
+    db();
+    for (const QString &id : ids)
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !serverDocument("tasks/" + id).isEmpty(); }, 30000))
+            << id.toStdString() << " was not sent";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pendingWrites(storeFile()) == 0; }, 10000)) << "writes stayed queued";
+    for (const QString &id : ids) {
+        const QJsonObject landed = serverDocument("tasks/" + id);
+        EXPECT_EQ(landed.value("createTime"), landed.value("updateTime")) << id.toStdString() << " was written twice";
+    }
+}
+
+TEST_F(Offline, ASecondDatabaseOnTheSameFileAnswersEveryWriteOnClose)
+{
+    goOffline();
+    const auto write = [](const DocumentReference &document) {
+        auto tracked = std::make_shared<TrackedWrite>();
+        track(document.set({{"n", 1}}), tracked);
+        return tracked;
+    };
+    QList<std::shared_ptr<TrackedWrite>> kept, dropped;
+    kept.append(write(document("tasks/first-0"))); // the first database holds the file
+    LocalWarnings warnings;
+    auto second = std::make_unique<Database>(AppConfig::current());
+    for (int i = 0; i < 3; ++i) {
+        dropped.append(write(second->document(QStringLiteral("tasks/second-%1").arg(i)).value()));
+        kept.append(write(document(QStringLiteral("tasks/first-%1").arg(i + 1))));
+    }
+    EXPECT_EQ(warnings.count(), 1) << "the second database did not say it keeps writes in memory only";
+    QTest::qWait(300);
+    for (const auto &w : std::as_const(dropped))
+        EXPECT_FALSE(w->finished);
+
+    second.reset();
+    for (const auto &w : std::as_const(dropped)) {
+        ASSERT_TRUE(w->finished) << "a write held in memory was dropped without an answer";
+        ASSERT_TRUE(w->status);
+        EXPECT_EQ(w->status->code, Error::Cancelled);
+        EXPECT_TRUE(w->status->description.contains("before the write was sent")) << w->status->description.toStdString();
+    }
+    restart();
+    for (const auto &w : std::as_const(kept)) {
+        ASSERT_TRUE(w->finished);
+        ASSERT_TRUE(w->status);
+        EXPECT_TRUE(w->status->description.contains("sent at the next start")) << w->status->description.toStdString();
+    }
+    EXPECT_EQ(pendingWrites(storeFile()), 4);
+
+    goOnline();
+    db();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pendingWrites(storeFile()) == 0; }, 30000)) << "the kept writes were not sent";
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(serverDocument(QStringLiteral("tasks/first-%1").arg(i)).isEmpty()) << i;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(serverDocument(QStringLiteral("tasks/second-%1").arg(i)).isEmpty()) << i;
 }
 
 TEST_F(Offline, AListenerStartsFromTheCacheThenTakesTheServersView)
@@ -242,6 +319,10 @@ TEST_F(Offline, AnUnusableStoreFileIsRebuiltAndTheAppWorks)
         {"cut short", [&](const QString &caseFolder, const QString &file) {
              earlierRun(caseFolder);
              spoil(file, [](QByteArray &bytes) { bytes.truncate(bytes.size() / 3); });
+         }},
+        {"emptied", [&](const QString &caseFolder, const QString &file) {
+             earlierRun(caseFolder);
+             ASSERT_TRUE(QFile::resize(file, 0));
          }},
         {"from a newer version", [&](const QString &caseFolder, const QString &file) {
              earlierRun(caseFolder);

@@ -162,6 +162,10 @@ TEST_F(DocDbStoreFile, UnusableFilesAreMovedAsideAndRebuiltKeepingReadableWrites
              makeStore(path);
              rewrite(path, [](QByteArray &bytes) { bytes.replace(4096, bytes.size() - 4096, QByteArray(bytes.size() - 4096, '\xff')); });
          }, 0},
+        {"emptied", [&](const QString &path) {
+             makeStore(path);
+             rewrite(path, [](QByteArray &bytes) { bytes.clear(); });
+         }, 0},
         {"cut short", [&](const QString &path) {
              makeStore(path);
              rewrite(path, [](QByteArray &bytes) { bytes.truncate(bytes.size() / 2); });
@@ -179,7 +183,6 @@ TEST_F(DocDbStoreFile, UnusableFilesAreMovedAsideAndRebuiltKeepingReadableWrites
         SCOPED_TRACE(c.name);
         const QString path = fileFor(QString::fromLatin1(c.name));
         QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile(path).open(QIODevice::WriteOnly);
         c.spoil(path);
         {
             LocalWarnings warnings;

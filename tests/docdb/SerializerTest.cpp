@@ -142,3 +142,67 @@ TEST(DocDbSerializer, ListenMessagesAreReadForTheAggregator)
 
     EXPECT_FALSE(values.decodeWatchChange(v1::ListenResponse()));
 }
+
+TEST(DocDbSerializer, ADocumentSentAgainAsItIsHeldIsNotDecodedAgain)
+{
+    remote::Serializer values(root);
+    const auto field = [](v1::ListenResponse &r, const std::string &name) -> v1::Value & {
+        return (*r.mutable_document_change()->mutable_document()->mutable_fields())[name];
+    };
+    v1::ListenResponse sent;
+    sent.mutable_document_change()->mutable_document()->set_name(root.toStdString() + "/tasks/t1");
+    sent.mutable_document_change()->mutable_document()->mutable_update_time()->set_seconds(7);
+    sent.mutable_document_change()->add_target_ids(2);
+    field(sent, "title").set_string_value("Plan the offsite ä");
+    field(sent, "n").set_integer_value(2);
+    field(sent, "ratio").set_double_value(0.5);
+    field(sent, "owner").set_reference_value(root.toStdString() + "/members/m1");
+    field(sent, "blob").set_bytes_value(std::string("\0\xff", 2));
+    field(sent, "nothing").set_null_value(google::protobuf::NULL_VALUE);
+    field(sent, "größe").set_boolean_value(true);
+    auto *tags = field(sent, "tags").mutable_array_value();
+    tags->add_values()->set_string_value("a");
+    tags->add_values()->set_integer_value(1);
+    (*field(sent, "reply").mutable_map_value()->mutable_fields())["at"].mutable_timestamp_value()->set_seconds(3);
+    const DocumentSnapshot held = values.decodeDocument(sent.document_change().document());
+
+    const struct
+    {
+        const char *name;
+        std::function<void(v1::ListenResponse &)> change;
+        bool unchanged;
+    } cases[] = {
+        {"as held", [](v1::ListenResponse &) {}, true},
+        {"a later update time", [](v1::ListenResponse &r) { r.mutable_document_change()->mutable_document()->mutable_update_time()->set_nanos(1); }, false},
+        {"another string", [&](v1::ListenResponse &r) { field(r, "title").set_string_value("Plan the offsite a"); }, false},
+        {"an integer become a double", [&](v1::ListenResponse &r) { field(r, "n").set_double_value(2.0); }, false},
+        {"another reference", [&](v1::ListenResponse &r) { field(r, "owner").set_reference_value(root.toStdString() + "/members/m2"); }, false},
+        {"other bytes", [&](v1::ListenResponse &r) { field(r, "blob").set_bytes_value("\0", 1); }, false},
+        {"a field more", [&](v1::ListenResponse &r) { field(r, "extra").set_boolean_value(false); }, false},
+        {"a field less", [](v1::ListenResponse &r) { r.mutable_document_change()->mutable_document()->mutable_fields()->erase("ratio"); }, false},
+        {"a field renamed", [](v1::ListenResponse &r) {
+             auto *fields = r.mutable_document_change()->mutable_document()->mutable_fields();
+             (*fields)["ratio2"] = (*fields)["ratio"];
+             fields->erase("ratio");
+         }, false},
+        {"an array element", [&](v1::ListenResponse &r) { field(r, "tags").mutable_array_value()->mutable_values(1)->set_integer_value(2); }, false},
+        {"an array element more", [&](v1::ListenResponse &r) { field(r, "tags").mutable_array_value()->add_values(); }, false},
+        {"deep in a map", [&](v1::ListenResponse &r) {
+             (*field(r, "reply").mutable_map_value()->mutable_fields())["at"].mutable_timestamp_value()->set_nanos(1);
+         }, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        v1::ListenResponse response = sent;
+        c.change(response);
+        const remote::Serializer::KnownDocument known = [&](const QString &path) { return path == held.path ? &held : nullptr; };
+        const auto change = std::get<remote::WatchDocumentChange>(*values.decodeWatchChange(response, known));
+        ASSERT_TRUE(change.document);
+        EXPECT_EQ(change.unchanged, c.unchanged);
+        // Taken or decoded, it is the document that was sent.
+        EXPECT_EQ(*change.document, values.decodeDocument(response.document_change().document()));
+        EXPECT_EQ(change.updatedTargetIds, QList<int>{2});
+        // Taken, it is the held copy itself, its fields not built again.
+        EXPECT_EQ(&change.document->data.constFind("title").value() == &held.data.constFind("title").value(), c.unchanged);
+    }
+}

@@ -2,8 +2,10 @@
 // client asks the provider for a fresh token once and tries again; a second
 // refusal is final. Another member signing in restarts the listen stream with
 // that member's token. A message the client cannot read ends that listen,
-// which opens again. The emulator accepts any token and sends only what it
-// means to, so a small service of the test's own plays the database here.
+// which opens again; an empty message is a message. A write the service
+// committed is answered as done even when its member signed out meanwhile.
+// The emulator accepts any token and sends only what it means to, so a small
+// service of the test's own plays the database here.
 #include "EmulatorDatabase.h"
 #include "TextPrinting.h"
 
@@ -14,6 +16,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 
 using namespace docdb;
 namespace v1 = google::firestore::v1;
@@ -25,13 +28,18 @@ constexpr char kProject[] = "demo-auth";
 // Refuses the first calls of each kind it is told to, then serves one
 // document to every listen target and takes every commit. A garbled listen
 // sends a document whose name is no UTF-8 (the client cannot parse it) and
-// then stays open, saying nothing more.
+// then stays open, saying nothing more. Listens told to start with an empty
+// message send one (every field at its default: zero bytes on the wire)
+// before the target's. A held commit waits until it is let go.
 class FakeFirestore final : public v1::Firestore::Service
 {
 public:
     std::atomic<int> listensToRefuse{0};
     std::atomic<int> listensToGarble{0};
+    std::atomic<int> listensToStartEmpty{0};
     std::atomic<int> commitsToRefuse{0};
+    std::atomic<bool> holdCommits{false};
+    std::atomic<int> commitsHeld{0};
 
     QStringList tokens(const char *method) const
     {
@@ -52,6 +60,8 @@ public:
         if (listensToRefuse.fetch_sub(1) > 0)
             return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "the token has expired");
         const bool garbled = listensToGarble.fetch_sub(1) > 0;
+        if (listensToStartEmpty.fetch_sub(1) > 0)
+            stream->Write(v1::ListenResponse());
         v1::ListenRequest request;
         while (stream->Read(&request)) {
             if (!request.has_add_target())
@@ -101,6 +111,11 @@ public:
         record("Commit", context);
         if (commitsToRefuse.fetch_sub(1) > 0)
             return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "the token has expired");
+        if (holdCommits) {
+            ++commitsHeld;
+            while (holdCommits)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         *response->mutable_commit_time() = now();
         return grpc::Status::OK;
     }
@@ -141,7 +156,8 @@ public:
         done(Token{m_token, m_user}, std::nullopt);
     }
     void expire() { m_token = QStringLiteral("stale"); }
-    // What the sign-in bridge does when another member signs in.
+    // What the sign-in bridge does when another member signs in (nobody:
+    // the member signed out).
     void signIn(const QString &user)
     {
         m_user = user;
@@ -249,6 +265,44 @@ TEST_F(DocDbTokens, AListenThatSentAnUnreadableMessageIsEndedAndOpensAgain)
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_EQ(service.tokens("Listen").size(), 2);
     registration.remove();
+}
+
+TEST_F(DocDbTokens, AnEmptyListenMessageIsReadAsOneAndTheStreamStaysOpen)
+{
+    service.listensToStartEmpty = 1;
+    QList<QuerySnapshot> snapshots;
+    QList<Error> errors;
+    ListenerRegistration registration = tasks().addSnapshotListener(nullptr, [&](const Result<QuerySnapshot> &r) {
+        if (r.ok())
+            snapshots.append(r.value());
+        else
+            errors.append(r.error());
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !snapshots.isEmpty() && !snapshots.last().fromCache; }, 20000))
+        << "no snapshot from the server; listens made: " << service.tokens("Listen").size();
+    EXPECT_EQ(ids(snapshots.last()), QStringList{"t1"});
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(service.tokens("Listen").size(), 1) << "the stream was opened again after the empty message";
+    registration.remove();
+}
+
+TEST_F(DocDbTokens, AWriteCommittedAfterItsMemberSignedOutIsAnsweredAsDone)
+{
+    service.holdCommits = true;
+    provider.signIn("ann");
+    auto write = std::make_shared<TrackedWrite>();
+    track(tasks().document("t3").value().set({{"title", "Book the room"}}), write);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.commitsHeld == 1; }, 20000)) << "the write was not sent";
+    provider.signIn({});
+    QTest::qWait(200); // the sign-out is taken in while the commit is on its way
+    service.holdCommits = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return write->finished; }, 20000)) << "the committed write was never answered";
+    EXPECT_FALSE(write->status) << write->status->description.toStdString();
+    // It is not sent again, under anyone's token.
+    Database::resetInstance();
+    provider.signIn("ann");
+    QTest::qWait(500);
+    EXPECT_EQ(service.tokens("Commit"), QStringList{"Bearer ann-token"});
 }
 
 TEST_F(DocDbTokens, AWriteIsSentAgainWithAFreshTokenOnlyOnce)

@@ -21,7 +21,7 @@ Action target(State state, QList<int> ids, std::string token = {})
     return [=](WatchChangeAggregator &a) { a.handle(remote::WatchTargetChange{state, ids, token, std::nullopt, 0, {}}); };
 }
 
-Action document(const QString &id, QList<int> in, QList<int> out = {}, qint64 version = 1)
+Action document(const QString &id, QList<int> in, QList<int> out = {}, qint64 version = 1, bool unchanged = false)
 {
     return [=](WatchChangeAggregator &a) {
         DocumentSnapshot d;
@@ -30,8 +30,14 @@ Action document(const QString &id, QList<int> in, QList<int> out = {}, qint64 ve
         d.exists = true;
         d.data = {{"v", version}};
         d.updateTime = Timestamp{version, 0};
-        a.handle(remote::WatchDocumentChange{d.path, d, false, in, out});
+        a.handle(remote::WatchDocumentChange{d.path, d, false, in, out, unchanged});
     };
+}
+
+// Sent again as the consumer holds it.
+Action same(const QString &id, QList<int> in, qint64 version = 1)
+{
+    return document(id, in, {}, version, true);
 }
 
 Action gone(const QString &id, QList<int> from, bool deleted)
@@ -61,7 +67,7 @@ Action forgetTokens()
     return [](WatchChangeAggregator &a) { a.forgetResumeTokens(); };
 }
 
-// "2: current reset token=t +c/a(v1) -c/b; deleted c/x"
+// "2: current reset token=t +c/a(v1) +c/b(v1=) -c/c; deleted c/x" (= sent as held)
 QString describe(const remote::RemoteEvent &event)
 {
     QStringList targets;
@@ -75,7 +81,10 @@ QString describe(const remote::RemoteEvent &event)
         QStringList updated(it->updatedDocuments.begin(), it->updatedDocuments.end());
         updated.sort();
         for (const QString &path : updated)
-            parts << QStringLiteral("+%1(v%2)").arg(path).arg(event.documentUpdates.value(path).data.value("v").toInteger());
+            parts << QStringLiteral("+%1(v%2%3)")
+                         .arg(path)
+                         .arg(event.documentUpdates.value(path).data.value("v").toInteger())
+                         .arg(event.unchangedDocuments.contains(path) ? "=" : "");
         QStringList removed(it->removedDocuments.begin(), it->removedDocuments.end());
         removed.sort();
         for (const QString &path : removed)
@@ -139,6 +148,12 @@ TEST(DocDbWatchChangeAggregator, ConsistentPointsGiveOneEventOfWhatChanged)
           {{closed(), forgetTokens(), document("stale", {2}), relisten(2), document("a", {2}),
             target(State::Current, {2}, "t4")},
            "2: current reset token=t4 +c/a(v1)"}}},
+        {"documents sent as held are marked so, unless a later version of one came too",
+         {{{target(State::Add, {2, 4}), document("a", {2}), document("b", {2}), target(State::Current, {2, 4}, "t1")},
+           "2: current reset token=t1 +c/a(v1) +c/b(v1); 4: current reset token=t1"},
+          {{target(State::Reset, {2}), same("a", {2}), same("b", {2}), document("b", {4}, {}, 2), target(State::Current, {2})},
+           "2: current reset token=t1 +c/a(v1=) +c/b(v2); 4: token=t1 +c/b(v2)"},
+          {{document("a", {4}, {}, 2), same("a", {2})}, "2: token=t1 +c/a(v2); 4: token=t1 +c/a(v2)"}}},
         {"an existence filter counts what the target holds with what came since",
          {firstView,
           // The consumer holds c/a and c/b (see syncedKeys below).

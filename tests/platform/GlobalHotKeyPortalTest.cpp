@@ -5,6 +5,7 @@
 // hot-key row shows what came of it.
 #include "GlobalHotKey.h"
 #include "OrgStore.h"
+#include "PictureChecks.h"
 #include "PrivateBus.h"
 #include "QuickAddPanel.h"
 #include "QuickAddView.h"
@@ -105,12 +106,13 @@ protected:
         auto *label = settings->findChild<QLabel *>(QStringLiteral("hotKey"));
         return label ? label->text() : QStringLiteral("(no hot-key row)");
     }
-    static void picture(QWidget *window, const QString &name)
+    // The window as drawn: every row whole, inside the window and readable.
+    static void expectWhole(QWidget *window, const QString &state)
     {
-        const QString dir = QStringLiteral(MIRVON_GALLERY_DIR);
-        QDir().mkpath(dir);
+        SCOPED_TRACE(state.toStdString());
         QCoreApplication::sendPostedEvents(); // the layout after the row's last change
-        EXPECT_TRUE(window->grab().save(dir + u'/' + name + QStringLiteral(".png")));
+        const QStringList found = PictureChecks::faults(window);
+        EXPECT_TRUE(found.isEmpty()) << PictureChecks::lines(found);
     }
 
     static bool settles(const GlobalHotKey &hotKey)
@@ -151,7 +153,7 @@ TEST_F(HotKeyPortal, BindsQuickAddAndOpensThePanelOnEachActivation)
     EXPECT_EQ(changes, 1);
     auto settings = settingsWindow();
     EXPECT_EQ(hotKeyRow(settings.get()), "Super+Q");
-    picture(settings.get(), QStringLiteral("settings-hotkey-portal"));
+    expectWhole(settings.get(), QStringLiteral("settings-hotkey-portal"));
 
     // Wired as the program wires it: each press toggles the panel.
     QuickAddPanel panel([] { return new QuickAddView(QuickAddView::Context{nullptr, [] { return true; }}); });
@@ -193,7 +195,7 @@ TEST_F(HotKeyPortal, BindsQuickAddAndOpensThePanelOnEachActivation)
     QCoreApplication::sendPostedEvents(); // lays the window out again
     EXPECT_LE(row->mapTo(settings.get(), QPoint(row->width(), 0)).x(), settings->width());
     EXPECT_GE(row->mapTo(settings.get(), QPoint(0, 0)).x(), settings->width() / 3) << "the row's title is crowded out";
-    picture(settings.get(), QStringLiteral("settings-hotkey-long"));
+    expectWhole(settings.get(), QStringLiteral("settings-hotkey-long"));
 
     // Going away closes the session, which frees the shortcut.
     hotKey.reset();
@@ -244,7 +246,7 @@ TEST_F(HotKeyPortal, WithoutAPortalThatBindsItTheHotKeyIsOffAndSaysSoOnce)
         ASSERT_TRUE(settles(hotKey));
         EXPECT_EQ(hotKeyRow(settings.get()), QString::fromLatin1(GlobalHotKey::unavailableText));
         if (portal == nullptr)
-            picture(settings.get(), QStringLiteral("settings-hotkey-off"));
+            expectWhole(settings.get(), QStringLiteral("settings-hotkey-off"));
         EXPECT_EQ(hotKey.path(), GlobalHotKey::Path::none);
         EXPECT_FALSE(hotKey.isRegistered());
         EXPECT_EQ(hotKey.triggerText(), QString::fromLatin1(GlobalHotKey::unavailableText));

@@ -47,6 +47,14 @@ const DocumentSnapshot *RemoteDocuments::find(int targetId, const QString &path)
     return it == target->constEnd() ? nullptr : &it.value();
 }
 
+const DocumentSnapshot *RemoteDocuments::find(const QString &path) const
+{
+    for (const QHash<QString, DocumentSnapshot> &documents : m_targets)
+        if (auto it = documents.constFind(path); it != documents.constEnd())
+            return &it.value();
+    return nullptr;
+}
+
 QSet<QString> RemoteDocuments::keys(int targetId) const
 {
     QSet<QString> keys;

@@ -20,6 +20,8 @@ public:
     // server's first event.
     void seed(int targetId, QHash<QString, DocumentSnapshot> documents);
     const DocumentSnapshot *find(int targetId, const QString &path) const;
+    // The document at path in any target.
+    const DocumentSnapshot *find(const QString &path) const;
     QSet<QString> keys(int targetId) const;
     void removeTarget(int targetId);
 

@@ -31,6 +31,7 @@ SyncEngine::SyncEngine(const AppConfig &config, const Settings &settings)
       m_watch(std::make_unique<remote::WatchStream>(m_datastore, [this](int targetId) { return m_remote.keys(targetId); }))
 {
     m_watch->onRemoteEvent = [this](const remote::RemoteEvent &event) { applyRemoteEvent(event); };
+    m_watch->knownDocument = [this](const QString &path) { return m_remote.find(path); };
     m_watch->onTargetError = [this](int targetId, Error error) {
         auto it = m_registrations.find(targetId);
         if (it == m_registrations.end())
@@ -130,8 +131,10 @@ void SyncEngine::useMember(const QString &userId)
                 m_commits->enqueue(batch.mutations, batch.batchId, nullptr);
     }
     m_commits->setActive(true);
-    for (Registration &registration : m_registrations)
+    for (Registration &registration : m_registrations) {
         registration.storeTarget = m_local ? m_local->listen(registration.view.matcher().shape()).targetId : 0;
+        registration.storeHasServerView = false; // what this view holds is in the last member's file
+    }
     if (m_commits->overlay() != shown)
         scheduleRaise();
 }
@@ -141,13 +144,15 @@ void SyncEngine::closeStore()
     m_settings.persistenceEnabled = false;
     m_local.reset();
     const Error closed{Error::Cancelled, QStringLiteral("The database was closed; the write is sent at the next start.")};
+    const Error lost{Error::Cancelled,
+                     QStringLiteral("The database was closed before the write was sent; it was not kept for the next start.")};
     for (auto &[userId, queue] : m_parkedQueues)
-        queue->abandonStored(closed);
+        queue->abandon(closed, lost);
     m_parkedQueues.clear();
     for (Registration &registration : m_registrations)
         registration.storeTarget = 0;
     if (m_commits) {
-        m_commits->abandonStored(closed);
+        m_commits->abandon(closed, lost);
         scheduleRaise();
     }
 }
@@ -235,7 +240,7 @@ std::shared_ptr<Listener> SyncEngine::listen(const model::QueryShape &shape, QOb
         });
         return listener;
     }
-    Registration registration{listener, QueryView(shape), stored.targetId, false, {}, {}};
+    Registration registration{listener, QueryView(shape), stored.targetId, false, true, {}, {}};
     if (m_local) {
         // A query listened to before starts from its documents then, which
         // is also what a resumed listen builds on; a new one from what the
@@ -351,10 +356,20 @@ void SyncEngine::applyRemoteEvent(const remote::RemoteEvent &event)
     m_lastReadTime = event.readTime;
     if (m_local) {
         QHash<int, qint64> storeTargets;
-        for (auto change = event.targetChanges.cbegin(); change != event.targetChanges.cend(); ++change)
-            if (auto it = m_registrations.constFind(change.key()); it != m_registrations.constEnd() && it->storeTarget)
+        // Documents sent as they were held are in the store already, unless
+        // a view holds what another member's file was given.
+        bool storeHasThem = true;
+        for (auto change = event.targetChanges.cbegin(); change != event.targetChanges.cend(); ++change) {
+            auto it = m_registrations.find(change.key());
+            if (it == m_registrations.end())
+                continue;
+            if (it->storeTarget)
                 storeTargets.insert(change.key(), it->storeTarget);
-        m_local->applyRemoteEvent(event, storeTargets);
+            storeHasThem = storeHasThem && it->storeHasServerView;
+            if (change->reset)
+                it->storeHasServerView = true;
+        }
+        m_local->applyRemoteEvent(event, storeTargets, storeHasThem ? event.unchangedDocuments : QSet<QString>());
     }
     if (m_commits)
         m_commits->dropConfirmed(event.readTime);

@@ -46,8 +46,10 @@ public:
 
     const std::shared_ptr<remote::Datastore> &datastore() const { return m_datastore; }
     // The Database is gone (the app quits): the member's file is closed and
-    // left to the next Database, which sends the writes it keeps. References
-    // still held work on, without a store.
+    // left to the next Database, which sends the writes it keeps. Every
+    // write not confirmed yet is answered now, those held in memory only
+    // with an error saying they were not sent. References still held work
+    // on, without a store.
     void closeStore();
 
     // Keeps the write in the member's store before it returns, shows it in
@@ -68,6 +70,7 @@ private:
         QueryView view;
         qint64 storeTarget = 0;           // the query's target in the member's store
         bool synced = false;              // the server's or the cache's view is known
+        bool storeHasServerView = true;   // the member's store holds the documents this view was given
         QSet<QString> changed;            // since the view last updated
         QList<model::Mutation> overlay;   // the pending writes the view last saw
     };

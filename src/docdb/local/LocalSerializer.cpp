@@ -2,6 +2,9 @@
 
 #include <QDataStream>
 #include <QIODevice>
+#include <QtEndian>
+
+#include <bit>
 
 namespace docdb::local {
 
@@ -92,64 +95,128 @@ private:
     QDataStream m_stream;
 };
 
+// Reads what Writer wrote (QDataStream's big-endian layout at Qt 6.4)
+// straight from the bytes: no device or stream per blob, and field names
+// seen before are shared rather than allocated again.
+using FieldNames = LocalSerializer::FieldNames;
+
 class Reader
 {
 public:
-    explicit Reader(const QByteArray &bytes) : m_stream(bytes)
+    explicit Reader(QByteArrayView bytes, FieldNames *names = nullptr)
+        : m_at(bytes.data()), m_end(bytes.data() + bytes.size()), m_names(names)
     {
-        m_stream.setVersion(QDataStream::Qt_6_4);
-        quint8 format = 0;
-        m_stream >> format;
-        if (format != kFormat)
-            m_stream.setStatus(QDataStream::ReadCorruptData);
+        if (u8() != kFormat)
+            fail();
     }
-    QDataStream &stream() { return m_stream; }
-    bool ok() const { return m_stream.status() == QDataStream::Ok; }
+    bool ok() const { return m_ok; }
     // Everything was read and nothing is left over.
-    bool finished() { return ok() && m_stream.atEnd(); }
+    bool finished() const { return m_ok && m_at == m_end; }
+
+    quint8 u8() { return quint8(take(1) ? m_at[-1] : 0); }
+    quint32 u32() { return quint32(big(4)); }
+    qint64 i64() { return qint64(big(8)); }
+    double f64() { return std::bit_cast<double>(big(8)); }
 
     // A count of items that each take at least a byte: more than the bytes
     // left means the blob is damaged.
     std::optional<quint32> count()
     {
-        quint32 n = 0;
-        m_stream >> n;
-        if (!ok() || n > quint64(m_stream.device()->bytesAvailable())) {
-            m_stream.setStatus(QDataStream::ReadCorruptData);
+        const quint32 n = u32();
+        if (!m_ok || n > quint64(m_end - m_at)) {
+            fail();
             return std::nullopt;
         }
         return n;
+    }
+    QString string()
+    {
+        const quint32 length = u32();
+        if (length == 0xffffffffu)
+            return {};
+        if (length % 2 || !take(length)) {
+            fail();
+            return {};
+        }
+        const char *data = m_at - length;
+        QString text(qsizetype(length / 2), Qt::Uninitialized);
+        qFromBigEndian<char16_t>(data, length / 2, text.data());
+        return text;
+    }
+    // A field name: the one already read when it is the same text.
+    QString name()
+    {
+        if (!m_names)
+            return string();
+        const char *before = m_at;
+        const quint32 length = u32();
+        if (!m_ok || length == 0xffffffffu || length % 2 || quint64(m_end - m_at) < length) {
+            m_at = before;
+            return string();
+        }
+        const QByteArrayView raw(m_at, length);
+        for (const auto &[bytes, text] : m_names->known)
+            if (bytes == raw) {
+                m_at += length;
+                return text;
+            }
+        m_at = before;
+        QString text = string();
+        if (m_ok && m_names->known.size() < FieldNames::kMax)
+            m_names->known.push_back({QByteArray(raw.data(), raw.size()), text});
+        return text;
+    }
+    QByteArray bytes()
+    {
+        const quint32 length = u32();
+        if (length == 0xffffffffu)
+            return {};
+        if (!take(length)) {
+            fail();
+            return {};
+        }
+        return QByteArray(m_at - length, qsizetype(length));
     }
 
     Value value(int depth)
     {
         if (depth > kMaxDepth) {
-            m_stream.setStatus(QDataStream::ReadCorruptData);
+            fail();
             return {};
         }
-        quint8 tag = 0;
-        m_stream >> tag;
-        switch (tag) {
+        switch (u8()) {
         case NullTag: return {};
-        case BoolTag: { quint8 b = 0; m_stream >> b; return b != 0; }
-        case IntegerTag: { qint64 i = 0; m_stream >> i; return i; }
-        case DoubleTag: { double d = 0; m_stream >> d; return d; }
-        case TimestampTag: { Timestamp t; m_stream >> t.seconds >> t.nanos; return t; }
-        case StringTag: { QString s; m_stream >> s; return s; }
-        case BytesTag: { QByteArray b; m_stream >> b; return b; }
-        case ReferenceTag: { Reference r; m_stream >> r.path; return r; }
-        case GeoPointTag: { GeoPoint g; m_stream >> g.latitude >> g.longitude; return g; }
+        case BoolTag: return u8() != 0;
+        case IntegerTag: return i64();
+        case DoubleTag: return f64();
+        case TimestampTag: {
+            Timestamp t;
+            t.seconds = i64();
+            t.nanos = qint32(u32());
+            return t;
+        }
+        case StringTag: return string();
+        case BytesTag: return bytes();
+        case ReferenceTag: return Reference{string()};
+        case GeoPointTag: {
+            GeoPoint g;
+            g.latitude = f64();
+            g.longitude = f64();
+            return g;
+        }
         case ArrayTag: {
             Array array;
             const std::optional<quint32> n = count();
-            for (quint32 i = 0; n && i < *n && ok(); ++i)
+            if (n)
+                array.reserve(*n);
+            for (quint32 i = 0; n && i < *n && m_ok; ++i)
                 array.append(value(depth + 1));
             return array;
         }
         case MapTag: return fields(depth + 1);
         case ServerTimestampTag: return ServerTimestamp{};
         default:
-            m_stream.setStatus(QDataStream::ReadCorruptData);
+            fail();
             return {};
         }
     }
@@ -157,16 +224,39 @@ public:
     {
         Map map;
         const std::optional<quint32> n = count();
-        for (quint32 i = 0; n && i < *n && ok(); ++i) {
-            QString key;
-            m_stream >> key;
-            map.insert(key, value(depth));
+        for (quint32 i = 0; n && i < *n && m_ok; ++i) {
+            QString key = name();
+            // Written in key order, so each goes in at the end without a search.
+            map.insert(map.cend(), std::move(key), value(depth));
         }
         return map;
     }
 
 private:
-    QDataStream m_stream;
+    void fail() { m_ok = false; m_at = m_end; }
+    bool take(quint64 n)
+    {
+        if (!m_ok || quint64(m_end - m_at) < n) {
+            fail();
+            return false;
+        }
+        m_at += n;
+        return true;
+    }
+    quint64 big(int n)
+    {
+        if (!take(quint64(n)))
+            return 0;
+        quint64 v = 0;
+        for (const char *p = m_at - n; p < m_at; ++p)
+            v = (v << 8) | quint8(*p);
+        return v;
+    }
+
+    const char *m_at;
+    const char *m_end;
+    FieldNames *m_names;
+    bool m_ok = true;
 };
 
 } // namespace
@@ -178,9 +268,9 @@ QByteArray LocalSerializer::encodeFields(const Map &fields)
     return writer.take();
 }
 
-std::optional<Map> LocalSerializer::decodeFields(const QByteArray &bytes)
+std::optional<Map> LocalSerializer::decodeFields(QByteArrayView bytes, FieldNames *names)
 {
-    Reader reader(bytes);
+    Reader reader(bytes, names);
     Map fields = reader.fields(0);
     if (!reader.finished())
         return std::nullopt;
@@ -198,15 +288,15 @@ QByteArray LocalSerializer::encodeMutations(const QList<model::Mutation> &mutati
     return writer.take();
 }
 
-std::optional<QList<model::Mutation>> LocalSerializer::decodeMutations(const QByteArray &bytes)
+std::optional<QList<model::Mutation>> LocalSerializer::decodeMutations(QByteArrayView bytes)
 {
     Reader reader(bytes);
     QList<model::Mutation> mutations;
     const std::optional<quint32> n = reader.count();
     for (quint32 i = 0; n && i < *n && reader.ok(); ++i) {
-        quint8 tag = 0;
         model::Mutation mutation;
-        reader.stream() >> tag >> mutation.path;
+        const quint8 tag = reader.u8();
+        mutation.path = reader.string();
         const std::optional<model::Mutation::Kind> kind = kindFromTag(tag);
         if (!kind)
             return std::nullopt;

@@ -8,6 +8,8 @@
 #include <QList>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace docdb::local {
 
@@ -17,11 +19,19 @@ namespace docdb::local {
 class LocalSerializer
 {
 public:
+    // The field names a run of decodes has read, so documents of one
+    // collection share their names instead of each allocating its own.
+    struct FieldNames
+    {
+        static constexpr std::size_t kMax = 64;
+        std::vector<std::pair<QByteArray, QString>> known; // as stored -> as read
+    };
+
     static QByteArray encodeFields(const Map &fields);
-    static std::optional<Map> decodeFields(const QByteArray &bytes);
+    static std::optional<Map> decodeFields(QByteArrayView bytes, FieldNames *names = nullptr);
 
     static QByteArray encodeMutations(const QList<model::Mutation> &mutations);
-    static std::optional<QList<model::Mutation>> decodeMutations(const QByteArray &bytes);
+    static std::optional<QList<model::Mutation>> decodeMutations(QByteArrayView bytes);
 
     // A query's exact shape, to tell apart queries whose canonical ids meet.
     static QByteArray encodeQuery(const model::QueryShape &shape);

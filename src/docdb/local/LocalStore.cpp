@@ -25,8 +25,9 @@ std::unique_ptr<LocalStore> LocalStore::open(const QString &folder, const QStrin
 {
     const QString path = Persistence::filePath(folder, projectId, userId);
     if (openFiles().contains(path)) {
-        qCDebug(lcLocal).noquote() << "The offline store" << path
-                                   << "is in use by another database of this app; this one keeps writes in memory.";
+        qCWarning(lcLocal).noquote() << "The offline store" << path
+                                     << "is in use by another database of this app; this one keeps writes in memory only"
+                                        " and drops those not sent when it closes.";
         return nullptr;
     }
     std::unique_ptr<Persistence> persistence = Persistence::open(path);
@@ -107,21 +108,19 @@ void LocalStore::unlisten(qint64 targetId)
 QHash<QString, DocumentSnapshot> LocalStore::targetDocuments(qint64 targetId)
 {
     QHash<QString, DocumentSnapshot> found;
-    m_persistence->run(Access::Read, [&] {
-        for (const QString &path : m_persistence->targets().documents(targetId))
-            if (std::optional<DocumentSnapshot> document = m_persistence->documents().get(path); document && document->exists)
-                found.insert(path, *document);
-    });
+    m_persistence->run(Access::Read, [&] { found = m_persistence->documents().targetDocuments(targetId); });
     return found;
 }
 
-void LocalStore::applyRemoteEvent(const remote::RemoteEvent &event, const QHash<int, qint64> &targets)
+void LocalStore::applyRemoteEvent(const remote::RemoteEvent &event, const QHash<int, qint64> &targets,
+                                  const QSet<QString> &stored)
 {
     m_persistence->run(Access::Write, [&] {
         RemoteDocumentCache &documents = m_persistence->documents();
         TargetCache &targetCache = m_persistence->targets();
-        for (const DocumentSnapshot &document : event.documentUpdates)
-            documents.add(document, event.readTime);
+        for (auto it = event.documentUpdates.cbegin(); it != event.documentUpdates.cend(); ++it)
+            if (!stored.contains(it.key()))
+                documents.add(*it, event.readTime);
         for (const QString &path : event.deletedDocuments) {
             DocumentSnapshot missing;
             missing.path = path;
@@ -132,12 +131,15 @@ void LocalStore::applyRemoteEvent(const remote::RemoteEvent &event, const QHash<
             if (!targetId)
                 continue;
             QStringList removed(change->removedDocuments.cbegin(), change->removedDocuments.cend());
+            QSet<QString> added = change->updatedDocuments;
+            // A reset names the target's whole result: only the difference
+            // from what the target held is written.
             if (change->reset)
                 for (const QString &path : targetCache.documents(targetId))
-                    if (!change->updatedDocuments.contains(path))
+                    if (!added.remove(path))
                         removed.append(path);
             targetCache.removeDocuments(targetId, removed);
-            targetCache.addDocuments(targetId, QStringList(change->updatedDocuments.cbegin(), change->updatedDocuments.cend()));
+            targetCache.addDocuments(targetId, QStringList(added.cbegin(), added.cend()));
             targetCache.update(TargetData{targetId, change->resumeToken, event.readTime, 0});
         }
         collectGarbage();

@@ -55,8 +55,9 @@ public:
     // The target's documents at its last consistent view.
     QHash<QString, DocumentSnapshot> targetDocuments(qint64 targetId);
     // The server's view at a consistent point, for the targets named by
-    // their watch ids in targets (watch id -> store target).
-    void applyRemoteEvent(const remote::RemoteEvent &event, const QHash<int, qint64> &targets);
+    // their watch ids in targets (watch id -> store target). The documents
+    // in stored are kept already as they are and are not written again.
+    void applyRemoteEvent(const remote::RemoteEvent &event, const QHash<int, qint64> &targets, const QSet<QString> &stored);
     // What one-shot reads found, each read no earlier than its update time.
     void cacheReads(const QList<DocumentSnapshot> &documents);
     std::optional<DocumentSnapshot> document(const QString &path);

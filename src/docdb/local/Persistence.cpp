@@ -125,6 +125,14 @@ void padToRecordedSize(const QString &path)
 
 } // namespace
 
+Persistence::FileId Persistence::fileId(const QString &path)
+{
+    struct stat status{};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    return {quint64(status.st_dev), quint64(status.st_ino)};
+}
+
 QString Persistence::filePath(const QString &folder, const QString &projectId, const QString &userId)
 {
     const QString file = userId.isEmpty() ? QStringLiteral("signed-out.sqlite")
@@ -150,10 +158,12 @@ std::unique_ptr<Persistence> Persistence::open(const QString &path)
                                             + "); this run keeps writes in memory only.";
         return nullptr;
     }
-    if (!persistence->m_database)
+    if (!persistence->m_database) {
         persistence->rebuild(reason);
-    else
+    } else {
+        persistence->m_fileId = fileId(path);
         persistence->load();
+    }
     if (!persistence->m_database)
         return nullptr;
     return persistence;
@@ -162,6 +172,15 @@ std::unique_ptr<Persistence> Persistence::open(const QString &path)
 std::unique_ptr<SqliteDatabase> Persistence::openFile(const QString &path, bool *usable, QString *reason)
 {
     *usable = true;
+    // SQLite takes an empty file for a new database; a store file of ours
+    // has its header from the moment it is opened, so an empty one was
+    // emptied since and lost what it kept.
+    const QFileInfo info(path);
+    if (info.exists() && info.size() == 0) {
+        *usable = false;
+        *reason = QStringLiteral("the file is empty");
+        return nullptr;
+    }
     if (!prepareFile(path, reason))
         return nullptr;
     std::unique_ptr<SqliteDatabase> database = SqliteDatabase::open(path, reason);
@@ -224,24 +243,59 @@ void Persistence::rebuild(const QString &reason)
             kept = given.m_mutations.readable();
     }
 
-    bool usable = true;
     QString failure;
-    m_database = openFile(m_path, &usable, &failure);
-    if (!m_database) {
+    if (!startAnew(kept, &failure)) {
         qCWarning(lcLocal).noquote() << "The offline store" << m_path << "could not be used (" + reason
                                             + ") and no new one can be made (" + failure + "); this run keeps writes in memory only.";
         return;
     }
+    qCWarning(lcLocal).noquote() << "The offline store" << m_path << "could not be used (" + reason + "); it was moved to"
+                                 << aside << "and started anew, keeping" << kept.size() << "pending writes.";
+}
+
+bool Persistence::startAnew(const QList<MutationBatch> &kept, QString *failure)
+{
+    bool usable = true;
+    m_database = openFile(m_path, &usable, failure);
+    if (!m_database)
+        return false;
     m_sequence = 0;
     m_documents.recount();
     m_rebuilding = true;
     run(Access::DurableWrite, [&] {
-        for (const MutationBatch &batch : std::as_const(kept))
+        for (const MutationBatch &batch : kept)
             m_mutations.restore(batch);
     });
     m_rebuilding = false;
-    qCWarning(lcLocal).noquote() << "The offline store" << m_path << "could not be used (" + reason + "); it was moved to"
-                                 << aside << "and started anew, keeping" << kept.size() << "pending writes.";
+    m_fileId = fileId(m_path);
+    return true;
+}
+
+bool Persistence::fileIsGone() const
+{
+    return fileId(m_path) != m_fileId;
+}
+
+void Persistence::recreate()
+{
+    // The open handle still reads the removed file: what is pending comes
+    // from there.
+    m_database->clearError();
+    m_database->exec("BEGIN");
+    const QList<MutationBatch> kept = m_mutations.all();
+    m_database->exec("COMMIT");
+    m_database.reset();
+    QString failure;
+    if (!startAnew(kept, &failure)) {
+        m_database.reset();
+        qCWarning(lcLocal).noquote() << "The offline store" << m_path << "was removed while in use and no new one can be made ("
+                                            + failure + "); this run keeps writes in memory only.";
+        return;
+    }
+    qCWarning(lcLocal).noquote() << "The offline store" << m_path << "was removed while in use; it was made again, keeping"
+                                 << kept.size() << "pending writes.";
+    if (onRebuilt)
+        onRebuilt();
 }
 
 void Persistence::setSynchronous(bool full)
@@ -256,11 +310,18 @@ bool Persistence::run(Access access, const std::function<void()> &body)
 {
     if (!m_database)
         return false;
-    SqliteDatabase &database = *m_database;
     if (m_inTransaction) {
         body();
-        return !database.failed();
+        return !m_database->failed();
     }
+    // SQLite goes on writing into a file whose folder was removed, and all
+    // of it is gone at exit: a write that must outlive the app checks first.
+    if (access == Access::DurableWrite && !m_rebuilding && fileIsGone()) {
+        recreate();
+        if (!m_database)
+            return false;
+    }
+    SqliteDatabase &database = *m_database;
     database.clearError();
     if (access != Access::Read) {
         setSynchronous(access == Access::DurableWrite);

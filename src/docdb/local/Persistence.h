@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace docdb::local {
 
@@ -64,6 +65,15 @@ private:
     void load();
     // Moves the file aside and starts a new one with the readable pending writes.
     void rebuild(const QString &reason);
+    // A new file at the path holding kept; false, with why, when none can be made.
+    bool startAnew(const QList<MutationBatch> &kept, QString *failure);
+    // The file was removed (or replaced) under the open handle.
+    bool fileIsGone() const;
+    // Makes the file again with the pending writes of the removed one.
+    void recreate();
+    // Which file a path names now: device and inode, zero when there is none.
+    using FileId = std::pair<quint64, quint64>;
+    static FileId fileId(const QString &path);
     void setSynchronous(bool full);
 
     QString m_path;
@@ -76,6 +86,7 @@ private:
     bool m_rebuilding = false;
     bool m_synchronousFull = false;
     bool m_warnedFailure = false;
+    FileId m_fileId; // of the file open now
 };
 
 } // namespace docdb::local

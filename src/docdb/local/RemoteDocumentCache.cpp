@@ -6,7 +6,8 @@
 namespace docdb::local {
 
 namespace {
-DocumentSnapshot fromRow(SqliteDatabase &database, const SqliteStatement &row, const QString &path)
+DocumentSnapshot fromRow(SqliteDatabase &database, const SqliteStatement &row, const QString &path,
+                         LocalSerializer::FieldNames *names = nullptr)
 {
     DocumentSnapshot document;
     document.path = path;
@@ -14,7 +15,7 @@ DocumentSnapshot fromRow(SqliteDatabase &database, const SqliteStatement &row, c
     document.exists = row.int64(0) != 0;
     document.updateTime = Timestamp{row.int64(1), qint32(row.int64(2))};
     if (document.exists) {
-        std::optional<Map> fields = LocalSerializer::decodeFields(row.blob(3));
+        std::optional<Map> fields = LocalSerializer::decodeFields(row.blobView(3), names);
         if (!fields)
             database.noteDamage(QStringLiteral("a cached document does not decode"));
         else
@@ -96,8 +97,26 @@ QList<DocumentSnapshot> RemoteDocumentCache::collection(const model::ResourcePat
         " WHERE collection = ? AND present = 1");
     rows.bind(1, collection.toString());
     QList<DocumentSnapshot> documents;
+    LocalSerializer::FieldNames names;
     while (rows.next())
-        documents.append(fromRow(database, rows, rows.text(4)));
+        documents.append(fromRow(database, rows, rows.text(4), &names));
+    return documents;
+}
+
+QHash<QString, DocumentSnapshot> RemoteDocumentCache::targetDocuments(qint64 targetId)
+{
+    SqliteDatabase &database = *m_database;
+    SqliteStatement rows = database.statement(
+        "SELECT d.present, d.update_seconds, d.update_nanos, d.contents, d.path"
+        " FROM target_documents t JOIN remote_documents d ON d.path = t.path"
+        " WHERE t.target_id = ? AND d.present = 1");
+    rows.bind(1, targetId);
+    QHash<QString, DocumentSnapshot> documents;
+    LocalSerializer::FieldNames names;
+    while (rows.next()) {
+        const QString path = rows.text(4);
+        documents.insert(path, fromRow(database, rows, path, &names));
+    }
     return documents;
 }
 

@@ -3,6 +3,7 @@
 #include "../DocumentSnapshot.h"
 #include "../model/ResourcePath.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -34,6 +35,8 @@ public:
     std::optional<DocumentSnapshot> get(const QString &path);
     // The existing documents of one collection, in no particular order.
     QList<DocumentSnapshot> collection(const model::ResourcePath &collection);
+    // The existing documents a stored target holds, by path, in one query.
+    QHash<QString, DocumentSnapshot> targetDocuments(qint64 targetId);
 
     // What the cached documents take, as the size cap counts it.
     qint64 byteSize() const { return m_bytes; }

@@ -88,6 +88,14 @@ QByteArray SqliteStatement::blob(int column) const
     return QByteArray(data, sqlite3_column_bytes(m_statement, column));
 }
 
+QByteArrayView SqliteStatement::blobView(int column) const
+{
+    if (!m_statement)
+        return {};
+    const auto *data = static_cast<const char *>(sqlite3_column_blob(m_statement, column));
+    return QByteArrayView(data, sqlite3_column_bytes(m_statement, column));
+}
+
 bool SqliteStatement::isNull(int column) const
 {
     return !m_statement || sqlite3_column_type(m_statement, column) == SQLITE_NULL;

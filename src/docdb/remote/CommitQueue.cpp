@@ -1,6 +1,9 @@
 #include "CommitQueue.h"
 
+#include "CallCancellation.h"
 #include "Datastore.h"
+
+#include <grpcpp/channel.h>
 
 #include <QPointer>
 
@@ -48,17 +51,19 @@ void CommitQueue::setActive(bool active)
         return;
     }
     m_backoff.cancel();
-    // A write on its way goes back to waiting (it may have landed: writes
-    // are idempotent, so sending it again later is safe).
-    if (m_inFlight && m_inFlightCall)
+    // A write on its way over a connected channel has reached the service or
+    // is about to: its answer is what the caller is told (it went under this
+    // member's token). One still waiting for a connection goes back to
+    // waiting, for the member's next session.
+    if (m_inFlight && m_inFlightCall && m_datastore->channel()->GetState(false) != GRPC_CHANNEL_READY)
         m_inFlightCall->cancel();
 }
 
-void CommitQueue::abandonStored(const Error &error)
+void CommitQueue::abandon(const Error &stored, const Error &unstored)
 {
-    QList<std::function<void(Status)>> answers;
+    QList<std::pair<std::function<void(Status)>, Error>> answers;
     for (auto it = m_entries.begin(); it != m_entries.end();) {
-        if (!it->batchId || it->confirmed) {
+        if (it->confirmed) {
             ++it;
             continue;
         }
@@ -66,10 +71,10 @@ void CommitQueue::abandonStored(const Error &error)
         if (m_inFlight && it->id == m_inFlightId && m_inFlightCall)
             m_inFlightCall->cancel();
         if (it->done)
-            answers.append(std::move(it->done));
+            answers.append({std::move(it->done), it->batchId ? stored : unstored});
         it = m_entries.erase(it);
     }
-    for (const std::function<void(Status)> &done : std::as_const(answers))
+    for (const auto &[done, error] : std::as_const(answers))
         done(error);
 }
 

@@ -33,12 +33,14 @@ public:
     // batchId names the batch in the member's store (0 when not stored).
     void enqueue(QList<model::Mutation> mutations, qint64 batchId, std::function<void(Status)> done);
     // Another member is signed in: nothing more is sent until the member is
-    // back; answers to what was already sent still arrive.
+    // back; a write already on its way to the connected service is answered
+    // as the service answers.
     void setActive(bool active);
-    // Drops the writes kept in the member's store and not confirmed yet
-    // (another client on the same store sends them), answering them with
-    // error; one on its way is cancelled.
-    void abandonStored(const Error &error);
+    // Drops every write not confirmed yet, answering those kept in the
+    // member's store (the next client on the store sends them) with stored
+    // and those held in memory only with unstored; one on its way is
+    // cancelled.
+    void abandon(const Error &stored, const Error &unstored);
     // The writes the views lay over the server's documents, in order.
     QList<model::Mutation> overlay() const;
     // Forgets confirmed writes committed at or before readTime (all with none).

@@ -31,6 +31,8 @@ struct RemoteEvent
     Timestamp readTime;
     QMap<int, TargetChange> targetChanges;
     QHash<QString, DocumentSnapshot> documentUpdates; // by path, for updatedDocuments
+    // Of documentUpdates, those sent as the client already held them.
+    QSet<QString> unchangedDocuments;
     QSet<QString> deletedDocuments;                   // gone from the database
 };
 

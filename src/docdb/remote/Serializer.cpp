@@ -3,6 +3,11 @@
 #include "../model/FieldPath.h"
 #include "Utf8.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <string_view>
+
 namespace docdb::remote {
 
 namespace {
@@ -145,6 +150,70 @@ Value Serializer::decodeValue(const v1::Value &value) const
     }
 }
 
+bool Serializer::sameValue(const v1::Value &value, const Value &held) const
+{
+    switch (value.value_type_case()) {
+    case v1::Value::kStringValue: {
+        const QString *text = held.stringIf();
+        return text && QAnyStringView::equal(QUtf8StringView(value.string_value()), *text);
+    }
+    case v1::Value::kReferenceValue: {
+        const Reference *reference = held.referenceIf();
+        if (!reference)
+            return false;
+        std::string_view name = value.reference_value();
+        if (name.substr(0, m_rootPrefix.size()) == m_rootPrefix)
+            name.remove_prefix(m_rootPrefix.size());
+        return QAnyStringView::equal(QUtf8StringView(name), reference->path);
+    }
+    case v1::Value::kBytesValue: {
+        if (!held.isBytes())
+            return false;
+        const std::string &bytes = value.bytes_value();
+        return held.toBytes() == QByteArrayView(bytes.data(), qsizetype(bytes.size()));
+    }
+    case v1::Value::kArrayValue: {
+        const Array *array = held.arrayIf();
+        if (!array || array->size() != value.array_value().values_size())
+            return false;
+        for (qsizetype i = 0; i < array->size(); ++i)
+            if (!sameValue(value.array_value().values(int(i)), array->at(i)))
+                return false;
+        return true;
+    }
+    case v1::Value::kMapValue: {
+        const Map *map = held.mapIf();
+        return map && sameFields(value.map_value().fields(), *map);
+    }
+    default:
+        // Every other kind decodes without allocating: compare the decoded value.
+        return decodeValue(value) == held;
+    }
+}
+
+bool Serializer::sameFields(const google::protobuf::Map<std::string, v1::Value> &fields, const Map &held) const
+{
+    if (qsizetype(fields.size()) != held.size())
+        return false;
+    QVarLengthArray<char16_t, 64> key;
+    for (const auto &[name, value] : fields) {
+        // A plain-ASCII name is looked up through a view on the stack; any
+        // other is converted.
+        const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return uchar(c) < 0x80; });
+        Map::const_iterator it;
+        if (ascii) {
+            key.resize(qsizetype(name.size()));
+            std::copy(name.begin(), name.end(), key.begin());
+            it = held.constFind(QString::fromRawData(reinterpret_cast<const QChar *>(key.constData()), key.size()));
+        } else {
+            it = held.constFind(fromUtf8String(name));
+        }
+        if (it == held.constEnd() || !sameValue(value, it.value()))
+            return false;
+    }
+    return true;
+}
+
 Map Serializer::decodeFields(const google::protobuf::Map<std::string, v1::Value> &fields) const
 {
     Map map;
@@ -258,7 +327,8 @@ std::optional<Error> Serializer::encodeQuery(const model::QueryShape &shape, v1:
     return std::nullopt;
 }
 
-std::optional<WatchChange> Serializer::decodeWatchChange(const v1::ListenResponse &response) const
+std::optional<WatchChange> Serializer::decodeWatchChange(const v1::ListenResponse &response,
+                                                         const KnownDocument &known) const
 {
     switch (response.response_type_case()) {
     case v1::ListenResponse::kTargetChange: {
@@ -284,8 +354,15 @@ std::optional<WatchChange> Serializer::decodeWatchChange(const v1::ListenRespons
     case v1::ListenResponse::kDocumentChange: {
         const v1::DocumentChange &proto = response.document_change();
         WatchDocumentChange change;
-        change.document = decodeDocument(proto.document());
-        change.path = change.document->path;
+        change.path = pathFromName(proto.document().name());
+        const DocumentSnapshot *held = known ? known(change.path) : nullptr;
+        if (held && held->exists && held->updateTime == decodeTimestamp(proto.document().update_time())
+            && sameFields(proto.document().fields(), held->data)) {
+            change.document = *held;
+            change.unchanged = true;
+        } else {
+            change.document = decodeDocument(proto.document());
+        }
         change.updatedTargetIds = targetIds(proto.target_ids());
         change.removedTargetIds = targetIds(proto.removed_target_ids());
         return change;

@@ -10,6 +10,7 @@
 
 #include <google/firestore/v1/firestore.pb.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -41,8 +42,16 @@ public:
     // The query as the service takes it, with the parent it runs under.
     std::optional<Error> encodeQuery(const model::QueryShape &shape, v1::StructuredQuery *out,
                                      std::string *parent) const;
-    // Nothing for a message this client does not use.
-    std::optional<WatchChange> decodeWatchChange(const v1::ListenResponse &response) const;
+    // The document this client holds at a path, if any.
+    using KnownDocument = std::function<const DocumentSnapshot *(const QString &path)>;
+    // Nothing for a message this client does not use. A document equal to
+    // the one known at its path (update time and contents) is given as that
+    // copy, marked unchanged, without decoding its fields.
+    std::optional<WatchChange> decodeWatchChange(const v1::ListenResponse &response,
+                                                 const KnownDocument &known = {}) const;
+    // Whether the wire's fields decode to exactly these, found without
+    // decoding them.
+    bool sameFields(const google::protobuf::Map<std::string, v1::Value> &fields, const Map &held) const;
 
     // "projects/P/databases/D/documents/a/b" <-> "a/b"
     std::string documentName(const QString &path) const;
@@ -51,6 +60,7 @@ public:
     const QString &documentsRoot() const { return m_root; }
 
 private:
+    bool sameValue(const v1::Value &value, const Value &held) const;
     std::optional<Error> encodeFields(const Map &data, v1::Write *write) const;
 
     QString m_root;

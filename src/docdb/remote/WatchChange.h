@@ -35,6 +35,10 @@ struct WatchDocumentChange
     bool deleted = false;
     QList<int> updatedTargetIds;
     QList<int> removedTargetIds;
+    // The server sent the document exactly as the client holds it (same
+    // update time and contents): document is the client's own copy, not
+    // decoded again, and there is nothing new to keep of it.
+    bool unchanged = false;
 };
 
 // How many documents the server holds for a target.

@@ -98,10 +98,10 @@ void WatchChangeAggregator::handle(const WatchDocumentChange &change)
 {
     for (int id : change.updatedTargetIds)
         if (auto it = m_targets.find(id); it != m_targets.end() && change.document)
-            it->documents.insert(change.path, change.document);
+            it->documents.insert(change.path, {change.document, change.unchanged});
     for (int id : change.removedTargetIds)
         if (auto it = m_targets.find(id); it != m_targets.end())
-            it->documents.insert(change.path, std::nullopt);
+            it->documents.insert(change.path, {});
     if (change.deleted)
         m_deleted.insert(change.path);
 }
@@ -113,7 +113,7 @@ bool WatchChangeAggregator::handle(const WatchExistenceFilter &filter)
         return false;
     QSet<QString> held = it->reset || !m_syncedKeys ? QSet<QString>() : m_syncedKeys(filter.targetId);
     for (auto doc = it->documents.cbegin(); doc != it->documents.cend(); ++doc) {
-        if (doc.value())
+        if (doc->document)
             held.insert(doc.key());
         else
             held.remove(doc.key());
@@ -140,15 +140,20 @@ RemoteEvent WatchChangeAggregator::createRemoteEvent(Timestamp readTime)
         change.current = target.becameCurrent;
         change.reset = target.reset;
         for (auto doc = target.documents.cbegin(); doc != target.documents.cend(); ++doc) {
-            if (!doc.value()) {
+            if (!doc->document) {
                 change.removedDocuments.insert(doc.key());
                 continue;
             }
             change.updatedDocuments.insert(doc.key());
             // Two targets can carry one document at two moments: the later wins.
             auto known = event.documentUpdates.find(doc.key());
-            if (known == event.documentUpdates.end() || known->updateTime < doc.value()->updateTime)
-                event.documentUpdates.insert(doc.key(), *doc.value());
+            if (known == event.documentUpdates.end() || known->updateTime < doc->document->updateTime) {
+                event.documentUpdates.insert(doc.key(), *doc->document);
+                if (doc->unchanged)
+                    event.unchangedDocuments.insert(doc.key());
+                else
+                    event.unchangedDocuments.remove(doc.key());
+            }
         }
         event.targetChanges.insert(it.key(), std::move(change));
         target.documents.clear();

@@ -58,7 +58,12 @@ private:
         bool tokenChanged = false;
         // Since the last event: a path's document in the target now, or
         // nothing when it left.
-        QHash<QString, std::optional<DocumentSnapshot>> documents;
+        struct Entry
+        {
+            std::optional<DocumentSnapshot> document;
+            bool unchanged = false;
+        };
+        QHash<QString, Entry> documents;
     };
     void reset(TargetState &target);
     void setToken(TargetState &target, const std::string &token);

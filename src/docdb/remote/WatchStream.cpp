@@ -10,6 +10,7 @@
 
 #include <deque>
 #include <mutex>
+#include <vector>
 
 namespace docdb::remote {
 
@@ -76,7 +77,7 @@ private:
         if (!ok)
             return; // the call ended: OnDone follows
         v1::ListenResponse response;
-        if (!grpc::SerializationTraits<v1::ListenResponse>::Deserialize(&m_response, &response).ok()) {
+        if (!WatchStream::readResponse(&m_response, &response)) {
             qCWarning(lcWatch) << "A message of the listen stream could not be read; the stream opens again.";
             m_context->TryCancel();
             return;
@@ -104,6 +105,19 @@ private:
     bool m_finished = false;
     std::shared_ptr<ListenCall> m_self;
 };
+
+bool WatchStream::readResponse(grpc::ByteBuffer *bytes, v1::ListenResponse *response)
+{
+    // A message with every field at its default is zero bytes long and may
+    // come as a buffer that holds nothing, which gRPC's parser refuses
+    // ("Couldn't initialize byte buffer reader"): it is the empty message.
+    if (bytes->Length() == 0) {
+        response->Clear();
+        bytes->Clear();
+        return true;
+    }
+    return grpc::SerializationTraits<v1::ListenResponse>::Deserialize(bytes, response).ok();
+}
 
 WatchStream::WatchStream(std::shared_ptr<Datastore> datastore, WatchChangeAggregator::SyncedKeys syncedKeys)
     : m_datastore(std::move(datastore)), m_aggregator(std::move(syncedKeys))
@@ -189,11 +203,31 @@ void WatchStream::open(bool forceRefresh)
         }
         if (self->m_targets.isEmpty())
             return;
-        auto onResponse = [self, generation](v1::ListenResponse response) {
-            auto shared = std::make_shared<v1::ListenResponse>(std::move(response));
-            postToMain([self, generation, shared] {
-                if (self)
-                    self->handle(generation, *shared);
+        // A reset brings thousands of messages at once: they wait here and
+        // the main thread is woken once for all that came meanwhile, not
+        // once for each.
+        struct Inbox
+        {
+            std::mutex mutex;
+            std::vector<v1::ListenResponse> responses;
+        };
+        auto inbox = std::make_shared<Inbox>();
+        auto onResponse = [self, generation, inbox](v1::ListenResponse response) {
+            {
+                std::lock_guard lock(inbox->mutex);
+                inbox->responses.push_back(std::move(response));
+                if (inbox->responses.size() > 1)
+                    return; // already posted, not yet taken
+            }
+            postToMain([self, generation, inbox] {
+                std::vector<v1::ListenResponse> responses;
+                {
+                    std::lock_guard lock(inbox->mutex);
+                    responses.swap(inbox->responses);
+                }
+                for (const v1::ListenResponse &response : responses)
+                    if (self)
+                        self->handle(generation, response);
             });
         };
         auto onDone = [self, generation](grpc::Status status) {
@@ -247,9 +281,11 @@ void WatchStream::handle(quint64 generation, const v1::ListenResponse &response)
         return;
     m_backoff.reset();
     m_refreshedToken = false;
-    std::optional<WatchChange> change = m_datastore->serializer().decodeWatchChange(response);
-    if (!change)
+    std::optional<WatchChange> change = m_datastore->serializer().decodeWatchChange(response, knownDocument);
+    if (!change) {
+        qCDebug(lcWatch) << "a message of no kind this client uses" << response.response_type_case();
         return;
+    }
     if (const auto *target = std::get_if<WatchTargetChange>(&*change)) {
         qCDebug(lcWatch) << "target change" << int(target->state) << target->targetIds
                          << (target->readTime ? "with a read time" : "");

@@ -4,6 +4,7 @@
 #include "../model/QueryShape.h"
 #include "Backoff.h"
 #include "RemoteEvent.h"
+#include "Serializer.h"
 #include "WatchChangeAggregator.h"
 
 #include <QMap>
@@ -14,7 +15,7 @@
 #include <string>
 
 namespace google::firestore::v1 { class ListenResponse; }
-namespace grpc { class Status; }
+namespace grpc { class ByteBuffer; class Status; }
 
 namespace docdb::remote {
 
@@ -44,10 +45,16 @@ public:
     // Drops every resume token and reopens (another member signed in).
     void restart();
 
+    // One message of the stream off the wire; false when it does not parse.
+    static bool readResponse(grpc::ByteBuffer *bytes, google::firestore::v1::ListenResponse *response);
+
     // The server's view at a consistent point.
     std::function<void(const RemoteEvent &event)> onRemoteEvent;
     // A target the server ended (permission, precondition): it is gone.
     std::function<void(int targetId, Error error)> onTargetError;
+    // The server's document this client holds at a path: one sent again as
+    // it is (a reset, a resume) is taken from here instead of decoded.
+    Serializer::KnownDocument knownDocument;
 
 private:
     void open(bool forceRefresh);

@@ -1,0 +1,244 @@
+// The database client holding a 10,000-task query, against peers measured
+// in the same run on one emulator started here:
+//  - churn: one task changed a second (by a Node writer) while this client
+//    and the official Node client both listen to the same query; the CPU
+//    time each process spends over the run. The emulator answers each
+//    change with a reset that sends all 10,000 documents again, so this is
+//    mostly what a re-sent, unchanged result costs.
+//  - memory: the resident size of each process while it holds the listener.
+//  - start from the cache: Database to first snapshot with the service
+//    away, against a bare SQLite read of the same rows from the same file,
+//    alternated (ours first, then the peer first), after a warm-up.
+//   bench_docdb_churn [CHURN_SECONDS=120] [START_ROUNDS=10]
+#include "DocDbBenchPeer.h"
+
+#include <AppConfig.h>
+#include <DocDb.h>
+#include <local/Persistence.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int kTasks = 10000;
+
+// CPU time of this process, all threads, in milliseconds.
+double cpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval &t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// Resident size of this process in MB.
+double rssMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
+void useDatabase(const QString &host, const QString &folder)
+{
+    AppConfig config = AppConfig::current();
+    config.firestoreEmulatorHost = host;
+    AppConfig::set(config);
+    docdb::Settings settings;
+    settings.dataFolder = folder;
+    docdb::Settings::set(settings);
+    docdb::Database::resetInstance();
+}
+
+docdb::Query openTasks()
+{
+    return docdb::Database::instance().collection("tasks").value().whereEqualTo("done", false).orderBy("createdAt");
+}
+
+// Runs the event loop until done() or ms pass, looking every 2 ms; it sleeps
+// in between, so the CPU it counts is the client's, not a busy wait's.
+bool waitFor(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (done() || clock.elapsed() >= ms)
+            loop.quit();
+    });
+    tick.start(2);
+    if (!done())
+        loop.exec();
+    return done();
+}
+
+// Milliseconds from a new Database to its first snapshot of every task
+// from the cache, or -1.
+double startFromCache(const QString &folder)
+{
+    QElapsedTimer clock;
+    clock.start();
+    useDatabase(QStringLiteral("127.0.0.1:9"), folder); // nothing answers there
+    double took = -1;
+    docdb::ListenerRegistration registration = openTasks().addSnapshotListener(
+        nullptr, [&](const docdb::Result<docdb::QuerySnapshot> &result) {
+            if (took < 0 && result.ok() && result.value().fromCache && result.value().documents.size() == kTasks)
+                took = clock.nsecsElapsed() / 1e6;
+        });
+    waitFor([&] { return took >= 0; }, 60000);
+    registration.remove();
+    docdb::Database::resetInstance();
+    return took;
+}
+
+// Milliseconds a bare SQLite program takes to open the file and read the
+// same rows, each document's path and contents, or -1.
+double bareRead(const QString &file)
+{
+    QElapsedTimer clock;
+    clock.start();
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return -1;
+    }
+    sqlite3_stmt *rows = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT d.path, d.contents FROM target_documents t JOIN remote_documents d ON d.path = t.path"
+                       " WHERE d.present = 1",
+                       -1, &rows, nullptr);
+    int count = 0;
+    qint64 bytes = 0;
+    while (rows && sqlite3_step(rows) == SQLITE_ROW) {
+        bytes += sqlite3_column_bytes(rows, 0) + sqlite3_column_bytes(rows, 1);
+        QByteArray contents(static_cast<const char *>(sqlite3_column_blob(rows, 1)), sqlite3_column_bytes(rows, 1));
+        ++count;
+    }
+    sqlite3_finalize(rows);
+    sqlite3_close(db);
+    return count == kTasks && bytes > 0 ? clock.nsecsElapsed() / 1e6 : -1;
+}
+
+// Waits (running the event loop) for a line from the process.
+QByteArray readLine(QProcess *process, int ms)
+{
+    waitFor([&] { return process->canReadLine() || process->state() == QProcess::NotRunning; }, ms);
+    return process->readLine().trimmed();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int churnSeconds = argc > 1 ? atoi(argv[1]) : 120;
+    const int startRounds = argc > 2 ? atoi(argv[2]) : 10;
+    QTemporaryDir state;
+    const QString address = startEmulator(state);
+    if (address.isEmpty())
+        return 1;
+    AppConfig config = AppConfig::current();
+    config.projectId = QStringLiteral("demo-churn-bench");
+    AppConfig::set(config);
+    OwnerToken token;
+    docdb::registerTokenProvider(QStringLiteral("bench"), &token);
+    int failed = 0;
+    const auto fail = [&](const char *what) {
+        std::fprintf(stderr, "%s\n", what);
+        ++failed;
+    };
+
+    std::unique_ptr<QProcess> seed(node(address, "seed.mjs", {config.projectId, "tasks", QString::number(kTasks)}, nullptr));
+    if (!seed->waitForFinished(300000) || seed->exitCode() != 0) {
+        stopEmulator(state);
+        std::fprintf(stderr, "seeding the emulator failed\n");
+        return 1;
+    }
+
+    QTemporaryDir folder;
+    useDatabase(address, folder.path());
+    int snapshots = 0;
+    bool full = false;
+    docdb::ListenerRegistration registration = openTasks().addSnapshotListener(
+        nullptr, [&](const docdb::Result<docdb::QuerySnapshot> &result) {
+            if (!result.ok())
+                return;
+            ++snapshots;
+            full = full || (!result.value().fromCache && result.value().documents.size() == kTasks);
+        });
+    std::unique_ptr<QProcess> peer(node(address, "churn-listener.mjs", {config.projectId, "tasks", QString::number(kTasks)}, nullptr));
+    if (!waitFor([&] { return full; }, 120000))
+        fail("this client's first view did not come");
+    if (readLine(peer.get(), 120000) != "listening")
+        fail("the Node listener did not start");
+    const double oursRss = rssMb();
+
+    // Churn: both listen while the writer changes one task a second.
+    peer->write("mark\n");
+    const int snapshotsBefore = snapshots;
+    const double cpuBefore = cpuMs();
+    std::unique_ptr<QProcess> writer(node(address, "churn-writer.mjs", {config.projectId, "tasks", QString::number(churnSeconds)}, nullptr));
+    waitFor([&] { return writer->state() == QProcess::NotRunning; }, (churnSeconds + 120) * 1000);
+    waitFor([] { return false; }, 3000); // the last change's deliveries
+    const double oursCpu = cpuMs() - cpuBefore;
+    const int oursSnapshots = snapshots - snapshotsBefore;
+    peer->write("report\n");
+    const QJsonObject report = QJsonDocument::fromJson(readLine(peer.get(), 30000)).object();
+    const double peerCpu = report.value("cpuMicros").toDouble() / 1e3;
+    const double peerRss = report.value("rssBytes").toDouble() / (1024 * 1024);
+    if (writer->exitCode() != 0 || peerCpu <= 0)
+        fail("the writer or the Node listener failed");
+    registration.remove();
+    docdb::Database::resetInstance();
+
+    // Start from the cache the run left, ours and the bare read alternated.
+    const QString file = docdb::local::Persistence::filePath(folder.path(), config.projectId, {});
+    QList<double> ours, bare;
+    startFromCache(folder.path());
+    bareRead(file);
+    for (int round = 0; round < startRounds; ++round) {
+        if (round % 2 == 0) {
+            ours.append(startFromCache(folder.path()));
+            bare.append(bareRead(file));
+        } else {
+            bare.append(bareRead(file));
+            ours.append(startFromCache(folder.path()));
+        }
+    }
+    if (std::count(ours.begin(), ours.end(), -1) || std::count(bare.begin(), bare.end(), -1))
+        fail("a start from the cache or a bare read did not find every task");
+
+    docdb::registerTokenProvider({}, nullptr);
+    peer->waitForFinished(5000);
+    stopEmulator(state);
+
+    std::printf("churn: one changed task a second for %d s, %d tasks listened to\n", churnSeconds, kTasks);
+    std::printf("  CPU ours: %.0f ms (%d snapshots), Node client: %.0f ms (%d snapshots)\n", oursCpu, oursSnapshots, peerCpu,
+                report.value("snapshots").toInt());
+    std::printf("  CPU per change ours: %.1f ms, Node client: %.1f ms\n", oursCpu / churnSeconds, peerCpu / churnSeconds);
+    std::printf("  ours / Node client: %.2f\n", peerCpu > 0 ? oursCpu / peerCpu : 0.0);
+    std::printf("resident memory holding the listener: ours %.0f MB, Node client %.0f MB, ours / Node client: %.2f\n", oursRss,
+                peerRss, peerRss > 0 ? oursRss / peerRss : 0.0);
+    std::printf("start from %d cached tasks, median of %d alternated rounds\n", kTasks, startRounds);
+    std::printf("  ours: %.1f ms, bare SQLite read: %.1f ms, ours / bare: %.2f\n", median(ours), median(bare),
+                median(bare) > 0 ? median(ours) / median(bare) : 0.0);
+    return failed ? 1 : 0;
+}

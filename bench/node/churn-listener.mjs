@@ -1,0 +1,33 @@
+// The official Node client listening to the bench's query of open tasks.
+// Prints "listening" once its first snapshot holds N documents; on a line
+// "mark" on stdin it notes its CPU time so far; on "report" it prints, as
+// JSON, the CPU time since the mark in microseconds, its resident memory in
+// bytes and the snapshots it received since the mark, then ends.
+//   churn-listener.mjs PROJECT COLLECTION N
+import { createRequire } from "node:module";
+import { createInterface } from "node:readline";
+
+const require = createRequire(process.env.NODE_PATH + "/");
+const { Firestore } = require("@google-cloud/firestore");
+const [projectId, collection, count] = process.argv.slice(2);
+const db = new Firestore({ projectId });
+const cpu = () => { const u = process.cpuUsage(); return u.user + u.system; };
+let snapshots = 0;
+let listening = false;
+let mark = cpu();
+db.collection(collection).where("done", "==", false).orderBy("createdAt").onSnapshot((snapshot) => {
+  snapshots++;
+  if (!listening && snapshot.size >= Number(count)) {
+    listening = true;
+    console.log("listening");
+  }
+});
+createInterface({ input: process.stdin }).on("line", (line) => {
+  if (line === "mark") {
+    mark = cpu();
+    snapshots = 0;
+  } else if (line === "report") {
+    console.log(JSON.stringify({ cpuMicros: cpu() - mark, rssBytes: process.memoryUsage().rss, snapshots }));
+    process.exit(0);
+  }
+});
