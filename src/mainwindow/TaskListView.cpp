@@ -50,6 +50,8 @@ TaskListView::TaskListView(MainWindow *model, TaskStore *tasks, TaskActions *act
     };
     items_->onAddRow = [this](const QString &sectionId) { beginInlineAdd(sectionId); };
     items_->setItemModel(rows_);
+    // The list takes the keyboard through its painted rows.
+    setFocusProxy(items_);
     for (QWidget *w : {static_cast<QWidget *>(error_), static_cast<QWidget *>(loading_),
                        static_cast<QWidget *>(empty_), static_cast<QWidget *>(items_)})
         box->addWidget(w);

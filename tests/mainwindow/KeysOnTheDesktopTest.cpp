@@ -11,7 +11,6 @@
 #include "AccountMenu.h"
 #include "BarEntry.h"
 #include "HandButton.h"
-#include "InlineAdd.h"
 #include "KeyMonitor.h"
 #include "MainWindow.h"
 #include "MainWindowView.h"
@@ -19,10 +18,10 @@
 #include "MenuBarView.h"
 #include "MenuRow.h"
 #include "PopoverWindow.h"
-#include "SectionView.h"
 #include "SettingsView.h"
 #include "Switch.h"
 #include "SymbolButton.h"
+#include "TaskItemView.h"
 #include "TaskListView.h"
 #include "TaskPage.h"
 #include "TaskSheet.h"
@@ -230,11 +229,6 @@ TEST_F(KeysOnTheDesktop, SpaceAndReturnPressTheFocusedControlOfTheMainWindow)
     TopBar *bar = page()->topBar();
     AccountMenu *account = bar->accountMenu();
     QSignalSpy settingsAsked(account, &AccountMenu::settingsRequested);
-    InlineAdd *inlineAdd = nullptr;
-    for (SectionView *section : page()->taskList()->sectionViews())
-        if (!inlineAdd && section->inlineAdd())
-            inlineAdd = section->inlineAdd();
-    ASSERT_NE(inlineAdd, nullptr);
     MenuRow *settingsRow = nullptr;
 
     struct Case
@@ -260,8 +254,6 @@ TEST_F(KeysOnTheDesktop, SpaceAndReturnPressTheFocusedControlOfTheMainWindow)
              return settingsRow;
          },
          [&] { return settingsAsked.count() == 1; }, [&] { settingsAsked.clear(); }},
-        {"inline add button", [&] { return inlineAdd->button(); }, [&] { return inlineAdd->editing(); },
-         [&] { inlineAdd->cancel(); }},
     };
     for (const Case &c : cases) {
         for (const char *key : {"space", "Return"}) {
@@ -283,7 +275,7 @@ TEST_F(KeysOnTheDesktop, SpaceAndReturnPressTheFocusedControlOfTheMainWindow)
 TEST_F(KeysOnTheDesktop, WithTheTaskListFocusedTheKeysActOnTheSelectedTask)
 {
     // The window opened with the keyboard on the list.
-    ASSERT_EQ(QApplication::focusWidget(), page()->taskList());
+    ASSERT_EQ(QApplication::focusWidget(), page()->taskList()->itemView());
 
     type({"t"});
     EXPECT_TRUE(waitUntil([&] {

@@ -449,8 +449,8 @@ TEST(MainWindowPictures, EachViewWithTheSampleData)
                 break;
             const TaskRowPainter::Geometry &g = rows->taskPainter(item.key)->geometry(rect.width());
             const QRect title = g.title.toRect().translated(rect.topLeft() + QPoint(0, item.divider ? 1 : 0));
-            const QColor ink = inkIn(image, title, Theme::surface());
-            EXPECT_GE(contrast(ink, Theme::surface()), 4.5) << item.task->text.toStdString();
+            const QColor ink = PictureChecks::inkIn(image, title, Theme::surface());
+            EXPECT_GE(PictureChecks::contrast(ink, Theme::surface()), 4.5) << item.task->text.toStdString();
             ++checked;
         }
         EXPECT_GT(checked, 0) << name.toStdString();
@@ -465,8 +465,8 @@ TEST(MainWindowPictures, EachViewWithTheSampleData)
     const QString addRow = list->listModel()->sectionIds().value(1);
     const QRect add = inWindow(rows->itemRect(TaskListModel::addRowKey(addRow)));
     ASSERT_FALSE(add.isEmpty()) << addRow.toStdString();
-    const QColor label = inkIn(image, add.adjusted(20, 2, 0, -1), Theme::surface());
-    EXPECT_LT(contrast(label, Theme::muted()), contrast(label, Theme::ink())) << "drawn in the muted colour";
+    const QColor label = PictureChecks::inkIn(image, add.adjusted(20, 2, 0, -1), Theme::surface());
+    EXPECT_LT(PictureChecks::contrast(label, Theme::muted()), PictureChecks::contrast(label, Theme::ink())) << "drawn in the muted colour";
     const QRect selected = inWindow(rows->itemRect(shell.tasks.open().at(0).id));
     const QColor fill = image.pixelColor(selected.right() - 60, selected.bottom() - 3);
     EXPECT_NE(fill.rgb(), Theme::surface().rgb()) << "the selection's fill";

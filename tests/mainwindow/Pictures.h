@@ -50,5 +50,5 @@ inline void expectReadable(const QImage &image, const QWidget &root, const QWidg
                            const char *what)
 {
     const QRect rect(text.mapTo(&root, QPoint(0, 0)) * image.devicePixelRatio(), text.size() * image.devicePixelRatio());
-    EXPECT_GE(contrast(inkIn(image, rect, background), background), 4.5) << what;
+    EXPECT_GE(PictureChecks::contrast(PictureChecks::inkIn(image, rect, background), background), 4.5) << what;
 }

@@ -9,6 +9,7 @@
 #include "KeyMonitor.h"
 #include "MainWindowView.h"
 #include "SearchField.h"
+#include "TaskItemView.h"
 #include "TaskListView.h"
 #include "TaskPage.h"
 #include "TopBar.h"
@@ -70,7 +71,7 @@ TEST(WindowFocus, OpensWithTheKeyboardOnTheTaskListAndNoLinkOfTheTopBarFocused)
     ASSERT_TRUE(activate(window));
     TaskPage *page = window.taskPage();
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(QApplication::focusWidget(), page->taskList());
+    EXPECT_EQ(QApplication::focusWidget(), page->taskList()->itemView());
     EXPECT_EQ(KeyMonitor::focusKind(QApplication::focusWidget()), KeyMonitor::FocusKind::window)
         << "the window's keys work from the first press";
     for (BarEntry *entry : page->topBar()->findChildren<BarEntry *>())

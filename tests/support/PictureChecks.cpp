@@ -60,6 +60,22 @@ double contrast(const QColor &a, const QColor &b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+QColor inkIn(const QImage &picture, const QRect &rect, const QColor &background)
+{
+    QColor best = background;
+    double most = 1;
+    const QRect r = rect.intersected(picture.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (const double k = contrast(c, background); k > most) {
+                most = k;
+                best = c;
+            }
+        }
+    return best;
+}
+
 QStringList clipped(QWidget *root)
 {
     QStringList faults;

@@ -31,6 +31,10 @@ QStringList lowContrast(QWidget *root, const QImage &picture, double minimum = 4
 // All three checks on `root` as it is drawn now.
 QStringList faults(QWidget *root);
 
+// The pixel of `rect` of `picture` that stands out most from `background`:
+// the colour a text or symbol there is drawn in.
+QColor inkIn(const QImage &picture, const QRect &rect, const QColor &background);
+
 // The colour that covers most of `rect` of `picture`.
 QColor dominantColor(const QImage &picture, const QRect &rect);
 

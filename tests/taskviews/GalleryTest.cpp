@@ -169,7 +169,7 @@ TEST(Gallery, TaskRows)
         const TaskRowPainter::Geometry &g = geometry(key);
         const QImage row = rowImage(image, key);
         const QRect title = g.title.toRect().translated(0, key == QLatin1String("1") ? 0 : 1);
-        EXPECT_GE(contrast(inkIn(row, title, surface), surface), 4.5) << key.toStdString();
+        EXPECT_GE(PictureChecks::contrast(PictureChecks::inkIn(row, title, surface), surface), 4.5) << key.toStdString();
         for (const QRectF &item : g.itemRects)
             EXPECT_TRUE(QRectF(row.rect()).contains(item)) << key.toStdString();
         EXPECT_TRUE(QRectF(row.rect()).contains(g.title)) << key.toStdString();
@@ -178,12 +178,12 @@ TEST(Gallery, TaskRows)
     const TaskRowPainter::Geometry &wide = geometry(QStringLiteral("1"));
     EXPECT_GT(wide.itemRects.last().top(), wide.itemRects.first().top());
     // Overdue: its due chip's text is red.
-    const QColor due = inkIn(rowImage(image, QStringLiteral("1")), wide.itemRects.first().toRect(), surface);
+    const QColor due = PictureChecks::inkIn(rowImage(image, QStringLiteral("1")), wide.itemRects.first().toRect(), surface);
     EXPECT_GT(due.redF() - due.blueF(), 0.3) << "red";
     // Done: the title in the muted colour, no hover buttons.
     const TaskRowPainter::Geometry &finished = geometry(QStringLiteral("3"));
-    const QColor doneInk = inkIn(rowImage(image, QStringLiteral("3")), finished.title.toRect().translated(0, 1), surface);
-    EXPECT_LT(contrast(doneInk, Theme::muted()), contrast(doneInk, Theme::ink()));
+    const QColor doneInk = PictureChecks::inkIn(rowImage(image, QStringLiteral("3")), finished.title.toRect().translated(0, 1), surface);
+    EXPECT_LT(PictureChecks::contrast(doneInk, Theme::muted()), PictureChecks::contrast(doneInk, Theme::ink()));
     EXPECT_TRUE(finished.sun.isEmpty());
     // Selected: the accent's tint under the row; the others on the card.
     const QImage selected = rowImage(image, QStringLiteral("4"));
@@ -193,11 +193,11 @@ TEST(Gallery, TaskRows)
 
     // Hovered: the trash shows; before, its place is empty.
     const QRect trash = geometry(QStringLiteral("4")).trash.toRect().translated(0, 1);
-    EXPECT_EQ(inkIn(selected, trash, selected.pixelColor(trash.topLeft())).rgb(), selected.pixel(trash.topLeft()));
+    EXPECT_EQ(PictureChecks::inkIn(selected, trash, selected.pixelColor(trash.topLeft())).rgb(), selected.pixel(trash.topLeft()));
     QTest::mouseMove(list->viewport(), list->itemRect(QStringLiteral("4")).center());
     image = render(*list, QStringLiteral("task-rows-hover"), 520);
     const QImage hovered = rowImage(image, QStringLiteral("4"));
-    EXPECT_GE(contrast(inkIn(hovered, trash, hovered.pixelColor(trash.topLeft())), hovered.pixelColor(trash.topLeft())),
+    EXPECT_GE(PictureChecks::contrast(PictureChecks::inkIn(hovered, trash, hovered.pixelColor(trash.topLeft())), hovered.pixelColor(trash.topLeft())),
               2.0);
 
     TaskItemView *compact = rowsOf(true);
