@@ -7,7 +7,8 @@
 #include <QObject>
 #include <QStringList>
 
-// Records each store call as "name id [detail]". complete() can be held open
+// Records each store call as "name id [detail]", and the task record each call
+// was given. complete() can be held open
 // until release(), to test what happens while a completion is in flight.
 class Gate : public QObject
 {
@@ -21,6 +22,7 @@ class FakeTaskActions : public TaskActions
 public:
     QStringList calls;
     QList<docdb::Map> fields;
+    QList<MTask> given;
     bool holdCompletions = false;
     Gate gate;
 
@@ -29,28 +31,33 @@ public:
     QCoro::Task<void> update(MTask task, docdb::Map f) override
     {
         calls << QStringLiteral("update ") + task.id;
+        given << task;
         fields << f;
         co_return;
     }
     QCoro::Task<void> complete(MTask task) override
     {
         calls << QStringLiteral("complete ") + task.id;
+        given << task;
         if (holdCompletions)
             co_await qCoro(&gate, &Gate::opened);
     }
     QCoro::Task<void> toggleToday(MTask task) override
     {
         calls << QStringLiteral("toggleToday ") + task.id;
+        given << task;
         co_return;
     }
     QCoro::Task<void> reschedule(MTask task, QString day) override
     {
         calls << QStringLiteral("reschedule ") + task.id + QLatin1Char(' ') + day;
+        given << task;
         co_return;
     }
     QCoro::Task<void> remove(MTask task) override
     {
         calls << QStringLiteral("remove ") + task.id;
+        given << task;
         co_return;
     }
 };
