@@ -4,6 +4,7 @@
 #include "StoreEmulator.h"
 
 #include "DateISO.h"
+#include "MenuEntries.h"
 #include "TaskCommands.h"
 #include "TaskItemModel.h"
 #include "TaskItemView.h"
@@ -21,18 +22,6 @@ const QString tasksPath = QStringLiteral("orgs/org1/personalTasks/");
 docdb::Map taskData(const QString &text, docdb::Map extra = {})
 {
     return withFields({{"ownerId", "u1"}, {"text", text}, {"year", 2026}, {"quarter", 1}, {"done", false}}, extra);
-}
-
-QAction *entry(QMenu *menu, const QString &text)
-{
-    for (QAction *a : menu->actions()) {
-        if (a->text() == text)
-            return a;
-        if (a->menu())
-            if (QAction *inner = entry(a->menu(), text))
-                return inner;
-    }
-    return nullptr;
 }
 
 // The store's open tasks in a shown painted list, made after the emulator is
@@ -93,12 +82,12 @@ TEST_F(TaskItemViewStore, QuickActionsReachTheDatabaseAndComeBackToTheSameRow)
     }));
 
     std::unique_ptr<QMenu> menu(list->view.contextMenuFor("t1"));
-    entry(menu.get(), QStringLiteral("Tomorrow"))->trigger();
+    menuEntry(menu.get(), QStringLiteral("Tomorrow"))->trigger();
     ASSERT_TRUE(waitUntil([&] { return shown("t1").dueDate == QStringLiteral("2026-03-12"); }));
     EXPECT_FALSE(TaskCommands::markedForToday(shown("t1")));
 
     menu.reset(list->view.contextMenuFor("t1"));
-    entry(menu.get(), QStringLiteral("Clear date"))->trigger();
+    menuEntry(menu.get(), QStringLiteral("Clear date"))->trigger();
     ASSERT_TRUE(waitUntil([&] { return !shown("t1").dueDate; }));
     EXPECT_TRUE(waitUntil([&] {
         const docdb::Map data = read(tasksPath + "t1").data;

@@ -5,6 +5,7 @@
 // text assistive technology reads, and a title of any length costing what a
 // short one does.
 #include "FakeTaskActions.h"
+#include "MenuEntries.h"
 
 #include "ReduceMotion.h"
 #include "TaskItemModel.h"
@@ -250,43 +251,16 @@ TEST_F(PaintedRows, HoverShowsTheButtonsAndAPressMovedOffTheRowDoesNothing)
     EXPECT_TRUE(events.isEmpty());
 }
 
-// The entries of a menu as text, submenus in brackets, "-" for a divider.
-QStringList entries(QMenu *menu)
-{
-    QStringList list;
-    for (QAction *a : menu->actions()) {
-        if (a->isSeparator())
-            list << QStringLiteral("-");
-        else if (a->menu())
-            list << a->text() + QStringLiteral(" [") + entries(a->menu()).join(QStringLiteral(", ")) + QStringLiteral("]");
-        else
-            list << a->text();
-    }
-    return list;
-}
-
-QAction *find(QMenu *menu, const QString &text)
-{
-    for (QAction *a : menu->actions()) {
-        if (a->text() == text)
-            return a;
-        if (a->menu())
-            if (QAction *inner = find(a->menu(), text))
-                return inner;
-    }
-    return nullptr;
-}
-
 TEST_F(PaintedRows, ContextMenuEntriesFollowTheTasksState)
 {
     const QStringList push{"Push to [Tomorrow, Next week, Clear date]"};
     std::unique_ptr<QMenu> today(view.contextMenuFor("a"));
-    EXPECT_EQ(entries(today.get()), (QStringList{"Remove from Today"} + push + QStringList{"Mark done", "-", "Delete"}));
+    EXPECT_EQ(menuEntries(today.get()), (QStringList{"Remove from Today"} + push + QStringList{"Mark done", "-", "Delete"}));
     std::unique_ptr<QMenu> done(view.contextMenuFor("b"));
-    EXPECT_EQ(entries(done.get()), (QStringList{"Reopen", "-", "Delete"}));
+    EXPECT_EQ(menuEntries(done.get()), (QStringList{"Reopen", "-", "Delete"}));
     model.setTasks({task("a"), task("b", QStringLiteral("Renew the domain"), true)});
     std::unique_ptr<QMenu> open(view.contextMenuFor("a"));
-    EXPECT_EQ(entries(open.get()).first(), "Do today");
+    EXPECT_EQ(menuEntries(open.get()).first(), "Do today");
     EXPECT_EQ(view.contextMenuFor("nothing"), nullptr);
 }
 
@@ -320,7 +294,7 @@ TEST(PaintedRowMenu, EveryEntryReachesTheStore)
         t.todayDate = QStringLiteral("2026-03-10");
         model.setTasks({t});
         std::unique_ptr<QMenu> menu(view.contextMenuFor("t1"));
-        QAction *action = find(menu.get(), QString::fromLatin1(c.entry));
+        QAction *action = menuEntry(menu.get(), QString::fromLatin1(c.entry));
         ASSERT_NE(action, nullptr) << c.entry;
         action->trigger();
         EXPECT_EQ(actions.calls, QStringList{c.call}) << c.entry;
@@ -342,7 +316,7 @@ TEST_F(PaintedRows, ActionsWriteFromTheTasksLatestRecord)
     EXPECT_EQ(model.lastChange().changed, 0);
     click(at("a", &TaskRowPainter::Geometry::sun));
     std::unique_ptr<QMenu> menu(view.contextMenuFor("a"));
-    find(menu.get(), QStringLiteral("Tomorrow"))->trigger();
+    menuEntry(menu.get(), QStringLiteral("Tomorrow"))->trigger();
     ASSERT_EQ(actions.given.size(), 2);
     for (const MTask &given : std::as_const(actions.given)) {
         EXPECT_EQ(given.rescheduleCount, 3);
@@ -360,7 +334,7 @@ TEST_F(PaintedRows, ARepeatingTaskIsCompletedOnceWhileItsCompletionIsInFlight)
     click(box);
     click(box);
     std::unique_ptr<QMenu> menu(view.contextMenuFor("r"));
-    find(menu.get(), QStringLiteral("Mark done"))->trigger();
+    menuEntry(menu.get(), QStringLiteral("Mark done"))->trigger();
     EXPECT_EQ(actions.calls, QStringList{"complete r"});
     actions.release();
     QCoreApplication::processEvents();
