@@ -1,13 +1,16 @@
-// A long task list as a window shows it: 1,000 task rows in a scroll area,
-// built, laid out and first drawn, then one task changed and drawn again;
-// against the same list of plain Qt rows (a check box and a one-line label
-// each, in a QVBoxLayout). The two alternate round by round (ours first in
-// even rounds, second in odd ones) after a warm-up round of each; prints the
-// medians and ours ÷ plain. Wall time; offscreen, so no display is needed.
+// A long task list as the app draws it: 1,000 task rows painted by a
+// TaskItemView over a TaskItemModel in a scroll area, in the main window's
+// full form and the popover's compact form, built, laid out and first drawn,
+// then one task changed and drawn again (one in the middle, off screen, and
+// one on screen); against the same list of plain Qt rows (a check box and a
+// one-line label each, in a QVBoxLayout in a QScrollArea). Ours and the plain
+// rows alternate round by round (ours first in even rounds, second in odd
+// ones) after a warm-up round of each; prints the medians and ours ÷ plain.
+// Wall time; offscreen, so no display is needed.
 #include "Clock.h"
 #include "DateISO.h"
-#include "TaskRow.h"
-#include "TaskRowList.h"
+#include "TaskItemModel.h"
+#include "TaskItemView.h"
 #include "Theme.h"
 
 #include <QApplication>
@@ -64,15 +67,16 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// The window's part of a list: a scroll area the size of a main window's
-// list, shown, laid out and drawn through its backing store, as a frame is.
+// The window's part of a list: a scroll area as wide as the main window's
+// list or the popover's column, shown, laid out and drawn through its
+// backing store, as a frame is.
 struct Window
 {
-    explicit Window(QWidget *list)
+    Window(QWidget *list, int width)
     {
         area.setWidgetResizable(true);
         area.setWidget(list);
-        area.resize(640, 800);
+        area.resize(width, 800);
         area.show();
         settle();
     }
@@ -96,6 +100,7 @@ struct PlainRows
             line->addWidget(new QCheckBox, 0, Qt::AlignTop);
             auto *label = new QLabel(task.text);
             label->setTextFormat(Qt::PlainText);
+            label->setWordWrap(false);
             line->addWidget(label, 1);
             labels.push_back(label);
             box->addWidget(row);
@@ -107,9 +112,8 @@ struct PlainRows
 
 struct Figures
 {
-    std::vector<double> builds, changes;
+    std::vector<double> builds, middleChanges, visibleChanges;
 };
-Figures ours, plain;
 
 QList<MTask> &tasks()
 {
@@ -122,29 +126,53 @@ QList<MTask> &tasks()
     return list;
 }
 
+constexpr int kMiddle = kRows / 2;
+constexpr int kVisible = 3;
+
+// The two forms the app shows: the main window's list and the popover's.
+struct Form
+{
+    const char *name;
+    bool compact;
+    int width;
+    Figures ours, plain;
+};
+Form forms[] = {{"main window, full rows", false, 640, {}, {}}, {"popover, compact rows", true, 380, {}, {}}};
+
+struct PaintedRows
+{
+    TaskItemModel *model = nullptr;
+    TaskItemView *view = nullptr;
+};
+
 } // namespace
 
 // Each step on its own, for callgrind:
 //   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*changeOneTaskRow*'
-//     bench_task_rows --benchmark_filter=TaskRows   (one command line)
-__attribute__((noinline)) void buildTaskRows(std::unique_ptr<Window> &window, TaskRowList *&list)
+//     bench_task_rows --benchmark_filter=Full   (one command line)
+__attribute__((noinline)) void buildTaskRows(std::unique_ptr<Window> &window, PaintedRows &rows, const Form &form)
 {
-    list = new TaskRowList(nullptr);
-    list->setOnOpen([](const MTask &) {});
-    list->setTasks(tasks());
-    window = std::make_unique<Window>(list);
+    rows.view = new TaskItemView(nullptr);
+    rows.view->setCompact(form.compact);
+    if (!form.compact)
+        rows.view->onOpen = [](const MTask &) {};
+    rows.model = new TaskItemModel(rows.view);
+    rows.view->setItemModel(rows.model);
+    rows.model->setTasks(tasks(), !form.compact);
+    window = std::make_unique<Window>(rows.view, form.width);
 }
 
-__attribute__((noinline)) void changeOneTaskRow(Window &window, TaskRowList &list, const QList<MTask> &changed)
+__attribute__((noinline)) void changeOneTaskRow(Window &window, PaintedRows &rows, const QList<MTask> &changed)
 {
-    list.setTasks(changed);
+    rows.model->setTasks(changed, !rows.view->compact());
     window.settle();
 }
 
-__attribute__((noinline)) void buildPlainRows(std::unique_ptr<Window> &window, std::unique_ptr<PlainRows> &rows)
+__attribute__((noinline)) void buildPlainRows(std::unique_ptr<Window> &window, std::unique_ptr<PlainRows> &rows,
+                                              int width)
 {
     rows = std::make_unique<PlainRows>(tasks());
-    window = std::make_unique<Window>(rows->list);
+    window = std::make_unique<Window>(rows->list, width);
 }
 
 __attribute__((noinline)) void changeOnePlainRow(Window &window, QLabel &label, const QString &text)
@@ -157,66 +185,83 @@ namespace {
 
 QString edited(const QString &text) { return text + QStringLiteral(" (edited)"); }
 
-void oursRound(benchmark::State &state, bool measured)
+void oursRound(benchmark::State &state, Form &form, bool measured)
 {
     std::unique_ptr<Window> window;
-    TaskRowList *list = nullptr;
+    PaintedRows rows;
     auto start = Steady::now();
-    buildTaskRows(window, list);
+    buildTaskRows(window, rows, form);
     const double build = msSince(start);
 
     QList<MTask> changed = tasks();
-    changed[kRows / 2].text = edited(changed[kRows / 2].text);
-    start = Steady::now();
-    changeOneTaskRow(*window, *list, changed);
-    const double change = msSince(start);
-    if (list->row(changed[kRows / 2].id)->task().text != changed[kRows / 2].text)
-        state.SkipWithError("the changed task was not shown");
+    double changes[2] = {};
+    int step = 0;
+    for (int row : {kMiddle, kVisible}) {
+        changed[row].text = edited(changed[row].text);
+        start = Steady::now();
+        changeOneTaskRow(*window, rows, changed);
+        changes[step++] = msSince(start);
+        const TaskRowPainter *painter = rows.view->taskPainter(changed[row].id);
+        if (!painter || painter->task().text != changed[row].text || rows.model->lastChange().changed != 1)
+            state.SkipWithError("the changed task was not shown as one changed row");
+    }
+    if (rows.view->height() != rows.view->contentHeight() || rows.view->height() <= window->area.height())
+        state.SkipWithError("the painted list was not laid out to its full height");
     if (measured) {
-        ours.builds.push_back(build);
-        ours.changes.push_back(change);
+        form.ours.builds.push_back(build);
+        form.ours.middleChanges.push_back(changes[0]);
+        form.ours.visibleChanges.push_back(changes[1]);
     }
 }
 
-void plainRound(bool measured)
+void plainRound(Form &form, bool measured)
 {
     std::unique_ptr<Window> window;
     std::unique_ptr<PlainRows> rows;
     auto start = Steady::now();
-    buildPlainRows(window, rows);
+    buildPlainRows(window, rows, form.width);
     const double build = msSince(start);
 
-    start = Steady::now();
-    changeOnePlainRow(*window, *rows->labels[kRows / 2], edited(tasks()[kRows / 2].text));
-    const double change = msSince(start);
+    double changes[2] = {};
+    int step = 0;
+    for (int row : {kMiddle, kVisible}) {
+        start = Steady::now();
+        changeOnePlainRow(*window, *rows->labels[row], edited(tasks()[row].text));
+        changes[step++] = msSince(start);
+    }
     if (measured) {
-        plain.builds.push_back(build);
-        plain.changes.push_back(change);
+        form.plain.builds.push_back(build);
+        form.plain.middleChanges.push_back(changes[0]);
+        form.plain.visibleChanges.push_back(changes[1]);
     }
 }
 
 // One round of each per iteration; the first iteration warms up.
-void TaskRows(benchmark::State &state)
+void run(benchmark::State &state, Form &form)
 {
     int round = 0;
     for (auto _ : state) {
         const bool measured = round > 0;
         const auto start = Steady::now();
         if (round % 2 == 0) {
-            oursRound(state, measured);
-            plainRound(measured);
+            oursRound(state, form, measured);
+            plainRound(form, measured);
         } else {
-            plainRound(measured);
-            oursRound(state, measured);
+            plainRound(form, measured);
+            oursRound(state, form, measured);
         }
         state.SetIterationTime(msSince(start) / 1000);
         ++round;
     }
 }
 
+void Full(benchmark::State &state) { run(state, forms[0]); }
+void Compact(benchmark::State &state) { run(state, forms[1]); }
+
 } // namespace
 
-BENCHMARK(TaskRows)->Iterations(kRounds + 1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Full)->Iterations(kRounds + 1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Compact)->Iterations(kRounds + 1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -229,15 +274,20 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (ours.builds.empty() || plain.builds.empty())
-        return 1;
-    const double build = median(ours.builds), plainBuild = median(plain.builds);
-    const double change = median(ours.changes), plainChange = median(plain.changes);
     std::printf("%d rows in a scroll area, median of %d rounds after a warm-up (ms)\n", kRows, kRounds);
-    std::printf("%-30s %10s %10s\n", "", "task rows", "plain rows");
-    std::printf("%-30s %10.1f %10.1f   ratio %.2f\n", "build, lay out, first frame", build, plainBuild,
-                build / plainBuild);
-    std::printf("%-30s %10.1f %10.1f   ratio %.2f (frame budget 16 ms: %.2f)\n", "one task changed, next frame",
-                change, plainChange, change / plainChange, change / 16.0);
-    return 0;
+    bool ran = false;
+    for (const Form &form : forms) {
+        if (form.ours.builds.empty() || form.plain.builds.empty())
+            continue;
+        ran = true;
+        std::printf("\n%s, %d px wide\n%-34s %10s %10s\n", form.name, form.width, "", "painted", "plain rows");
+        const auto line = [](const char *what, const std::vector<double> &ours, const std::vector<double> &plain) {
+            const double a = median(ours), b = median(plain);
+            std::printf("%-34s %10.2f %10.2f   ours / plain %.2f\n", what, a, b, a / b);
+        };
+        line("build, lay out, first frame", form.ours.builds, form.plain.builds);
+        line("one task changed off screen", form.ours.middleChanges, form.plain.middleChanges);
+        line("one task changed on screen", form.ours.visibleChanges, form.plain.visibleChanges);
+    }
+    return ran ? 0 : 1;
 }

@@ -513,7 +513,8 @@ void TaskItemView::mouseMoveEvent(QMouseEvent *event)
         const TaskItem &item = model_->item(hit.row);
         if (item.kind == TaskItem::Kind::task) {
             key = item.key;
-            hand = hit.part == TaskRowPainter::Part::check || hit.part == TaskRowPainter::Part::title
+            // A title without an open action is inert: no hand over it.
+            hand = hit.part == TaskRowPainter::Part::check || (hit.part == TaskRowPainter::Part::title && onOpen)
                 || hit.part == TaskRowPainter::Part::sun || hit.part == TaskRowPainter::Part::trash;
         } else {
             hand = (item.kind == TaskItem::Kind::tab && item.toggles) || item.kind == TaskItem::Kind::addRow;

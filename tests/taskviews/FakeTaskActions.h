@@ -7,9 +7,9 @@
 #include <QObject>
 #include <QStringList>
 
-// Records each store call as "name id [detail]". complete() and update() can
-// be held open until release(), to test what happens while they are in
-// flight.
+// Records each store call as "name id [detail]", and the task record each call
+// was given. complete() and update() can be held open until release(), to test
+// what happens while they are in flight.
 class Gate : public QObject
 {
     Q_OBJECT
@@ -22,6 +22,7 @@ class FakeTaskActions : public TaskActions
 public:
     QStringList calls;
     QList<docdb::Map> fields;
+    QList<MTask> given;
     bool holdCompletions = false;
     bool holdUpdates = false;
     Gate gate;
@@ -31,6 +32,7 @@ public:
     QCoro::Task<void> update(MTask task, docdb::Map f) override
     {
         calls << QStringLiteral("update ") + task.id;
+        given << task;
         fields << f;
         if (holdUpdates)
             co_await qCoro(&gate, &Gate::opened);
@@ -38,22 +40,26 @@ public:
     QCoro::Task<void> complete(MTask task) override
     {
         calls << QStringLiteral("complete ") + task.id;
+        given << task;
         if (holdCompletions)
             co_await qCoro(&gate, &Gate::opened);
     }
     QCoro::Task<void> toggleToday(MTask task) override
     {
         calls << QStringLiteral("toggleToday ") + task.id;
+        given << task;
         co_return;
     }
     QCoro::Task<void> reschedule(MTask task, QString day) override
     {
         calls << QStringLiteral("reschedule ") + task.id + QLatin1Char(' ') + day;
+        given << task;
         co_return;
     }
     QCoro::Task<void> remove(MTask task) override
     {
         calls << QStringLiteral("remove ") + task.id;
+        given << task;
         co_return;
     }
 };

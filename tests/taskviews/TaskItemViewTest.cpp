@@ -1,9 +1,13 @@
 // The painted task lists: the row model applying a new list as what changed,
-// what a click on each part of a painted row does, the row's context menu,
-// the text assistive technology reads, and a title of any length costing
-// what a short one does.
+// what a click on each part of a painted row does, the row's context menu
+// and its entries' store calls, a repeating task completed once however
+// often it is clicked, the box's pop, rows keeping their state by key, the
+// text assistive technology reads, and a title of any length costing what a
+// short one does.
 #include "FakeTaskActions.h"
+#include "MenuEntries.h"
 
+#include "ReduceMotion.h"
 #include "TaskItemModel.h"
 #include "TaskItemView.h"
 #include "TaskRowPainter.h"
@@ -210,6 +214,13 @@ TEST_F(PaintedRows, EachPartOfARowActsAndEveryClickAlsoSelects)
         EXPECT_EQ(events, c.events) << c.name;
     }
 
+    // The box waits for the store: it is open until a delivery says done.
+    EXPECT_EQ(view.taskState("a").doneness, 0);
+    EXPECT_FALSE(view.taskPainter("a")->task().done);
+    const QList<docdb::Map> reopened{docdb::Map{{QStringLiteral("done"), docdb::Value(false)}}};
+    EXPECT_EQ(actions.fields, reopened)
+        << "a done task's box reopens it";
+
     // The row's blank part only selects; a done row has no hover buttons.
     actions.calls.clear();
     events.clear();
@@ -240,21 +251,212 @@ TEST_F(PaintedRows, HoverShowsTheButtonsAndAPressMovedOffTheRowDoesNothing)
     EXPECT_TRUE(events.isEmpty());
 }
 
-TEST_F(PaintedRows, ContextMenuOffersTheTasksActions)
+TEST_F(PaintedRows, ContextMenuEntriesFollowTheTasksState)
 {
-    auto texts = [](QMenu *menu) {
-        QStringList list;
-        for (QAction *action : menu->actions())
-            list.append(action->isSeparator() ? QStringLiteral("-") : action->text());
-        return list;
-    };
-    std::unique_ptr<QMenu> open(view.contextMenuFor("a"));
-    EXPECT_EQ(texts(open.get()), (QStringList{"Remove from Today", "Push to", "Mark done", "-", "Delete"}));
+    const QStringList push{"Push to [Tomorrow, Next week, Clear date]"};
+    std::unique_ptr<QMenu> today(view.contextMenuFor("a"));
+    EXPECT_EQ(menuEntries(today.get()), (QStringList{"Remove from Today"} + push + QStringList{"Mark done", "-", "Delete"}));
     std::unique_ptr<QMenu> done(view.contextMenuFor("b"));
-    EXPECT_EQ(texts(done.get()), (QStringList{"Reopen", "-", "Delete"}));
-    done->actions().at(0)->trigger();
-    open->actions().at(2)->trigger();
-    EXPECT_EQ(actions.calls, (QStringList{"update b", "complete a"}));
+    EXPECT_EQ(menuEntries(done.get()), (QStringList{"Reopen", "-", "Delete"}));
+    model.setTasks({task("a"), task("b", QStringLiteral("Renew the domain"), true)});
+    std::unique_ptr<QMenu> open(view.contextMenuFor("a"));
+    EXPECT_EQ(menuEntries(open.get()).first(), "Do today");
+    EXPECT_EQ(view.contextMenuFor("nothing"), nullptr);
+}
+
+TEST(PaintedRowMenu, EveryEntryReachesTheStore)
+{
+    struct Case
+    {
+        const char *entry;
+        bool done;
+        QString call;
+        std::optional<docdb::Map> fields;
+    };
+    const Case cases[] = {
+        {"Remove from Today", false, "toggleToday t1", {}},
+        {"Tomorrow", false, "reschedule t1 2026-03-11", {}},
+        {"Next week", false, "reschedule t1 2026-03-16", {}},
+        {"Clear date", false, "update t1",
+         docdb::Map{{QStringLiteral("dueDate"), docdb::Value()}, {QStringLiteral("todayDate"), docdb::Value()}}},
+        {"Mark done", false, "complete t1", {}},
+        {"Delete", false, "remove t1", {}},
+        {"Reopen", true, "update t1", docdb::Map{{QStringLiteral("done"), docdb::Value(false)}}},
+        {"Delete", true, "remove t1", {}},
+    };
+    for (const Case &c : cases) {
+        FakeTaskActions actions;
+        TaskItemModel model;
+        TaskItemView view(&actions);
+        view.setItemModel(&model);
+        MTask t = task("t1", QStringLiteral("Ship the deck"), c.done);
+        t.dueDate = QStringLiteral("2026-03-10");
+        t.todayDate = QStringLiteral("2026-03-10");
+        model.setTasks({t});
+        std::unique_ptr<QMenu> menu(view.contextMenuFor("t1"));
+        QAction *action = menuEntry(menu.get(), QString::fromLatin1(c.entry));
+        ASSERT_NE(action, nullptr) << c.entry;
+        action->trigger();
+        EXPECT_EQ(actions.calls, QStringList{c.call}) << c.entry;
+        if (c.fields) {
+            ASSERT_EQ(actions.fields.size(), 1) << c.entry;
+            EXPECT_EQ(actions.fields[0], *c.fields) << c.entry;
+        }
+    }
+}
+
+TEST_F(PaintedRows, ActionsWriteFromTheTasksLatestRecord)
+{
+    // Counters are left out of a task's equality: the row is not redrawn,
+    // yet the next write must carry them.
+    MTask a = view.taskPainter("a")->task();
+    a.rescheduleCount = 3;
+    a.todayCount = 1;
+    model.setTasks({a, task("b", QStringLiteral("Renew the domain"), true)});
+    EXPECT_EQ(model.lastChange().changed, 0);
+    click(at("a", &TaskRowPainter::Geometry::sun));
+    std::unique_ptr<QMenu> menu(view.contextMenuFor("a"));
+    menuEntry(menu.get(), QStringLiteral("Tomorrow"))->trigger();
+    ASSERT_EQ(actions.given.size(), 2);
+    for (const MTask &given : std::as_const(actions.given)) {
+        EXPECT_EQ(given.rescheduleCount, 3);
+        EXPECT_EQ(given.todayCount, 1);
+    }
+}
+
+TEST_F(PaintedRows, ARepeatingTaskIsCompletedOnceWhileItsCompletionIsInFlight)
+{
+    actions.holdCompletions = true;
+    MTask r = task("r");
+    r.repeatRule = QStringLiteral("daily");
+    model.setTasks({r, task("p")});
+    const QPoint box = at("r", &TaskRowPainter::Geometry::check);
+    click(box);
+    click(box);
+    std::unique_ptr<QMenu> menu(view.contextMenuFor("r"));
+    menuEntry(menu.get(), QStringLiteral("Mark done"))->trigger();
+    EXPECT_EQ(actions.calls, QStringList{"complete r"});
+    actions.release();
+    QCoreApplication::processEvents();
+    // Once that completion has finished, a new click completes again.
+    click(box);
+    EXPECT_EQ(actions.calls, (QStringList{"complete r", "complete r"}));
+    actions.release();
+    QCoreApplication::processEvents();
+
+    // A task that does not repeat: one store call per click.
+    actions.holdCompletions = false;
+    actions.calls.clear();
+    const QPoint other = at("p", &TaskRowPainter::Geometry::check);
+    click(other);
+    click(other);
+    EXPECT_EQ(actions.calls, (QStringList{"complete p", "complete p"}));
+}
+
+TEST_F(PaintedRows, OnlyAnOpenTitleShowsThePointingHand)
+{
+    const QPoint title = at("a", &TaskRowPainter::Geometry::title);
+    QTest::mouseMove(view.viewport(), title);
+    EXPECT_EQ(view.viewport()->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(view.viewport(), QPoint(view.itemRect("a").left() + 2, view.itemRect("a").center().y()));
+    EXPECT_EQ(view.viewport()->cursor().shape(), Qt::ArrowCursor);
+
+    // Without an open action the title is inert: no hand, a click only selects.
+    view.onOpen = nullptr;
+    QTest::mouseMove(view.viewport(), title);
+    EXPECT_EQ(view.viewport()->cursor().shape(), Qt::ArrowCursor);
+    click(title);
+    EXPECT_EQ(events, QStringList{"select a"});
+    EXPECT_TRUE(actions.calls.isEmpty());
+}
+
+TEST_F(PaintedRows, RowsKeepTheirStateByKeyAndAreMeasuredAgainWhenTheyChange)
+{
+    // From another row: a move to where the pointer already is is not delivered.
+    QTest::mouseMove(view.viewport(), at("b", &TaskRowPainter::Geometry::title));
+    QTest::mouseMove(view.viewport(), at("a", &TaskRowPainter::Geometry::title));
+    ASSERT_EQ(view.hoveredKey(), "a");
+    const int bare = view.itemRect("a").height();
+
+    MTask a = view.taskPainter("a")->task();
+    a.tags = {QStringLiteral("ops")};
+    MTask c = task("c");
+    c.text = QStringLiteral("word ").repeated(60);
+    model.setTasks({task("b", QStringLiteral("Renew the domain"), true), a, c});
+    view.setSelectedKey(QStringLiteral("c"));
+    EXPECT_EQ(view.hoveredKey(), "a") << "the hover stays with its row";
+    EXPECT_LT(view.itemRect("b").top(), view.itemRect("a").top());
+    EXPECT_LT(view.itemRect("a").top(), view.itemRect("c").top());
+    EXPECT_GT(view.itemRect("a").height(), bare) << "a chip line under the title";
+    EXPECT_GT(view.itemRect("c").height(), 2 * bare);
+    EXPECT_EQ(view.taskState("c").selection, 1);
+    EXPECT_EQ(view.taskState("a").selection, 0);
+
+    // Compact: the same rows, two title lines at most and no trash.
+    const int full = view.itemRect("c").height();
+    view.setCompact(true);
+    EXPECT_LT(view.itemRect("c").height(), full);
+    EXPECT_TRUE(view.taskPainter("c")->geometry(view.itemRect("c").width()).trash.isEmpty());
+    view.setCompact(false);
+
+    // A row that goes takes its hover with it; the rows below take its place at once.
+    const int aTop = view.itemRect("a").top();
+    model.setTasks({task("b", QStringLiteral("Renew the domain"), true), c});
+    EXPECT_EQ(view.hoveredKey(), std::nullopt);
+    EXPECT_EQ(view.itemRect("c").top(), aTop);
+    EXPECT_EQ(view.taskPainter("a"), nullptr);
+}
+
+// Motion on for one test, off again after it.
+class PaintedRowsInMotion : public PaintedRows
+{
+protected:
+    void SetUp() override
+    {
+        ReduceMotion::setOverride(false);
+        PaintedRows::SetUp();
+    }
+    void TearDown() override { ReduceMotion::setOverride(true); }
+};
+
+TEST_F(PaintedRowsInMotion, OnlyATickOnScreenPopsTheBox)
+{
+    struct Case
+    {
+        const char *name;
+        bool doneWhenMade;
+        std::optional<bool> doneOnScreen; // a later delivery while the row is shown
+        double pop;                       // right after the last change
+        double doneness;
+    } cases[] = {
+        {"made for a finished task", true, std::nullopt, 1.0, 1.0},
+        {"made open, ticked on screen", false, true, 1.3, 0.0},
+        {"made finished, reopened on screen", true, false, 1.0, 1.0},
+    };
+    for (const Case &c : cases) {
+        const QString key = QStringLiteral("k") + QString::fromLatin1(c.name).left(12);
+        model.setTasks({task(key, QStringLiteral("Ship the deck"), c.doneWhenMade)});
+        QCoreApplication::processEvents(); // drawn: on screen
+        if (c.doneOnScreen)
+            model.setTasks({task(key, QStringLiteral("Ship the deck"), *c.doneOnScreen)});
+        EXPECT_DOUBLE_EQ(view.taskState(key).pop, c.pop) << c.name;
+        EXPECT_DOUBLE_EQ(view.taskState(key).doneness, c.doneness) << c.name << ": where the box starts from";
+    }
+}
+
+TEST_F(PaintedRowsInMotion, AFewRowsEnteringMoveInAndManyShowAtOnce)
+{
+    model.setTasks({task("a"), task("new"), task("b", QStringLiteral("Renew the domain"), true)});
+    EXPECT_LT(view.value(QStringLiteral("enter"), "new"), 1);
+    EXPECT_EQ(view.value(QStringLiteral("enter"), "a"), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.value(QStringLiteral("enter"), "new") == 1; }, 5000));
+
+    QList<MTask> many = {task("a"), task("new")};
+    for (int i = 0; i < 6; ++i)
+        many.append(task(QStringLiteral("m%1").arg(i)));
+    model.setTasks(many);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(view.value(QStringLiteral("enter"), QStringLiteral("m%1").arg(i)), 1) << i;
 }
 
 TEST(TaskRowPainter, AMegabyteTitleIsLaidOutOnlyUpToTheLinesShown)
