@@ -105,14 +105,7 @@ void mainWindowAndSheet()
     MainWindowView window(shell.environment());
     window.resize(960, 900);
     window.show();
-    const std::pair<MainWindow::ListView, const char *> views[] = {{MainWindow::ListView::dates, "dates"},
-                                                                   {MainWindow::ListView::tags, "tags"},
-                                                                   {MainWindow::ListView::completed, "completed"}};
-    for (const auto &[view, name] : views) {
-        window.model()->setView(view);
-        shoot(window, QStringLiteral("main-window-") + QLatin1String(name));
-    }
-    window.model()->setView(MainWindow::ListView::dates);
+    // The list's views and states are window_shots' (main-window/).
     window.resize(window.minimumSize());
     shoot(window, QStringLiteral("main-window-minimum-width"));
 
