@@ -116,7 +116,7 @@ QString TopBar::orgName() const
 void TopBar::refresh()
 {
     if (BarEntry *tasks = entry(QStringLiteral("Tasks")))
-        tasks->setCount(int(m_tasks->overdue().size() + m_tasks->today().size()));
+        tasks->setCount(m_tasks->overdueCount() + m_tasks->todayCount());
     const std::optional<Org> org = m_orgs->selectedOrg();
     m_orgName->setVisible(org.has_value());
     m_orgName->setFullText(org ? org->name : QString());

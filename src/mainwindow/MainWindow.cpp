@@ -420,6 +420,22 @@ QList<MainWindow::Section> MainWindow::sections() const
     return sections(tasks_->open(), tasks_->recentlyDone(), view_, query_, today_);
 }
 
+MainWindow::Listing MainWindow::listing() const
+{
+    // Worked out over the listing's own copies of the lists: they share the
+    // store's records, so the rows point at what the listing keeps alive.
+    Listing listing{tasks_->open(), tasks_->recentlyDone(), {}};
+    for (Draft &draft : drafts(listing.open, listing.recentlyDone, view_, query_, today_)) {
+        Listing::Part part{std::move(draft.header), std::move(draft.rows), {}};
+        if (part.section.groupByTag && !collapsed_.contains(part.section.id)) {
+            for (RowGroup &group : groupRows(part.rows))
+                part.groups.append(Listing::Group{groupKey(group.tag), group.tag, std::move(group.rows)});
+        }
+        listing.parts.append(std::move(part));
+    }
+    return listing;
+}
+
 QList<MainWindow::Section> MainWindow::sections(const QList<MTask> &open, const QList<MTask> &recentlyDone,
                                                 ListView view, const QString &query, const QString &today)
 {

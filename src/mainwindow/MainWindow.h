@@ -107,6 +107,31 @@ public:
 
     // The sections of the search or the list view, in display order.
     QList<Section> sections() const;
+
+    // The same sections without a copy of their tasks: each part's rows, and
+    // its tag groups when the section groups by tag and is not collapsed,
+    // point into `open` and `recentlyDone`, which share the store's lists and
+    // keep those records alive. A section's own `items` are left empty. What
+    // the list view is built from on every delivery.
+    struct Listing
+    {
+        struct Group
+        {
+            QString key; // as TagGroup::key
+            std::optional<QString> tag;
+            QList<const MTask *> rows;
+        };
+        struct Part
+        {
+            Section section;
+            QList<const MTask *> rows;
+            QList<Group> groups;
+        };
+        QList<MTask> open;
+        QList<MTask> recentlyDone;
+        QList<Part> parts;
+    };
+    Listing listing() const;
     static QList<Section> sections(const QList<MTask> &open, const QList<MTask> &recentlyDone, ListView view,
                                    const QString &query, const QString &today);
     // One section per non-empty bucket, rows grouped by tag.

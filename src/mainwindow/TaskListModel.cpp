@@ -23,16 +23,16 @@ TaskItem spacer(const char *part, const QString &sectionId, int height, const QS
     return item;
 }
 
-void appendTasks(QList<TaskItem> &items, const QString &sectionId, const QList<MTask> &tasks,
+void appendTasks(QList<TaskItem> &items, const QString &sectionId, const QList<const MTask *> &tasks,
                  const std::optional<QString> &hideTag)
 {
     bool first = true;
-    for (const MTask &task : tasks) {
+    for (const MTask *task : tasks) {
         TaskItem item;
-        item.key = task.id;
+        item.key = task->id;
         item.group = sectionId;
         item.inCard = true;
-        item.task = &task;
+        item.task = task;
         item.hideTag = hideTag;
         item.divider = !first;
         first = false;
@@ -48,23 +48,23 @@ QString TaskListModel::tabKey(const QString &sectionId) { return partKey("tab", 
 
 QString TaskListModel::addRowKey(const QString &sectionId) { return partKey("add", sectionId); }
 
-QList<TaskItem> TaskListModel::itemsFor(const Records &records, const QSet<QString> &collapsed,
+QList<TaskItem> TaskListModel::itemsFor(const MainWindow::Listing &listing, const QSet<QString> &collapsed,
                                         MainWindow::ListView view, bool searching)
 {
     QList<TaskItem> items;
     qsizetype count = 0;
-    for (qsizetype i = 0; i < records.sections.size(); ++i)
-        count += records.sections[i].items.size() + 2 * records.groups[i].size() + 8;
+    for (const MainWindow::Listing::Part &part : listing.parts)
+        count += part.rows.size() + 2 * part.groups.size() + 8;
     items.reserve(count);
-    for (qsizetype index = 0; index < records.sections.size(); ++index) {
-        const MainWindow::Section &section = records.sections[index];
+    for (const MainWindow::Listing::Part &part : listing.parts) {
+        const MainWindow::Section &section = part.section;
         TaskItem tab;
         tab.kind = TaskItem::Kind::tab;
         tab.key = tabKey(section.id);
         tab.group = section.id;
         tab.label = section.label;
         tab.style = section.style;
-        tab.count = int(section.items.size());
+        tab.count = int(part.rows.size());
         tab.collapsed = collapsed.contains(section.id);
         tab.toggles = true;
         tab.gapAbove = !items.isEmpty();
@@ -73,21 +73,21 @@ QList<TaskItem> TaskListModel::itemsFor(const Records &records, const QSet<QStri
         if (collapsedNow)
             continue;
         if (section.groupByTag) {
-            for (const MainWindow::TagGroup &group : records.groups[index]) {
+            for (const MainWindow::Listing::Group &group : part.groups) {
                 TaskItem heading;
                 heading.kind = TaskItem::Kind::heading;
                 heading.key = partKey("group", section.id, group.key);
                 heading.group = section.id;
                 heading.inCard = true;
                 heading.tag = group.tag;
-                heading.count = int(group.items.size());
+                heading.count = int(group.rows.size());
                 items.append(std::move(heading));
-                appendTasks(items, section.id, group.items, group.tag);
+                appendTasks(items, section.id, group.rows, group.tag);
                 items.append(spacer("groupEnd", section.id, 4, group.key));
             }
         } else {
             items.append(spacer("top", section.id, 4));
-            appendTasks(items, section.id, section.items, section.tag);
+            appendTasks(items, section.id, part.rows, section.tag);
             items.append(spacer("bottom", section.id, 4));
         }
         if (InlineAdd::defaultsFor(section, view, searching)) {
@@ -106,26 +106,21 @@ QList<TaskItem> TaskListModel::itemsFor(const Records &records, const QSet<QStri
     return items;
 }
 
-void TaskListModel::setSections(const QList<MainWindow::Section> &sections, const QSet<QString> &collapsed,
+void TaskListModel::setListing(std::shared_ptr<const MainWindow::Listing> listing, const QSet<QString> &collapsed,
                                 MainWindow::ListView view, bool searching)
 {
     collapsed_ = collapsed;
     sectionIds_.clear();
     defaults_.clear();
     tags_.clear();
-    for (const MainWindow::Section &section : sections) {
+    for (const MainWindow::Listing::Part &part : listing->parts) {
+        const MainWindow::Section &section = part.section;
         sectionIds_.append(section.id);
         tags_.insert(section.id, section.tag);
         defaults_.insert(section.id, InlineAdd::defaultsFor(section, view, searching));
     }
-    auto records = std::make_shared<Records>();
-    records->sections = sections;
-    for (const MainWindow::Section &section : sections)
-        records->groups.append(section.groupByTag && !collapsed.contains(section.id)
-                                   ? MainWindow::groupByTag(section.items)
-                                   : QList<MainWindow::TagGroup>());
-    QList<TaskItem> items = itemsFor(*records, collapsed, view, searching);
-    setItems(std::move(items), std::move(records));
+    QList<TaskItem> items = itemsFor(*listing, collapsed, view, searching);
+    setItems(std::move(items), std::move(listing));
 }
 
 QStringList TaskListModel::rowIds(const QString &sectionId) const

@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <memory>
+
 // What the main window's task list shows, row by row: per section its tab
 // and, unless collapsed, its card with the tag groups' headings, the task
 // rows, the add row and the card's foot. Worked out from the window's
@@ -18,18 +20,14 @@ class TaskListModel : public TaskItemModel
 public:
     explicit TaskListModel(QObject *parent = nullptr);
 
-    void setSections(const QList<MainWindow::Section> &sections, const QSet<QString> &collapsed,
-                     MainWindow::ListView view, bool searching);
+    // The rows point into the listing's records, which the model keeps until
+    // the next listing.
+    void setListing(std::shared_ptr<const MainWindow::Listing> listing, const QSet<QString> &collapsed,
+                    MainWindow::ListView view, bool searching);
 
-    // What the rows point to: the sections and their tag groups as given.
-    struct Records
-    {
-        QList<MainWindow::Section> sections;
-        QList<QList<MainWindow::TagGroup>> groups; // per section; empty when not grouped
-    };
-    // The rows of the sections, in order, pointing into `records`.
-    static QList<TaskItem> itemsFor(const Records &records, const QSet<QString> &collapsed, MainWindow::ListView view,
-                                    bool searching);
+    // The rows of the listing's sections, in order.
+    static QList<TaskItem> itemsFor(const MainWindow::Listing &listing, const QSet<QString> &collapsed,
+                                    MainWindow::ListView view, bool searching);
 
     // Keys of the rows that are not tasks.
     static QString tabKey(const QString &sectionId);

@@ -74,18 +74,19 @@ void TaskListView::refresh()
         error_->setText(errorPrefix + *tasks_->lastError());
     loading_->setVisible(!failed && !loaded);
 
-    QList<MainWindow::Section> sections;
+    auto listing = std::make_shared<MainWindow::Listing>();
     if (!failed && loaded)
-        sections = model_->sections();
+        *listing = model_->listing();
     const bool searching = model_->isSearching();
-    const bool empty = !failed && loaded && sections.isEmpty();
+    const bool none = listing->parts.isEmpty();
+    const bool empty = !failed && loaded && none;
     empty_->setVisible(empty);
     if (empty)
         empty_->setState(model_->view(), searching);
-    items_->setVisible(!sections.isEmpty());
+    items_->setVisible(!none);
 
     const QSet<QString> collapsed = model_->collapsed();
-    rows_->setSections(sections, collapsed, model_->view(), searching);
+    rows_->setListing(std::move(listing), collapsed, model_->view(), searching);
     // A section that opened plays its card's entry.
     for (const QString &id : std::as_const(collapsed_))
         if (!collapsed.contains(id) && rows_->sectionIds().contains(id))

@@ -256,7 +256,7 @@ void TaskPage::refreshCounts()
     const qsizetype done = env_.tasks ? env_.tasks->recentlyDone().size() : 0;
     quarter_->setText(quarterText(q.quarter, q.year, open, done));
     if (dayPlan_ && env_.tasks) {
-        dayPlan_->setCounts(int(open), int(env_.tasks->today().size() + env_.tasks->overdue().size()),
+        dayPlan_->setCounts(int(open), env_.tasks->todayCount() + env_.tasks->overdueCount(),
                             int(env_.tasks->doneToday().size()));
         dayPlan_->setDraft(env_.drafts ? env_.drafts->standup() : std::nullopt);
     }

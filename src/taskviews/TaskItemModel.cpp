@@ -35,6 +35,18 @@ void TaskItemModel::setItems(QList<TaskItem> next, std::shared_ptr<const void> r
     // The rows before point into the records before until every row is set.
     const std::shared_ptr<const void> before = std::exchange(records_, std::move(records));
     Change change;
+
+    // The common delivery: the same rows in the same order, a few of them
+    // changed. Ids shared with the rows before compare without reading them.
+    if (next.size() == items_.size()
+        && std::equal(next.cbegin(), next.cend(), items_.cbegin(),
+                      [](const TaskItem &a, const TaskItem &b) { return a.key == b.key; })) {
+        applyChanged(next, {}, change);
+        lastChange_ = change;
+        Q_EMIT itemsApplied();
+        return;
+    }
+
     QHash<QString, int> nextRows;
     nextRows.reserve(next.size());
     for (int i = 0; i < next.size(); ++i)
@@ -138,24 +150,30 @@ void TaskItemModel::setItems(QList<TaskItem> next, std::shared_ptr<const void> r
         change.inserted += i - first;
     }
     reindex();
+    applyChanged(next, fresh, change);
+    lastChange_ = change;
+    Q_EMIT itemsApplied();
+}
 
-    // Rows whose content changed, reported in runs.
+void TaskItemModel::applyChanged(QList<TaskItem> &next, const QList<bool> &fresh, Change &change)
+{
+    // Rows whose content changed, reported in runs; the rest take the new
+    // records they point to. `fresh` marks rows just inserted (none when empty).
+    const auto isFresh = [&fresh](int i) { return !fresh.isEmpty() && fresh[i]; };
     for (int i = 0; i < next.size();) {
-        if (fresh[i] || items_[i] == next[i]) {
+        if (isFresh(i) || items_[i] == next[i]) {
             items_[i].task = next[i].task;
             ++i;
             continue;
         }
         const int first = i;
-        while (i < next.size() && !fresh[i] && !(items_[i] == next[i])) {
+        while (i < next.size() && !isFresh(i) && !(items_[i] == next[i])) {
             items_[i] = std::move(next[i]);
             ++i;
         }
         change.changed += i - first;
         Q_EMIT dataChanged(index(first), index(i - 1));
     }
-    lastChange_ = change;
-    Q_EMIT itemsApplied();
 }
 
 void TaskItemModel::reindex()

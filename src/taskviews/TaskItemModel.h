@@ -58,6 +58,7 @@ Q_SIGNALS:
 
 private:
     void reindex();
+    void applyChanged(QList<TaskItem> &next, const QList<bool> &fresh, Change &change);
 
     QList<TaskItem> items_;
     std::shared_ptr<const void> records_;
