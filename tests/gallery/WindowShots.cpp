@@ -18,6 +18,7 @@
 #include "ShellFixture.h"
 #include "TaskPage.h"
 #include "Theme.h"
+#include "ThemeStyle.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -298,6 +299,9 @@ int main(int argc, char **argv)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     // A Wednesday morning: the sample tasks fall in every date section.
     Clock::set(QDateTime(QDate(2026, 3, 11), QTime(10, 0)));
+    // Drawn as the app draws itself: its style for the stock controls too.
+    QApplication::setStyle(new ThemeStyle);
+    QApplication::setPalette(QApplication::style()->standardPalette());
     Theme::registerFonts();
     Theme::applyToApplication();
 
