@@ -20,6 +20,7 @@
 #include <core/Overlay.h>
 #include <core/QueryView.h>
 #include <core/RemoteDocuments.h>
+#include <remote/Serializer.h>
 #include <remote/WatchChangeAggregator.h>
 
 #include "DocDbBenchPeer.h"
@@ -32,9 +33,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 using namespace docdb;
+namespace v1 = google::firestore::v1;
 
 namespace {
 
@@ -82,16 +85,26 @@ bool alternated(benchmark::State &state, const char *label, const char *which, i
     return true;
 }
 
-// The median of a call's milliseconds over runs after a tenth as many warm-up calls.
+// This thread's CPU time: the machine is shared, so wall time would count
+// the other processes' turns.
+double cpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// The median of a call's CPU milliseconds over runs after a tenth as many
+// warm-up calls; negative when a call says its result was wrong.
 template<typename Call>
 double medianMs(int runs, Call call)
 {
     QList<double> times;
     for (int n = -std::max(1, runs / 10); n < runs; ++n) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = cpuMs();
         if (!call())
             return -1;
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double ms = cpuMs() - start;
         if (n >= 0)
             times << ms;
     }
@@ -315,5 +328,76 @@ static void OneChangeInTenThousand(benchmark::State &state)
     }
 }
 BENCHMARK(OneChangeInTenThousand)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+static const QString kRoot = QStringLiteral("projects/demo-bench/databases/(default)/documents");
+
+// The listen messages of a reset that sends every document again as it is.
+static std::vector<v1::ListenResponse> resent(const std::vector<DocumentSnapshot> &documents)
+{
+    const remote::Serializer serializer(kRoot);
+    std::vector<v1::ListenResponse> messages(documents.size());
+    for (size_t i = 0; i < documents.size(); ++i) {
+        const DocumentSnapshot &doc = documents[i];
+        v1::DocumentChange *change = messages[i].mutable_document_change();
+        v1::Document *proto = change->mutable_document();
+        proto->set_name((kRoot + "/" + doc.path).toStdString());
+        for (auto it = doc.data.begin(); it != doc.data.end(); ++it)
+            serializer.encodeValue(it.value(), &(*proto->mutable_fields())[it.key().toStdString()]);
+        proto->mutable_update_time()->set_seconds(doc.updateTime.seconds);
+        proto->mutable_create_time()->set_seconds(doc.updateTime.seconds);
+        change->add_target_ids(kTarget);
+    }
+    return messages;
+}
+
+// A reset of the listened query whose 10,000 documents all come again
+// unchanged, from messages gRPC has parsed: each compared with the held copy,
+// gathered, and the view left alone. The parse itself is printed apart.
+static void ResetOfTenThousandUnchanged(benchmark::State &state)
+{
+    std::vector<DocumentSnapshot> all = documents(&task);
+    for (size_t i = 0; i < all.size(); ++i)
+        all[i].updateTime = Timestamp{1765000000, 0};
+    const std::vector<v1::ListenResponse> messages = resent(all);
+    const remote::Serializer serializer(kRoot);
+    for (auto _ : state) {
+        Listened listened(true);
+        listened.firstView(all);
+        const remote::Serializer::KnownDocument known = [&](const QString &path) { return listened.remote.find(path); };
+        alternated(state, "reset of a listened 10,000-document query, every document unchanged", "reset", 20, [&] {
+            return medianMs(20, [&] {
+                listened.aggregator.handle(remote::WatchTargetChange{remote::WatchTargetChange::State::Reset,
+                                                                     {kTarget}, {}, {}, 0, {}});
+                qsizetype unchanged = 0;
+                for (const v1::ListenResponse &message : messages) {
+                    std::optional<remote::WatchChange> change = serializer.decodeWatchChange(message, known);
+                    auto *document = change ? std::get_if<remote::WatchDocumentChange>(&*change) : nullptr;
+                    if (!document)
+                        return false;
+                    unchanged += document->unchanged;
+                    listened.aggregator.handle(*document);
+                }
+                listened.aggregator.handle(remote::WatchTargetChange{remote::WatchTargetChange::State::Current,
+                                                                     {kTarget}, "t", {}, 0, {}});
+                const std::optional<QuerySnapshot> snapshot = listened.consistent();
+                return unchanged == 10000 && (!snapshot || snapshot->changes.isEmpty())
+                    && listened.remote.find(all[42].path) != nullptr;
+            });
+        });
+        std::vector<std::string> wire;
+        for (const v1::ListenResponse &message : messages)
+            wire.push_back(message.SerializeAsString());
+        const double parse = medianMs(20, [&] {
+            v1::ListenResponse message;
+            for (const std::string &bytes : wire)
+                if (!message.ParseFromString(bytes))
+                    return false;
+            return true;
+        });
+        state.counters["parse_ms"] = parse;
+        std::printf("  and parsing its 10,000 messages from the wire (gRPC's threads in the app): %.3f ms\n", parse);
+    }
+}
+BENCHMARK(ResetOfTenThousandUnchanged)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

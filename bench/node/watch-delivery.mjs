@@ -6,8 +6,10 @@
 //   watch-delivery.mjs CASE ITERATIONS
 // CASE: first (the first view of 10,000 done tasks ordered by doneAt),
 // ordered / bypath (one changed document in that query, ordered by doneAt or
-// by path), open (one retitled task in 10,000 open tasks). After a warm-up of
-// a tenth of ITERATIONS, prints the median milliseconds per delivery as JSON.
+// by path), open (one retitled task in 10,000 open tasks), reset (the
+// ordered query reset and all 10,000 documents sent again unchanged). After a
+// warm-up of a tenth of ITERATIONS, prints the median CPU milliseconds of the
+// process per delivery as JSON.
 import { createRequire } from "node:module";
 import { dirname } from "node:path";
 
@@ -28,7 +30,7 @@ const open = kind === "open";
 let query = open
   ? tasks.where("ownerId", "==", "U").where("year", "==", 2026).where("quarter", "==", 1).where("done", "==", false)
   : tasks.where("ownerId", "==", "U").where("done", "==", true).where("doneAt", ">=", 0);
-if (kind === "first" || kind === "ordered") query = query.orderBy("doneAt");
+if (kind === "first" || kind === "ordered" || kind === "reset") query = query.orderBy("doneAt");
 
 const str = (s) => ({ stringValue: s, valueType: "stringValue" });
 const int = (n) => ({ integerValue: String(n), valueType: "integerValue" });
@@ -82,15 +84,33 @@ function check(watch, changes) {
   }
 }
 
+// The process's CPU time, its collector's threads included.
+const cpuMs = () => { const { user, system } = process.cpuUsage(); return (user + system) / 1000; };
 const times = [];
 const warmUp = Math.max(1, Math.floor(iterations / 10));
 if (kind === "first") {
   for (let n = 0; n < warmUp + iterations; n++) {
     const watch = listener();
-    const start = process.hrtime.bigint();
+    const start = cpuMs();
     firstView(watch);
-    const ms = Number(process.hrtime.bigint() - start) / 1e6;
+    const ms = cpuMs() - start;
     check(watch, 10000);
+    if (n >= warmUp) times.push(ms);
+  }
+} else if (kind === "reset") {
+  const watch = listener();
+  firstView(watch);
+  for (let n = 0; n < warmUp + iterations; n++) {
+    watch.last = null;
+    const start = cpuMs();
+    watch.onData({ targetChange: { targetChangeType: "RESET", targetIds: [1] } });
+    firstView(watch);
+    const ms = cpuMs() - start;
+    // Nothing changed: no snapshot, all documents still held.
+    if (watch.last !== null || watch.docMap.size !== 10000) {
+      console.error("wrong reset: " + JSON.stringify(watch.last) + " " + watch.docMap.size);
+      process.exit(1);
+    }
     if (n >= warmUp) times.push(ms);
   }
 } else {
@@ -99,10 +119,10 @@ if (kind === "first") {
   for (let n = 1; n <= warmUp + iterations; n++) {
     const changed = task(42, "edit " + n, n);
     watch.last = null;
-    const start = process.hrtime.bigint();
+    const start = cpuMs();
     watch.onData(changed);
     watch.onData(consistent());
-    const ms = Number(process.hrtime.bigint() - start) / 1e6;
+    const ms = cpuMs() - start;
     check(watch, 1);
     if (n > warmUp) times.push(ms);
   }
