@@ -5,10 +5,11 @@
 // WholeDeliveryToTheTaskStore goes on to the task store and the tray's
 // counts, as a delivery to the open-tasks listener does in the app.
 //
-// The figures before the view learnt to update from what changed were taken
-// with the same data on this project's machines (RelWithDebInfo, at the
-// commit before the change); the bench prints now ÷ before. For a stable
-// figure count instructions of the delivery alone:
+// Beside each case, in the same run, the official Node client's watch takes
+// in the same documents as parsed listen messages (bench/node/watch-delivery.mjs)
+// and builds its query snapshot. Rounds alternate which goes first; each side
+// warms up, and the bench prints the median of the rounds' medians, ours ÷ Node.
+// For a stable figure of our side count instructions of the delivery alone:
 //   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*deliverOneChange*' bench_docdb_snapshot --benchmark_filter=OneChange
 // and divide the inclusive count by deliverOneChange's calls.
 #include "Clock.h"
@@ -19,26 +20,96 @@
 #include <core/Overlay.h>
 #include <core/QueryView.h>
 #include <core/RemoteDocuments.h>
+#include <remote/Serializer.h>
 #include <remote/WatchChangeAggregator.h>
+
+#include "DocDbBenchPeer.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 using namespace docdb;
+namespace v1 = google::firestore::v1;
 
 namespace {
 
 constexpr int kTarget = 2;
 
-// One delivery before the rework: filter, sort and diff of the whole result.
-// Ordered by doneAt: 40.4 ms, 221.3 M instructions; by path only: 88-100 ms,
-// 822.8 M instructions.
-constexpr double kBeforeOrderedMs = 40.4;
-constexpr double kBeforeByPathMs = 88.2;
+constexpr int kRounds = 4;
+
+// The Node client's median milliseconds per delivery for one case of
+// watch-delivery.mjs, or a negative number (said on stderr) when it failed.
+double nodeMedianMs(const char *which, int iterations)
+{
+    QObject owner;
+    QProcess *process = node(QString(), QStringLiteral("watch-delivery.mjs"),
+                             {QString::fromLatin1(which), QString::number(iterations)}, &owner);
+    if (!process->waitForFinished(600000) || process->exitCode() != 0) {
+        std::fprintf(stderr, "the Node client's watch-delivery.mjs %s failed\n", which);
+        return -1;
+    }
+    return QJsonDocument::fromJson(process->readAllStandardOutput()).object().value("medianMs").toDouble(-1);
+}
+
+// Rounds of ours and the Node client's, alternating which goes first; the
+// median of each side's round medians, and ours ÷ Node, go into the counters.
+template<typename Ours>
+bool alternated(benchmark::State &state, const char *label, const char *which, int iterations, Ours ours)
+{
+    QList<double> mine, theirs;
+    for (int round = 0; round < kRounds; ++round) {
+        if (round % 2)
+            theirs << nodeMedianMs(which, iterations);
+        mine << ours();
+        if (round % 2 == 0)
+            theirs << nodeMedianMs(which, iterations);
+        if (theirs.last() < 0 || mine.last() < 0) {
+            state.SkipWithError("a side of the comparison failed");
+            return false;
+        }
+    }
+    const double a = median(mine), b = median(theirs);
+    state.counters["ours_ms"] = a;
+    state.counters["node_ms"] = b;
+    state.counters["ratio"] = a / b;
+    std::printf("%s: ours %.3f ms, Node client %.3f ms, ours / Node %.3f (median of %d alternated rounds)\n",
+                label, a, b, a / b, kRounds);
+    return true;
+}
+
+// This thread's CPU time: the machine is shared, so wall time would count
+// the other processes' turns.
+double cpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// The median of a call's CPU milliseconds over runs after a tenth as many
+// warm-up calls; negative when a call says its result was wrong.
+template<typename Call>
+double medianMs(int runs, Call call)
+{
+    QList<double> times;
+    for (int n = -std::max(1, runs / 10); n < runs; ++n) {
+        const double start = cpuMs();
+        if (!call())
+            return -1;
+        const double ms = cpuMs() - start;
+        if (n >= 0)
+            times << ms;
+    }
+    return median(times);
+}
 
 DocumentSnapshot task(int i, const QString &text)
 {
@@ -68,6 +139,16 @@ DocumentSnapshot openTask(int i, const QString &text)
     if (i % 7 == 0)
         doc.data.insert("todayDate", DateISO::today());
     return doc;
+}
+
+template<typename Make>
+std::vector<DocumentSnapshot> documents(Make make)
+{
+    std::vector<DocumentSnapshot> all;
+    all.reserve(10000);
+    for (int i = 0; i < 10000; ++i)
+        all.push_back(make(i, QStringLiteral("Task number %1").arg(i)));
+    return all;
 }
 
 model::QueryShape openTasks()
@@ -122,11 +203,10 @@ struct Listened
         return view.apply(changes, false);
     }
 
-    template<typename Make = DocumentSnapshot (*)(int, const QString &)>
-    std::optional<QuerySnapshot> firstView(int count, Make make = &task)
+    std::optional<QuerySnapshot> firstView(const std::vector<DocumentSnapshot> &documents)
     {
-        for (int i = 0; i < count; ++i)
-            send(make(i, QStringLiteral("Task number %1").arg(i)));
+        for (const DocumentSnapshot &doc : documents)
+            send(doc);
         aggregator.handle(remote::WatchTargetChange{remote::WatchTargetChange::State::Current, {kTarget}, "t", {}, 0, {}});
         return consistent();
     }
@@ -187,85 +267,137 @@ __attribute__((noinline)) void deliverToTheStore(Delivered &delivered, const Doc
         delivered.store.applyOpenSnapshot(Result<QuerySnapshot>(*std::move(snapshot)));
 }
 
-// One whole delivery before the store kept its records and counts, with the
-// same data on this project's machines (RelWithDebInfo, at the commit before
-// the change): 503 ms, 1,111.7 M instructions (callgrind, as above, toggled
-// on '*deliverToTheStore*'). The tray's reads were the lists' sizes, three
-// passes for each announcement (the open list, then loaded), and every record
-// was read anew.
-constexpr double kBeforeWholeMs = 503;
-
+// Our side goes on to the task store and the tray's counts; the Node
+// client's side is its listener's snapshot of the same query alone.
 static void WholeDeliveryToTheTaskStore(benchmark::State &state)
 {
     Clock::set(QDateTime(QDate(2026, 3, 11), QTime(15, 30)));
-    Delivered delivered;
-    if (std::optional<QuerySnapshot> first = delivered.listened.firstView(10000, &openTask))
-        delivered.store.applyOpenSnapshot(Result<QuerySnapshot>(*std::move(first)));
-    const int expectedOverdue = delivered.tray.symbolOverdue;
-    std::vector<double> times;
-    qint64 n = 0;
     for (auto _ : state) {
-        // The same task retitled: nothing moves between buckets.
-        const DocumentSnapshot changed = openTask(42, QStringLiteral("edit %1").arg(++n));
-        const int refreshes = delivered.tray.refreshes;
-        const auto start = std::chrono::steady_clock::now();
-        deliverToTheStore(delivered, changed);
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        if (delivered.store.open().size() != 10000 || delivered.tray.refreshes == refreshes
-            || delivered.tray.symbolOverdue != expectedOverdue || delivered.store.open()[0].id.isEmpty())
-            state.SkipWithError("wrong delivery");
+        Delivered delivered;
+        if (std::optional<QuerySnapshot> first = delivered.listened.firstView(documents(&openTask)))
+            delivered.store.applyOpenSnapshot(Result<QuerySnapshot>(*std::move(first)));
+        const int expectedOverdue = delivered.tray.symbolOverdue;
+        qint64 n = 0;
+        alternated(state, "one changed task in a 10,000-task open list, view + store + tray counts (Node: its listener's snapshot alone)", "open", 200, [&] {
+            return medianMs(200, [&] {
+                // The same task retitled: nothing moves between buckets.
+                const DocumentSnapshot changed = openTask(42, QStringLiteral("edit %1").arg(++n));
+                const int refreshes = delivered.tray.refreshes;
+                deliverToTheStore(delivered, changed);
+                return delivered.store.open().size() == 10000 && delivered.tray.refreshes != refreshes
+                    && delivered.tray.symbolOverdue == expectedOverdue && !delivered.store.open()[0].id.isEmpty();
+            });
+        });
     }
     Clock::reset();
-    std::sort(times.begin(), times.end());
-    const double median = times[times.size() / 2];
-    state.counters["median_ms"] = median;
-    state.counters["budget_ratio"] = median / 10.0;
-    state.counters["ratio"] = median / kBeforeWholeMs;
-    std::printf("one changed task in a 10,000-task open list, view + store + tray counts: %.3f ms, "
-                "%d overdue; ratio to the 10 ms budget %.3f",
-                median, expectedOverdue, median / 10.0);
-    std::printf(", before %.0f ms, ratio %.4f\n", kBeforeWholeMs, median / kBeforeWholeMs);
 }
-BENCHMARK(WholeDeliveryToTheTaskStore)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(WholeDeliveryToTheTaskStore)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 static void FirstSnapshotOfTenThousand(benchmark::State &state)
 {
+    const std::vector<DocumentSnapshot> all = documents(&task);
     for (auto _ : state) {
-        Listened listened(true);
-        std::optional<QuerySnapshot> snapshot = listened.firstView(10000);
-        if (!snapshot || snapshot->documents.size() != 10000)
-            state.SkipWithError("wrong snapshot");
-        benchmark::DoNotOptimize(snapshot);
+        alternated(state, "first view of a listened 10,000-document query ordered by doneAt", "first", 5, [&] {
+            return medianMs(5, [&] {
+                Listened listened(true);
+                const std::optional<QuerySnapshot> snapshot = listened.firstView(all);
+                return snapshot && snapshot->documents.size() == 10000;
+            });
+        });
     }
 }
-BENCHMARK(FirstSnapshotOfTenThousand)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(FirstSnapshotOfTenThousand)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 static void OneChangeInTenThousand(benchmark::State &state)
 {
     const bool ordered = state.range(0) != 0;
-    Listened listened(ordered);
-    listened.firstView(10000);
-    std::vector<double> times;
-    qint64 n = 0;
     for (auto _ : state) {
-        const DocumentSnapshot changed = task(42, QStringLiteral("edit %1").arg(++n));
-        const auto start = std::chrono::steady_clock::now();
-        std::optional<QuerySnapshot> snapshot = deliverOneChange(listened, changed);
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        if (!snapshot || snapshot->changes.size() != 1 || snapshot->documents.size() != 10000)
-            state.SkipWithError("wrong change");
-        benchmark::DoNotOptimize(snapshot);
+        Listened listened(ordered);
+        listened.firstView(documents(&task));
+        qint64 n = 0;
+        alternated(state,
+                   ordered ? "one changed document in a listened 10,000-document query (ordered by doneAt)"
+                           : "one changed document in a listened 10,000-document query (by path)",
+                   ordered ? "ordered" : "bypath", 500, [&] {
+                       return medianMs(500, [&] {
+                           const DocumentSnapshot changed = task(42, QStringLiteral("edit %1").arg(++n));
+                           const std::optional<QuerySnapshot> snapshot = deliverOneChange(listened, changed);
+                           return snapshot && snapshot->changes.size() == 1 && snapshot->documents.size() == 10000;
+                       });
+                   });
     }
-    std::sort(times.begin(), times.end());
-    const double median = times[times.size() / 2];
-    const double before = ordered ? kBeforeOrderedMs : kBeforeByPathMs;
-    state.counters["median_ms"] = median;
-    state.counters["before_ms"] = before;
-    state.counters["ratio"] = median / before;
-    std::printf("one changed document in a listened 10,000-document query (%s): %.3f ms, before %.1f ms, ratio %.4f\n",
-                ordered ? "ordered by doneAt" : "by path", median, before, median / before);
 }
-// Fixed iterations: one run each, so the figures print once and callgrind can divide.
-BENCHMARK(OneChangeInTenThousand)->Arg(1)->Arg(0)->Iterations(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(OneChangeInTenThousand)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+static const QString kRoot = QStringLiteral("projects/demo-bench/databases/(default)/documents");
+
+// The listen messages of a reset that sends every document again as it is.
+static std::vector<v1::ListenResponse> resent(const std::vector<DocumentSnapshot> &documents)
+{
+    const remote::Serializer serializer(kRoot);
+    std::vector<v1::ListenResponse> messages(documents.size());
+    for (size_t i = 0; i < documents.size(); ++i) {
+        const DocumentSnapshot &doc = documents[i];
+        v1::DocumentChange *change = messages[i].mutable_document_change();
+        v1::Document *proto = change->mutable_document();
+        proto->set_name((kRoot + "/" + doc.path).toStdString());
+        for (auto it = doc.data.begin(); it != doc.data.end(); ++it)
+            serializer.encodeValue(it.value(), &(*proto->mutable_fields())[it.key().toStdString()]);
+        proto->mutable_update_time()->set_seconds(doc.updateTime.seconds);
+        proto->mutable_create_time()->set_seconds(doc.updateTime.seconds);
+        change->add_target_ids(kTarget);
+    }
+    return messages;
+}
+
+// A reset of the listened query whose 10,000 documents all come again
+// unchanged, from messages gRPC has parsed: each compared with the held copy,
+// gathered, and the view left alone. The parse itself is printed apart.
+static void ResetOfTenThousandUnchanged(benchmark::State &state)
+{
+    std::vector<DocumentSnapshot> all = documents(&task);
+    for (size_t i = 0; i < all.size(); ++i)
+        all[i].updateTime = Timestamp{1765000000, 0};
+    const std::vector<v1::ListenResponse> messages = resent(all);
+    const remote::Serializer serializer(kRoot);
+    for (auto _ : state) {
+        Listened listened(true);
+        listened.firstView(all);
+        const remote::Serializer::KnownDocument known = [&](const QString &path) { return listened.remote.find(path); };
+        alternated(state, "reset of a listened 10,000-document query, every document unchanged", "reset", 20, [&] {
+            return medianMs(20, [&] {
+                listened.aggregator.handle(remote::WatchTargetChange{remote::WatchTargetChange::State::Reset,
+                                                                     {kTarget}, {}, {}, 0, {}});
+                qsizetype unchanged = 0;
+                for (const v1::ListenResponse &message : messages) {
+                    std::optional<remote::WatchChange> change = serializer.decodeWatchChange(message, known);
+                    auto *document = change ? std::get_if<remote::WatchDocumentChange>(&*change) : nullptr;
+                    if (!document)
+                        return false;
+                    unchanged += document->unchanged;
+                    listened.aggregator.handle(*document);
+                }
+                listened.aggregator.handle(remote::WatchTargetChange{remote::WatchTargetChange::State::Current,
+                                                                     {kTarget}, "t", {}, 0, {}});
+                const std::optional<QuerySnapshot> snapshot = listened.consistent();
+                return unchanged == 10000 && (!snapshot || snapshot->changes.isEmpty())
+                    && listened.remote.find(all[42].path) != nullptr;
+            });
+        });
+        std::vector<std::string> wire;
+        for (const v1::ListenResponse &message : messages)
+            wire.push_back(message.SerializeAsString());
+        const double parse = medianMs(20, [&] {
+            v1::ListenResponse message;
+            for (const std::string &bytes : wire)
+                if (!message.ParseFromString(bytes))
+                    return false;
+            return true;
+        });
+        state.counters["parse_ms"] = parse;
+        std::printf("  and parsing its 10,000 messages from the wire (gRPC's threads in the app): %.3f ms\n", parse);
+    }
+}
+BENCHMARK(ResetOfTenThousandUnchanged)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -139,6 +139,11 @@ RemoteEvent WatchChangeAggregator::createRemoteEvent(Timestamp readTime)
         change.resumeToken = target.resumeToken;
         change.current = target.becameCurrent;
         change.reset = target.reset;
+        // A reset brings every document again: size the sets once, not by
+        // growing through 10,000 inserts.
+        change.updatedDocuments.reserve(target.documents.size());
+        event.documentUpdates.reserve(event.documentUpdates.size() + target.documents.size());
+        event.unchangedDocuments.reserve(event.unchangedDocuments.size() + target.documents.size());
         for (auto doc = target.documents.cbegin(); doc != target.documents.cend(); ++doc) {
             if (!doc->document) {
                 change.removedDocuments.insert(doc.key());
