@@ -12,6 +12,9 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
+
+#include <malloc.h>
 
 namespace {
 // How long the first window waits for a tray host that does not draw the icon.
@@ -20,6 +23,13 @@ constexpr int firstPaintCapMs = 1000;
 
 int main(int argc, char **argv)
 {
+    // Listen results are parsed on gRPC's threads and freed on this one. With
+    // glibc's default of an arena per thread, each arena keeps the high-water
+    // mark of the largest result it parsed (a reset of every task), so
+    // resident memory settles tens of MB above what is in use. Two arenas
+    // keep that in check; MALLOC_ARENA_MAX set by hand still wins.
+    if (!std::getenv("MALLOC_ARENA_MAX"))
+        mallopt(M_ARENA_MAX, 2);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Mirvon"));
     QApplication::setOrganizationName(QStringLiteral("Mirvon"));
