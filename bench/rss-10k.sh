@@ -82,18 +82,7 @@ ACCOUNT="$account" node -e '
     idToken: a.idToken, refreshToken: a.refreshToken, expiresAt: expires }));' >"$data_home/Mirvon/session.json"
 
 config_home="$scratch/config"
-mkdir -p "$config_home/mirvon"
-cat >"$config_home/mirvon/mirvon-config.json" <<JSON
-{
-  "projectId": "$project",
-  "apiKey": "demo-key",
-  "bundleId": "$bundle",
-  "oauthClientId": null,
-  "identityUrl": "http://$auth/identitytoolkit.googleapis.com",
-  "secureTokenUrl": "http://$auth/securetoken.googleapis.com",
-  "firestoreEmulatorHost": "$firestore"
-}
-JSON
+"$here/scripts/emulator-config.sh" "$config_home" "$project" "$bundle" "$auth" "$firestore"
 
 display=$(cat "$scratch/desktop/display")
 bus=$(cat "$scratch/desktop/address")

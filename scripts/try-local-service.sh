@@ -134,21 +134,8 @@ const day = (offset) => {
 })().catch((error) => { console.error(error.message || error); process.exit(1); });
 JS
 
-# null, not empty: the built-in configuration names a client id, and any value
-# of it offers Google sign-in, which the emulator cannot serve.
 config_home="$scratch/config"
-mkdir -p "$config_home/mirvon"
-cat >"$config_home/mirvon/mirvon-config.json" <<JSON
-{
-  "projectId": "$project",
-  "apiKey": "demo-key",
-  "bundleId": "$bundle",
-  "oauthClientId": null,
-  "identityUrl": "http://$auth/identitytoolkit.googleapis.com",
-  "secureTokenUrl": "http://$auth/securetoken.googleapis.com",
-  "firestoreEmulatorHost": "$firestore"
-}
-JSON
+"$here/scripts/emulator-config.sh" "$config_home" "$project" "$bundle" "$auth" "$firestore"
 
 forget_session
 cat <<EOF

@@ -3,7 +3,7 @@
 #include "DateISO.h"
 #include "Icons.h"
 #include "Motion.h"
-#include "Painting.h"
+#include "SectionCard.h"
 #include "SectionTab.h"
 #include "TagGroupHeading.h"
 #include "TaskCommands.h"
@@ -28,7 +28,6 @@ constexpr int dividerIndent = 40;
 constexpr int shadowSpace = 2;
 // More rows than this coming at once show at once.
 constexpr int fewRows = 3;
-constexpr int roundedCardCorners = Painting::topRight | Painting::bottomRight | Painting::bottomLeft;
 
 enum Curve { hoverCurve, checkCurve, listCurve };
 
@@ -407,8 +406,7 @@ void TaskItemView::paintEvent(QPaintEvent *event)
         p.save();
         p.setOpacity(value(QStringLiteral("group"), group));
         p.setRenderHint(QPainter::Antialiasing);
-        Painting::cardShadow(p, card, Theme::radius, roundedCardCorners);
-        Painting::fillAndStroke(p, card, Theme::radius, roundedCardCorners, Theme::surface(), Theme::border());
+        SectionCard::paintCard(p, card);
         p.restore();
     }
     const QString today = DateISO::today();

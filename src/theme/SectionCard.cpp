@@ -21,10 +21,14 @@ SectionCard::SectionCard(QWidget *parent) : QWidget(parent), rows_(new QVBoxLayo
 
 void SectionCard::addRow(QWidget *row) { rows_->addWidget(row); }
 
+void SectionCard::paintCard(QPainter &painter, const QRectF &card)
+{
+    Painting::cardShadow(painter, card, Theme::radius, roundedCorners);
+    Painting::fillAndStroke(painter, card, Theme::radius, roundedCorners, Theme::surface(), Theme::border());
+}
+
 void SectionCard::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    const QRectF card = QRectF(rect()).adjusted(0, 0, 0, -shadowSpace);
-    Painting::cardShadow(p, card, Theme::radius, roundedCorners);
-    Painting::fillAndStroke(p, card, Theme::radius, roundedCorners, Theme::surface(), Theme::border());
+    paintCard(p, QRectF(rect()).adjusted(0, 0, 0, -shadowSpace));
 }

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QPainter;
+class QRectF;
 class QVBoxLayout;
 
 // The body of a list section below its tab: a full-width surface card with a
@@ -13,6 +15,10 @@ class SectionCard : public QWidget
 
 public:
     explicit SectionCard(QWidget *parent = nullptr);
+
+    // Draws the card's face (shadow, surface, border) in `card`; painted
+    // lists draw their sections' cards with it too.
+    static void paintCard(QPainter &painter, const QRectF &card);
 
     QVBoxLayout *rows() const { return rows_; }
     void addRow(QWidget *row);
