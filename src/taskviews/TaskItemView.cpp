@@ -203,7 +203,11 @@ void TaskItemView::relayout() const
 
 int TaskItemView::contentHeight() const
 {
-    relayout();
+    // A hidden view keeps its last height: before its first layout it has a
+    // width it will not be shown at, and measuring every row there would be
+    // thrown away. Showing asks the layout again (showEvent).
+    if (isVisible())
+        relayout();
     return total_;
 }
 
@@ -353,6 +357,12 @@ QSize TaskItemView::minimumSizeHint() const { return {0, contentHeight()}; }
 void TaskItemView::updateGeometries()
 {
     // No scroll bars to set up: the host scrolls.
+}
+
+void TaskItemView::showEvent(QShowEvent *event)
+{
+    QAbstractItemView::showEvent(event);
+    updateGeometry();
 }
 
 void TaskItemView::resizeEvent(QResizeEvent *event)
