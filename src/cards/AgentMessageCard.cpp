@@ -268,6 +268,13 @@ void AgentMessageCard::cancelReply()
     LayoutChain::refresh(buttons_);
 }
 
+void AgentMessageCard::resetReply()
+{
+    if (replying_)
+        cancelReply();
+    field_->clear();
+}
+
 QString AgentMessageCard::senderLine() const
 {
     QString line = message_.from;

@@ -49,6 +49,8 @@ public:
     void send();
     // Escape: closes the field and keeps the draft for the next Reply.
     void cancelReply();
+    // Closes the field and drops the draft, as a new card has it.
+    void resetReply();
 
     // The upper-cased header line, e.g. "BRAIN · 25M AGO", worked out from
     // the current time.

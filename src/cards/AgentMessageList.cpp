@@ -63,6 +63,12 @@ QList<AgentMessageCard *> AgentMessageList::cards() const
     return result;
 }
 
+void AgentMessageList::resetReplies()
+{
+    for (AgentMessageCard *card : cards())
+        card->resetReply();
+}
+
 bool AgentMessageList::event(QEvent *event)
 {
     if (event->type() == QEvent::ParentChange)

@@ -35,6 +35,8 @@ public:
     AgentMessageCard *card(const QString &messageId) const;
     QList<AgentMessageCard *> cards() const;
     AgentMessageActions *actions() const { return actions_; }
+    // Every card's reply field closed and emptied.
+    void resetReplies();
 
 Q_SIGNALS:
     // The shown messages changed (hosts that show "N more" follow this).

@@ -124,15 +124,6 @@ DayPlanCard::DayPlanCard(AuthService *auth, CheckInFactory checkIn, QWidget *par
     m_clock->setObjectName(QStringLiteral("clock"));
     m_clock->setParent(this);
 
-    m_popover = new PopoverWindow(m_button);
-    connect(m_popover, &PopoverWindow::dismissed, this, [this] {
-        // The content goes with the popover; the next open builds it afresh.
-        if (m_popoverContent) {
-            m_popoverContent->setParent(nullptr);
-            m_popoverContent->deleteLater();
-            m_popoverContent = nullptr;
-        }
-    });
     connect(m_button, &QAbstractButton::clicked, this, &DayPlanCard::toggleDraft);
     // The clock, greeting and symbol move on at each new minute.
     m_minute = new QTimer(this);
@@ -217,7 +208,13 @@ QString DayPlanCard::buttonText() const { return m_buttonText->text(); }
 
 bool DayPlanCard::isDraftOpen() const
 {
-    return m_popover->isVisible();
+    return m_popover && m_popover->isVisible();
+}
+
+void DayPlanCard::closeDraft()
+{
+    if (isDraftOpen())
+        m_popover->close();
 }
 
 void DayPlanCard::toggleDraft()
@@ -225,6 +222,17 @@ void DayPlanCard::toggleDraft()
     if (isDraftOpen()) {
         m_popover->close();
         return;
+    }
+    if (!m_popover) {
+        m_popover = new PopoverWindow(m_button);
+        connect(m_popover, &PopoverWindow::dismissed, this, [this] {
+            // The content goes with the popover; the next open builds it afresh.
+            if (m_popoverContent) {
+                m_popoverContent->setParent(nullptr);
+                m_popoverContent->deleteLater();
+                m_popoverContent = nullptr;
+            }
+        });
     }
     m_popoverContent = new MirvonPopover(m_draft, m_checkIn ? m_checkIn() : nullptr);
     m_popover->content()->addWidget(m_popoverContent);

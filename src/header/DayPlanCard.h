@@ -46,6 +46,7 @@ public:
     void refresh();
 
     void toggleDraft();
+    void closeDraft();
     bool isDraftOpen() const;
     // The open popover's content; null while closed.
     MirvonPopover *draftPopover() const { return m_popoverContent; }
@@ -83,7 +84,8 @@ private:
     HandButton *m_button;
     QLabel *m_buttonText;
     QLabel *m_clock;
-    PopoverWindow *m_popover;
+    // Made on the first open.
+    PopoverWindow *m_popover = nullptr;
     MirvonPopover *m_popoverContent = nullptr;
     QTimer *m_minute = nullptr;
 };

@@ -98,6 +98,12 @@ Composer::Composer(const QString &placeholder, OnAdd onAdd, UIState *ui, QWidget
         });
 }
 
+void Composer::reset()
+{
+    field_->clear();
+    pop_->resetFlag(false);
+}
+
 QString Composer::hint(const QString &text)
 {
     const QuickAddParser::Result parsed = QuickAddParser::parse(text);

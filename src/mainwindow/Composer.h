@@ -32,6 +32,8 @@ public:
     static QString hint(const QString &text);
 
     void submit();
+    // Empties the field and drops a pending flash, as a new composer is.
+    void reset();
 
     QLineEdit *field() const { return field_; }
     QLabel *hintLabel() const { return hint_; }

@@ -265,17 +265,26 @@ void TaskPage::refreshCounts()
 void TaskPage::refreshHeadGroup()
 {
     const bool wanted = model_->view() != MainWindow::ListView::completed && !model_->isSearching();
-    if (wanted == (head_ != nullptr))
+    if (!head_) {
+        if (!wanted)
+            return;
+        buildHeadGroup();
+    }
+    if (wanted == !head_->isHidden())
         return;
     if (!wanted) {
-        // Removed, not hidden: its state goes with it.
-        delete head_;
-        head_ = nullptr;
-        messages_ = nullptr;
-        composer_ = nullptr;
-        dayPlan_ = nullptr;
-        return;
+        // Kept while hidden, so coming back costs nothing; it comes back as a
+        // fresh one would: nothing typed, no draft or reply open.
+        composer_->reset();
+        dayPlan_->closeDraft();
+        if (messages_)
+            messages_->resetReplies();
     }
+    head_->setVisible(wanted);
+}
+
+void TaskPage::buildHeadGroup()
+{
     head_ = new QWidget;
     auto *box = new QVBoxLayout(head_);
     box->setContentsMargins(0, 0, 0, 0);

@@ -45,8 +45,8 @@ public:
     QLabel *quarterLabel() const { return quarter_; }
     HandButton *draftButton() const { return draftButton_; }
     SearchField *searchField() const { return search_; }
-    // The head group while it exists (removed in the completed view and
-    // while searching).
+    // The head group, hidden in the completed view and while searching; null
+    // until it is first wanted. Its widgets live as long as the page.
     QWidget *headGroup() const { return head_; }
     // The open agent messages, in the head group while the scope is "mine".
     AgentMessageList *messages() const { return messages_; }
@@ -66,6 +66,7 @@ private:
     void buildScopeControl();
     void refreshCounts();
     void refreshHeadGroup();
+    void buildHeadGroup();
     void scrollToSelection();
     void showDraftPopover(bool open);
 

@@ -11,8 +11,11 @@
 #include "InlineAdd.h"
 #include "MainWindowView.h"
 #include "NoOrgView.h"
+#include "AgentMessageCard.h"
 #include "AgentMessageList.h"
+#include "DayPlanCard.h"
 #include "Pictures.h"
+#include "ReplyField.h"
 #include "SectionCard.h"
 #include "SectionTab.h"
 #include "Segmented.h"
@@ -33,6 +36,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -224,24 +229,70 @@ TEST_F(MainWindowViewTest, HeaderRowsCountOpenAndDoneTasks)
     EXPECT_EQ(TaskPage::quarterText(2, 2026, 3, 1), "Q2 2026 \u00B7 1/4 done");
 }
 
-TEST_F(MainWindowViewTest, HeadGroupIsRemovedInTheCompletedViewAndWhileSearching)
+struct AwayCase
 {
-    ASSERT_NE(page()->headGroup(), nullptr);
-    EXPECT_NE(page()->messages(), nullptr);
-    EXPECT_NE(page()->dayPlanCard(), nullptr);
+    const char *name;
+    std::function<void(MainWindow &)> leave, back;
+    QList<MTask> openWhileAway; // delivered while the head group is hidden
+    QString summaryAfter;
+};
+
+// The head group is hidden, not removed: the same widgets come back, showing
+// what changed meanwhile, with nothing typed and no reply open, as new ones
+// would be.
+TEST_F(MainWindowViewTest, HeadGroupIsKeptHiddenInTheCompletedViewAndWhileSearching)
+{
+    window->show();
+    const QList<MTask> open = sampleOpen();
+    const AwayCase cases[] = {
+        {"completed view and back", [](MainWindow &m) { m.setView(MainWindow::ListView::completed); },
+         [](MainWindow &m) { m.setView(MainWindow::ListView::dates); }, {open[2], open[3]},
+         "2 open, nothing due today"},
+        {"search and cleared", [](MainWindow &m) { m.setQuery(QStringLiteral("deck")); },
+         [](MainWindow &m) { m.setQuery(QString()); }, open, "4 open, 2 due today"},
+    };
+    QPointer<QWidget> head = page()->headGroup();
+    ASSERT_NE(head, nullptr);
+    QPointer<AgentMessageList> messages = page()->messages();
+    QPointer<DayPlanCard> dayPlan = page()->dayPlanCard();
     QPointer<Composer> composer = page()->composer();
-    composer->field()->setText(QStringLiteral("half typed"));
-    window->model()->setView(MainWindow::ListView::completed);
-    EXPECT_EQ(page()->headGroup(), nullptr);
-    EXPECT_TRUE(composer.isNull()) << "removed, not hidden";
-    window->model()->setView(MainWindow::ListView::tags);
-    ASSERT_NE(page()->composer(), nullptr);
-    EXPECT_EQ(page()->composer()->field()->text(), "");
+    ASSERT_TRUE(messages && dayPlan && composer);
+    EXPECT_EQ(dayPlan->summaryText(), "4 open, 2 due today");
+    for (const AwayCase &c : cases) {
+        composer->field()->setText(QStringLiteral("half typed"));
+        if (AgentMessageCard *card = messages->card(QStringLiteral("m1"))) {
+            card->startReply();
+            card->replyField()->setPlainText(QStringLiteral("half a reply"));
+        }
+        c.leave(*window->model());
+        settle();
+        EXPECT_FALSE(head->isVisible()) << c.name;
+        feed(shell.tasks, c.openWhileAway, sampleDone());
+        shell.inbox.loadMock();
+        c.back(*window->model());
+        settle();
+        ASSERT_TRUE(head && messages && dayPlan && composer) << c.name;
+        EXPECT_EQ(page()->headGroup(), head.data()) << c.name;
+        EXPECT_EQ(page()->dayPlanCard(), dayPlan.data()) << c.name;
+        EXPECT_EQ(page()->composer(), composer.data()) << c.name;
+        EXPECT_EQ(page()->messages(), messages.data()) << c.name;
+        EXPECT_TRUE(head->isVisible()) << c.name;
+        EXPECT_EQ(dayPlan->summaryText(), c.summaryAfter) << c.name;
+        EXPECT_EQ(page()->scopeControl()->options().at(0).label,
+                  QStringLiteral("Mine (%1)").arg(c.openWhileAway.size())) << c.name;
+        EXPECT_EQ(composer->field()->text(), "") << c.name;
+        ASSERT_EQ(messages->visibleMessages().size(), 1) << c.name;
+        AgentMessageCard *card = messages->card(QStringLiteral("m1"));
+        ASSERT_NE(card, nullptr) << c.name;
+        EXPECT_TRUE(card->isVisible()) << c.name;
+        EXPECT_FALSE(card->replying()) << c.name;
+        EXPECT_EQ(card->draft(), "") << c.name;
+    }
 
     window->model()->setQuery(QStringLiteral("  \t"));
-    EXPECT_NE(page()->headGroup(), nullptr) << "blanks are no search";
+    EXPECT_TRUE(head->isVisible()) << "blanks are no search";
     window->model()->setQuery(QStringLiteral("deck"));
-    EXPECT_EQ(page()->headGroup(), nullptr);
+    EXPECT_FALSE(head->isVisible());
     EXPECT_EQ(drawn(*list()), QStringList{"Results (1): b"});
     EXPECT_FALSE(hasAddRow(*list(), "results"));
 }
