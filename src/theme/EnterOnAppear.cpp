@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QPointer>
+#include <QWindow>
 #include <QWidget>
 
 EnterOnAppear *EnterOnAppear::attach(QWidget *widget, int delayMs, qreal rise)
@@ -31,7 +32,11 @@ bool EnterOnAppear::eventFilter(QObject *watched, QEvent *event)
 void EnterOnAppear::start()
 {
     shown_ = true;
-    if (ReduceMotion::isOn())
+    // Shown with its window, the widget is there in the window's first frame
+    // like everything around it: only one that appears in a window already
+    // on screen enters.
+    const QWindow *window = widget_->window()->windowHandle();
+    if (ReduceMotion::isOn() || !window || !window->isExposed())
         return;
     auto *effect = new TransitionEffect;
     effect->setOpacity(0);
