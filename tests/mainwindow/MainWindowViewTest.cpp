@@ -266,6 +266,7 @@ TEST_F(MainWindowViewTest, HeadGroupIsKeptHiddenInTheCompletedViewAndWhileSearch
         }
         c.leave(*window->model());
         settle();
+        ASSERT_TRUE(head && messages && dayPlan && composer) << c.name << ": hidden, not removed";
         EXPECT_FALSE(head->isVisible()) << c.name;
         feed(shell.tasks, c.openWhileAway, sampleDone());
         shell.inbox.loadMock();
