@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QPainter>
+#include <QPixmapCache>
 
 #include <array>
 #include <cmath>
@@ -31,6 +32,55 @@ constexpr int extraLineSpacing = 3;
 constexpr qsizetype chipText = 256;
 
 QString text(const char *source) { return QCoreApplication::translate("TaskRow", source); }
+
+// Draws a piece that many rows show alike (a due date's or a tag's chip, a
+// meta bit, the box at rest) from a pixmap kept in QPixmapCache, so a page
+// of rows scrolled into view shapes and fills each piece once rather than
+// once per row. The pixmap is drawn at the piece's device position, its
+// fraction of a pixel included, so it matches drawing in place; a painter
+// that scales or turns draws in place.
+template <typename Draw>
+void drawCached(QPainter &p, const QRectF &r, QString key, Draw &&draw)
+{
+    const QTransform &t = p.transform();
+    if (t.type() > QTransform::TxTranslate || !p.device()) {
+        draw(p, r);
+        return;
+    }
+    constexpr int margin = 2; // antialiased edges
+    const qreal dpr = p.device()->devicePixelRatioF();
+    const QPointF at = t.map(r.topLeft()) * dpr;
+    const QPointF whole(std::floor(at.x()), std::floor(at.y()));
+    const QPointF fraction = (at - whole) / dpr;
+    const QSize size = (QSizeF(r.width() + 2 * margin + 1, r.height() + 2 * margin + 1) * dpr).toSize();
+    key += QStringLiteral("|%1x%2|%3|%4,%5")
+               .arg(r.width())
+               .arg(r.height())
+               .arg(dpr)
+               .arg(qRound(fraction.x() * 8))
+               .arg(qRound(fraction.y() * 8));
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = QPixmap(size);
+        pixmap.setDevicePixelRatio(dpr);
+        pixmap.fill(Qt::transparent);
+        QPainter piece(&pixmap);
+        piece.setRenderHints(p.renderHints());
+        piece.setFont(p.font());
+        piece.setPen(p.pen());
+        draw(piece, QRectF(QPointF(margin, margin) + fraction, r.size()));
+        piece.end();
+        QPixmapCache::insert(key, pixmap);
+    }
+    // Drawn untransformed at whole device pixels, where the piece's fraction
+    // was painted into the pixmap.
+    p.save();
+    p.resetTransform();
+    p.drawPixmap(QPointF(whole.x() / dpr - margin, whole.y() / dpr - margin), pixmap);
+    p.restore();
+}
+
+QString colorKey(const QColor &color) { return QString::number(color.rgba64(), 16); }
 
 int paddingY(bool compact) { return compact ? 7 : 10; }
 
@@ -315,7 +365,19 @@ void TaskRowPainter::paint(QPainter &p, const QRect &rect, const State &state, c
         p.drawPath(Painting::roundedRect(QRectF(0, 0, rect.width(), rect.height()), 6));
     }
 
-    TaskCheck::paintBox(p, g.check.center(), state.doneness, state.pop, state.checkHovered);
+    if (state.pop == 1 && (state.doneness == 0 || state.doneness == 1)) {
+        const QRectF frame(g.check.center() - QPointF(checkFrame / 2.0, checkFrame / 2.0), QSizeF(checkFrame, checkFrame));
+        drawCached(p, frame,
+                   QStringLiteral("row-box|%1|%2|%3")
+                       .arg(int(state.doneness))
+                       .arg(state.checkHovered)
+                       .arg(colorKey(TaskCheck::outlineColorFor(state.doneness, state.checkHovered))),
+                   [&](QPainter &piece, const QRectF &in) {
+                       TaskCheck::paintBox(piece, in.center(), state.doneness, 1, state.checkHovered);
+                   });
+    } else {
+        TaskCheck::paintBox(p, g.check.center(), state.doneness, state.pop, state.checkHovered);
+    }
 
     p.setPen(titleColor(task_.done));
     const int titleWidth = int(g.title.width());
@@ -338,15 +400,26 @@ void TaskRowPainter::paint(QPainter &p, const QRect &rect, const State &state, c
     for (qsizetype i = 0; i < g.items.size(); ++i) {
         const MetaItem &item = g.items[i];
         const QRectF &r = g.itemRects[i];
+        if (!r.intersects(exposed))
+            continue;
         switch (item.kind) {
         case MetaItem::Kind::due:
-            DueChip::paint(p, r, item.text, item.overdue);
+            drawCached(p, r,
+                       QStringLiteral("row-due|%1|%2|%3|%4|%5")
+                           .arg(item.text)
+                           .arg(item.overdue)
+                           .arg(colorKey(Theme::muted()), colorKey(Theme::border()), colorKey(SystemColor::red())),
+                       [&](QPainter &piece, const QRectF &in) { DueChip::paint(piece, in, item.text, item.overdue); });
             break;
         case MetaItem::Kind::tag:
-            TagChip::paint(p, r, item.text);
+            drawCached(p, r,
+                       QStringLiteral("row-tag|%1|%2|%3|%4")
+                           .arg(item.text, colorKey(Theme::surface()), colorKey(Theme::border()), colorKey(Theme::ink())),
+                       [&](QPainter &piece, const QRectF &in) { TagChip::paint(piece, in, item.text); });
             break;
         case MetaItem::Kind::bit:
-            MetaBit::paint(p, r, item.icon, item.text, item.tint);
+            drawCached(p, r, QStringLiteral("row-bit|%1|%2|%3").arg(item.icon, item.text, colorKey(item.tint)),
+                       [&](QPainter &piece, const QRectF &in) { MetaBit::paint(piece, in, item.icon, item.text, item.tint); });
             break;
         }
     }
