@@ -271,20 +271,26 @@ void TaskRowPainter::setTask(const MTask &task, const Options &options)
         title_.setFont(titleFont(options.compact));
         title_.setMaximumLines(options.compact ? 2 : fullTitleLines);
     }
+    if (task.text != task_.text || options.compact != options_.compact)
+        oneLine_.reset();
     title_.setText(task.text);
     task_ = task;
     options_ = options;
     geometryWidth_ = -1;
 }
 
+bool TaskRowPainter::quicklyFits(int width) const
+{
+    // Short plain text is measured by its characters' advances, with room
+    // for what shaping could add.
+    const qreal quick = task_.text.size() < 200 ? asciiWidth(task_.text, title_.font()) : -1;
+    return quick >= 0 && quick * 1.05 + 2 <= width;
+}
+
 int TaskRowPainter::titleHeight(int width) const
 {
-    // Most titles fit on one line: that needs a width, not a layout. Short
-    // plain text is measured by its characters' advances, with room for what
-    // shaping could add.
-    const qreal quick = task_.text.size() < 200 ? asciiWidth(task_.text, title_.font()) : -1;
-    if ((quick >= 0 && quick * 1.05 + 2 <= width)
-        || (!task_.text.contains(QLatin1Char('\n')) && title_.naturalWidth() <= width)) {
+    // Most titles fit on one line: that needs a width, not a layout.
+    if (quicklyFits(width) || (!task_.text.contains(QLatin1Char('\n')) && title_.naturalWidth() <= width)) {
         static const int small = int(std::ceil(QFontMetricsF(titleFont(true)).height()));
         static const int regular = int(std::ceil(QFontMetricsF(titleFont(false)).height()));
         return options_.compact ? small : regular;
@@ -310,6 +316,7 @@ const TaskRowPainter::Geometry &TaskRowPainter::geometry(int width, const QStrin
     const int textW = qMax(1, width - textX - padX - (buttons > 0 ? buttons + textGap : 0));
     const int titleH = titleHeight(textW);
     g.title = QRectF(textX, padY, textW, titleH);
+    g.titleOnOneLine = quicklyFits(textW);
     int textH = titleH;
     if (hasMeta(task_, options_.hideTag)) {
         g.items = metaItems(task_, options_.hideTag, today);
@@ -381,7 +388,24 @@ void TaskRowPainter::paint(QPainter &p, const QRect &rect, const State &state, c
 
     p.setPen(titleColor(task_.done));
     const int titleWidth = int(g.title.width());
-    if (g.title.intersects(exposed)) {
+    if (g.title.intersects(exposed) && g.titleOnOneLine) {
+        // Drawn as the one line it is: no line breaker, shaped once.
+        if (!oneLine_) {
+            oneLine_.emplace(task_.text);
+            oneLine_->setTextFormat(Qt::PlainText);
+            oneLine_->prepare(QTransform(), title_.font());
+        }
+        p.setFont(title_.font());
+        p.drawStaticText(g.title.topLeft(), *oneLine_);
+        if (task_.done) {
+            QColor strike = Theme::muted();
+            strike.setAlphaF(0.5f);
+            p.setPen(QPen(strike, 1));
+            const QFontMetricsF fm(title_.font());
+            const qreal mid = g.title.top() + fm.ascent() - fm.xHeight() / 2;
+            p.drawLine(QPointF(g.title.left(), mid), QPointF(g.title.left() + oneLine_->size().width(), mid));
+        }
+    } else if (g.title.intersects(exposed)) {
         title_.paint(p, g.title.topLeft(), titleWidth, exposed);
         if (task_.done) {
             QColor strike = Theme::muted();

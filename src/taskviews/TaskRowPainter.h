@@ -59,6 +59,7 @@ public:
     {
         QRectF check; // the box's 18-pixel square
         QRectF title;
+        bool titleOnOneLine = false; // the whole title fits its first line
         QList<MetaItem> items;
         QList<QRectF> itemRects;
         QRectF sun;   // empty when there is no such button
@@ -115,10 +116,14 @@ private:
     // The title's height at a width: one line without a layout when its
     // natural width fits.
     int titleHeight(int width) const;
+    // Whether short plain text fits a line by its characters' advances.
+    bool quicklyFits(int width) const;
 
     MTask task_;
     Options options_;
     TextClamp title_;
+    // The title shaped once for drawing, when it fits one line.
+    mutable std::optional<QStaticText> oneLine_;
     mutable Geometry geometry_;
     mutable int geometryWidth_ = -1;
     mutable QString geometryDay_;
