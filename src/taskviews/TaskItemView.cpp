@@ -415,9 +415,13 @@ int TaskItemView::addRowFrom(int row, bool next) const
     const int rows = model_ ? model_->rowCount() : 0;
     if (!next && row < 0)
         return -1;
-    for (int r = next ? row + 1 : row - 1; r >= 0 && r < rows; r += next ? 1 : -1)
-        if (model_->item(r).kind == TaskItem::Kind::addRow && !rowWidgets_.value(model_->item(r).key))
+    // A row whose field is open is passed: the field takes the focus itself.
+    for (int r = next ? row + 1 : row - 1; r >= 0 && r < rows; r += next ? 1 : -1) {
+        if (model_->item(r).kind != TaskItem::Kind::addRow)
+            continue;
+        if (const QWidget *editor = rowWidgets_.value(model_->item(r).key); !editor || editor->isHidden())
             return r;
+    }
     return -1;
 }
 
