@@ -164,19 +164,23 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
 
 } // namespace
 
-TaskItemAccessible::TaskItemAccessible(TaskItemView *view) : QAccessibleWidget(view, QAccessible::List) {}
+TaskItemAccessible::TaskItemAccessible(TaskItemView *view) : QAccessibleWidget(view, QAccessible::List)
+{
+    applied_ = QObject::connect(view, &TaskItemView::itemsApplied, view, [this] {
+        const TaskItemModel *model = this->view()->itemModel();
+        if (model && (model->lastChange().removed > 0 || model->lastChange().reset))
+            dropGoneRows();
+    });
+}
 
 TaskItemAccessible::~TaskItemAccessible()
 {
+    QObject::disconnect(applied_);
     for (QAccessible::Id id : std::as_const(rows_))
         QAccessible::deleteAccessibleInterface(id);
 }
 
-void TaskItemAccessible::install()
-{
-    // Qt keeps a factory once however often it is installed.
-    QAccessible::installFactory(factory);
-}
+void installTaskItemAccessible() { QAccessible::installFactory(factory); }
 
 TaskItemView *TaskItemAccessible::view() const { return static_cast<TaskItemView *>(widget()); }
 

@@ -13,15 +13,14 @@ class TaskItemView;
 // spacers between cards are blank and invisible. A row's interface is made
 // the first time it is asked for and kept with the row's key, so rows that
 // stay keep their interfaces through any change and rows never asked for
-// cost nothing.
+// cost nothing. The interfaces of rows that went are dropped once the
+// model's change is applied; rows coming, going and moving are told by
+// QAbstractItemView itself.
 class TaskItemAccessible : public QAccessibleWidget
 {
 public:
     explicit TaskItemAccessible(TaskItemView *view);
     ~TaskItemAccessible() override;
-
-    // Makes Qt build this interface for every TaskItemView (once).
-    static void install();
 
     int childCount() const override;
     QAccessibleInterface *child(int index) const override;
@@ -29,11 +28,15 @@ public:
     QAccessibleInterface *childAt(int x, int y) const override;
     QAccessibleInterface *focusChild() const override;
 
+private:
+    TaskItemView *view() const;
     // Drops the interfaces of rows that went.
     void dropGoneRows();
 
-private:
-    TaskItemView *view() const;
-
     mutable QHash<QString, QAccessible::Id> rows_; // by row key
+    QMetaObject::Connection applied_;
 };
+
+// Makes Qt build a TaskItemAccessible for every TaskItemView (a view calls
+// it when made; Qt keeps a factory once however often it is installed).
+void installTaskItemAccessible();

@@ -7,7 +7,6 @@
 #include "SectionCard.h"
 #include "SectionTab.h"
 #include "TagGroupHeading.h"
-#include "TaskItemAccessible.h"
 #include "TaskCommands.h"
 #include "TaskItemModel.h"
 #include "Theme.h"
@@ -23,6 +22,9 @@
 #include <QVariantAnimation>
 
 #include <algorithm>
+
+// Defined with the list's accessible interface (TaskItemAccessible).
+void installTaskItemAccessible();
 
 namespace {
 
@@ -99,7 +101,7 @@ TaskItemView::TaskItemView(TaskActions *actions, QWidget *parent) : QAbstractIte
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     setAttribute(Qt::WA_Hover);
-    TaskItemAccessible::install();
+    installTaskItemAccessible();
     addKey_ = new AddRowKey(viewport());
     addKey_->installEventFilter(this);
     connect(addKey_, &QAbstractButton::clicked, this, [this] { pressRow(addKeyRow_); });
@@ -144,12 +146,7 @@ void TaskItemView::setItemModel(TaskItemModel *model)
             for (auto it = heights_.begin(); it != heights_.end();)
                 it = model_->rowOf(it.key()) < 0 ? heights_.erase(it) : std::next(it);
         }
-        // Rows coming, going and moving are told by the base class; the
-        // interfaces of rows that went are dropped.
-        if (QAccessible::isActive() && (change.removed > 0 || change.reset)) {
-            if (auto *list = dynamic_cast<TaskItemAccessible *>(QAccessible::queryAccessibleInterface(this)))
-                list->dropGoneRows();
-        }
+        Q_EMIT itemsApplied();
     });
     invalidate();
 }
@@ -428,8 +425,8 @@ int TaskItemView::addRowFrom(int row, bool next) const
 void TaskItemView::keyAddRow(const QString &key, Qt::FocusReason reason)
 {
     addKeyRow_ = key;
-    placeAddKey();
     addKey_->show();
+    placeAddKey();
     addKey_->setFocus(reason);
     addKey_->update();
     // The host's scroll area scrolls the row into view, as it does for a
@@ -639,7 +636,15 @@ void TaskItemView::paintItem(QPainter &p, int row, const QRect &rect, const QStr
         break;
     }
     case TaskItem::Kind::heading:
-        TagGroupHeading::paint(p, rect, item.tag, item.count, Theme::ink());
+        TaskRowPainter::drawKept(p, rect,
+                                 QStringLiteral("row-heading|%1|%2|%3|%4")
+                                     .arg(item.tag.value_or(QString()))
+                                     .arg(item.tag.has_value())
+                                     .arg(item.count)
+                                     .arg(QString::number(Theme::ink().rgba64(), 16)),
+                                 [&](QPainter &piece, const QRectF &in) {
+                                     TagGroupHeading::paint(piece, in, item.tag, item.count, Theme::ink());
+                                 });
         break;
     case TaskItem::Kind::addRow: {
         drawDivider(p, rect.left(), rect.right() + 1, rect.top());

@@ -89,6 +89,12 @@ public:
     qreal value(const QString &channel, const QString &key) const;
 
     QRect visualRect(const QModelIndex &index) const override;
+
+Q_SIGNALS:
+    // After each change of the model is applied to the rows.
+    void itemsApplied();
+
+public:
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     QModelIndex indexAt(const QPoint &point) const override;
     QSize sizeHint() const override;

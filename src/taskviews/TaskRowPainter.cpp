@@ -33,53 +33,6 @@ constexpr qsizetype chipText = 256;
 
 QString text(const char *source) { return QCoreApplication::translate("TaskRow", source); }
 
-// Draws a piece that many rows show alike (a due date's or a tag's chip, a
-// meta bit, the box at rest) from a pixmap kept in QPixmapCache, so a page
-// of rows scrolled into view shapes and fills each piece once rather than
-// once per row. The pixmap is drawn at the piece's device position, its
-// fraction of a pixel included, so it matches drawing in place; a painter
-// that scales or turns draws in place.
-template <typename Draw>
-void drawCached(QPainter &p, const QRectF &r, QString key, Draw &&draw)
-{
-    const QTransform &t = p.transform();
-    if (t.type() > QTransform::TxTranslate || !p.device()) {
-        draw(p, r);
-        return;
-    }
-    constexpr int margin = 2; // antialiased edges
-    const qreal dpr = p.device()->devicePixelRatioF();
-    const QPointF at = t.map(r.topLeft()) * dpr;
-    const QPointF whole(std::floor(at.x()), std::floor(at.y()));
-    const QPointF fraction = (at - whole) / dpr;
-    const QSize size = (QSizeF(r.width() + 2 * margin + 1, r.height() + 2 * margin + 1) * dpr).toSize();
-    key += QStringLiteral("|%1x%2|%3|%4,%5")
-               .arg(r.width())
-               .arg(r.height())
-               .arg(dpr)
-               .arg(qRound(fraction.x() * 8))
-               .arg(qRound(fraction.y() * 8));
-    QPixmap pixmap;
-    if (!QPixmapCache::find(key, &pixmap)) {
-        pixmap = QPixmap(size);
-        pixmap.setDevicePixelRatio(dpr);
-        pixmap.fill(Qt::transparent);
-        QPainter piece(&pixmap);
-        piece.setRenderHints(p.renderHints());
-        piece.setFont(p.font());
-        piece.setPen(p.pen());
-        draw(piece, QRectF(QPointF(margin, margin) + fraction, r.size()));
-        piece.end();
-        QPixmapCache::insert(key, pixmap);
-    }
-    // Drawn untransformed at whole device pixels, where the piece's fraction
-    // was painted into the pixmap.
-    p.save();
-    p.resetTransform();
-    p.drawPixmap(QPointF(whole.x() / dpr - margin, whole.y() / dpr - margin), pixmap);
-    p.restore();
-}
-
 QString colorKey(const QColor &color) { return QString::number(color.rgba64(), 16); }
 
 int paddingY(bool compact) { return compact ? 7 : 10; }
@@ -350,6 +303,47 @@ const TaskRowPainter::Geometry &TaskRowPainter::geometry(int width, const QStrin
     return geometry_;
 }
 
+void TaskRowPainter::drawKept(QPainter &p, const QRectF &r, QString key,
+                              const std::function<void(QPainter &, const QRectF &)> &draw)
+{
+    const QTransform &t = p.transform();
+    if (t.type() > QTransform::TxTranslate || !p.device()) {
+        draw(p, r);
+        return;
+    }
+    constexpr int margin = 2; // antialiased edges
+    const qreal dpr = p.device()->devicePixelRatioF();
+    const QPointF at = t.map(r.topLeft()) * dpr;
+    const QPointF whole(std::floor(at.x()), std::floor(at.y()));
+    const QPointF fraction = (at - whole) / dpr;
+    const QSize size = (QSizeF(r.width() + 2 * margin + 1, r.height() + 2 * margin + 1) * dpr).toSize();
+    key += QStringLiteral("|%1x%2|%3|%4,%5")
+               .arg(r.width())
+               .arg(r.height())
+               .arg(dpr)
+               .arg(qRound(fraction.x() * 8))
+               .arg(qRound(fraction.y() * 8));
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = QPixmap(size);
+        pixmap.setDevicePixelRatio(dpr);
+        pixmap.fill(Qt::transparent);
+        QPainter piece(&pixmap);
+        piece.setRenderHints(p.renderHints());
+        piece.setFont(p.font());
+        piece.setPen(p.pen());
+        draw(piece, QRectF(QPointF(margin, margin) + fraction, r.size()));
+        piece.end();
+        QPixmapCache::insert(key, pixmap);
+    }
+    // Drawn untransformed at whole device pixels, where the piece's fraction
+    // was painted into the pixmap.
+    p.save();
+    p.resetTransform();
+    p.drawPixmap(QPointF(whole.x() / dpr - margin, whole.y() / dpr - margin), pixmap);
+    p.restore();
+}
+
 void TaskRowPainter::paint(QPainter &p, const QRect &rect, const State &state) const
 {
     paint(p, rect, state, DateISO::today());
@@ -374,7 +368,7 @@ void TaskRowPainter::paint(QPainter &p, const QRect &rect, const State &state, c
 
     if (state.pop == 1 && (state.doneness == 0 || state.doneness == 1)) {
         const QRectF frame(g.check.center() - QPointF(checkFrame / 2.0, checkFrame / 2.0), QSizeF(checkFrame, checkFrame));
-        drawCached(p, frame,
+        drawKept(p, frame,
                    QStringLiteral("row-box|%1|%2|%3")
                        .arg(int(state.doneness))
                        .arg(state.checkHovered)
@@ -428,7 +422,7 @@ void TaskRowPainter::paint(QPainter &p, const QRect &rect, const State &state, c
             continue;
         switch (item.kind) {
         case MetaItem::Kind::due:
-            drawCached(p, r,
+            drawKept(p, r,
                        QStringLiteral("row-due|%1|%2|%3|%4|%5")
                            .arg(item.text)
                            .arg(item.overdue)
@@ -436,13 +430,13 @@ void TaskRowPainter::paint(QPainter &p, const QRect &rect, const State &state, c
                        [&](QPainter &piece, const QRectF &in) { DueChip::paint(piece, in, item.text, item.overdue); });
             break;
         case MetaItem::Kind::tag:
-            drawCached(p, r,
+            drawKept(p, r,
                        QStringLiteral("row-tag|%1|%2|%3|%4")
                            .arg(item.text, colorKey(Theme::surface()), colorKey(Theme::border()), colorKey(Theme::ink())),
                        [&](QPainter &piece, const QRectF &in) { TagChip::paint(piece, in, item.text); });
             break;
         case MetaItem::Kind::bit:
-            drawCached(p, r, QStringLiteral("row-bit|%1|%2|%3").arg(item.icon, item.text, colorKey(item.tint)),
+            drawKept(p, r, QStringLiteral("row-bit|%1|%2|%3").arg(item.icon, item.text, colorKey(item.tint)),
                        [&](QPainter &piece, const QRectF &in) { MetaBit::paint(piece, in, item.icon, item.text, item.tint); });
             break;
         }

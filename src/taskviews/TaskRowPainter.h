@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QPainter;
@@ -102,6 +103,16 @@ public:
     const Geometry &geometry(int width, const QString &today) const;
     int heightForWidth(int width) const { return geometry(width).height; }
     int heightForWidth(int width, const QString &today) const { return geometry(width, today).height; }
+
+    // Draws a piece that many rows show alike (a chip, a meta bit, the box
+    // at rest, a heading) from a pixmap kept in QPixmapCache under `key`
+    // (which names everything the piece's look depends on), so a page of
+    // rows scrolled into view shapes and fills each piece once rather than
+    // once per row. The pixmap is made at the piece's fraction of a device
+    // pixel, so it matches drawing in place; a painter that scales or turns
+    // draws in place.
+    static void drawKept(QPainter &painter, const QRectF &rect, QString key,
+                         const std::function<void(QPainter &, const QRectF &)> &draw);
 
     // Draws the row into `rect`, only what crosses the painter's clip.
     void paint(QPainter &painter, const QRect &rect, const State &state) const;

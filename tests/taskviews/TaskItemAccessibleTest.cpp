@@ -345,6 +345,8 @@ TEST_F(AccessibleRows, TabWalksThroughTheAddRowsBeforeLeavingTheList)
 
     tab(Qt::Key_Tab);
     EXPECT_EQ(view->keyedAddRow(), "add:today");
+    EXPECT_EQ(QApplication::focusWidget()->geometry(), view->itemRect("add:today").adjusted(0, 1, 0, 0))
+        << "the focus ring is on the row";
     EXPECT_EQ(list()->focusChild(), row("add:today"));
     EXPECT_TRUE(row("add:today")->state().focused);
     // Space and Return open the keyed row's field.
