@@ -1,6 +1,7 @@
 #include "TaskItemView.h"
 
 #include "DateISO.h"
+#include "HandButton.h"
 #include "Icons.h"
 #include "Motion.h"
 #include "SectionCard.h"
@@ -10,15 +11,20 @@
 #include "TaskItemModel.h"
 #include "Theme.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QToolTip>
 #include <QVariantAnimation>
 
 #include <algorithm>
+
+// Defined with the list's accessible interface (TaskItemAccessible).
+void installTaskItemAccessible();
 
 namespace {
 
@@ -52,6 +58,32 @@ void drawDivider(QPainter &p, int left, int right, int y)
     p.fillRect(QRect(left, y, right - left, 1), line);
 }
 
+// The add row's stand-in for the keyboard: over the row, it draws only the
+// focus ring; mouse presses go through it to the painted row.
+class AddRowKey : public HandButton
+{
+public:
+    explicit AddRowKey(QWidget *parent) : HandButton(parent)
+    {
+        setFocusPolicy(Qt::TabFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAccessibleName(TaskItemView::tr("Add task"));
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!hasFocus())
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Theme::accent(), 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5), 6, 6);
+    }
+};
+
 } // namespace
 
 TaskItemView::TaskItemView(TaskActions *actions, QWidget *parent) : QAbstractItemView(parent), actions_(actions)
@@ -69,6 +101,10 @@ TaskItemView::TaskItemView(TaskActions *actions, QWidget *parent) : QAbstractIte
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     setAttribute(Qt::WA_Hover);
+    installTaskItemAccessible();
+    addKey_ = new AddRowKey(viewport());
+    addKey_->installEventFilter(this);
+    connect(addKey_, &QAbstractButton::clicked, this, [this] { pressRow(addKeyRow_); });
 }
 
 TaskItemView::~TaskItemView()
@@ -110,6 +146,7 @@ void TaskItemView::setItemModel(TaskItemModel *model)
             for (auto it = heights_.begin(); it != heights_.end();)
                 it = model_->rowOf(it.key()) < 0 ? heights_.erase(it) : std::next(it);
         }
+        Q_EMIT itemsApplied();
     });
     invalidate();
 }
@@ -189,6 +226,7 @@ void TaskItemView::relayout() const
         heights_.clear();
     layoutWidth_ = width;
     dirty_ = false;
+    cards_.clear();
     const int rows = model_ ? model_->rowCount() : 0;
     tops_.resize(rows + 1);
     const QString today = DateISO::today();
@@ -318,6 +356,146 @@ void TaskItemView::setSelectedKey(const std::optional<QString> &key)
                 hoverCurve);
     if (key)
         animate(QStringLiteral("selection"), *key, 0, 1, hoverCurve);
+    if (key && model_) {
+        const int row = model_->rowOf(*key);
+        tellAccessibility(row, QAccessible::Selection);
+        if (hasFocus())
+            tellAccessibility(row, QAccessible::Focus);
+    }
+}
+
+void TaskItemView::tellAccessibility(int row, int type) const
+{
+    if (row < 0 || !QAccessible::isActive())
+        return;
+    QAccessibleEvent event(const_cast<TaskItemView *>(this), QAccessible::Event(type));
+    event.setChild(row);
+    QAccessible::updateAccessibility(&event);
+}
+
+void TaskItemView::pressRow(const QString &key)
+{
+    const int row = model_ ? model_->rowOf(key) : -1;
+    if (row < 0)
+        return;
+    // Copies: a callback may change the model under the item.
+    const TaskItem item = model_->item(row);
+    switch (item.kind) {
+    case TaskItem::Kind::task:
+        TaskCommands::toggleDone(actions_, MTask(*item.task));
+        break;
+    case TaskItem::Kind::tab:
+        if (item.toggles && onToggle)
+            onToggle(item.group);
+        break;
+    case TaskItem::Kind::addRow:
+        if (onAddRow)
+            onAddRow(item.group);
+        break;
+    default:
+        break;
+    }
+}
+
+void TaskItemView::selectRow(const QString &key)
+{
+    const int row = model_ ? model_->rowOf(key) : -1;
+    if (row >= 0 && model_->item(row).kind == TaskItem::Kind::task && onSelect)
+        onSelect(key);
+}
+
+std::optional<QString> TaskItemView::keyedAddRow() const
+{
+    if (addKey_->hasFocus() && model_ && model_->rowOf(addKeyRow_) >= 0)
+        return addKeyRow_;
+    return std::nullopt;
+}
+
+int TaskItemView::addRowFrom(int row, bool next) const
+{
+    const int rows = model_ ? model_->rowCount() : 0;
+    if (!next && row < 0)
+        return -1;
+    // A row whose field is open is passed: the field takes the focus itself.
+    for (int r = next ? row + 1 : row - 1; r >= 0 && r < rows; r += next ? 1 : -1) {
+        if (model_->item(r).kind != TaskItem::Kind::addRow)
+            continue;
+        if (const QWidget *editor = rowWidgets_.value(model_->item(r).key); !editor || editor->isHidden())
+            return r;
+    }
+    return -1;
+}
+
+void TaskItemView::keyAddRow(const QString &key, Qt::FocusReason reason)
+{
+    addKeyRow_ = key;
+    addKey_->show();
+    placeAddKey();
+    addKey_->setFocus(reason);
+    addKey_->update();
+    // The host's scroll area scrolls the row into view, as it does for a
+    // control Tab reaches.
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(w)) {
+            area->ensureWidgetVisible(addKey_, 0, addKey_->height());
+            break;
+        }
+    }
+}
+
+void TaskItemView::placeAddKey()
+{
+    if (addKey_->isHidden())
+        return;
+    const int row = model_ ? model_->rowOf(addKeyRow_) : -1;
+    if (row < 0) {
+        if (addKey_->hasFocus())
+            setFocus(Qt::OtherFocusReason);
+        addKey_->hide();
+        return;
+    }
+    addKey_->setGeometry(itemRect(row).adjusted(0, 1, 0, 0));
+}
+
+bool TaskItemView::focusNextPrevChild(bool next)
+{
+    const std::optional<QString> keyed = keyedAddRow();
+    if (hasFocus() || keyed) {
+        const int from = keyed ? model_->rowOf(*keyed) : -1;
+        if (const int to = addRowFrom(from, next); to >= 0) {
+            keyAddRow(model_->item(to).key, next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+        if (!next && keyed) {
+            // Back from the first add row to the list's rows.
+            setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return QAbstractItemView::focusNextPrevChild(next);
+}
+
+void TaskItemView::focusInEvent(QFocusEvent *event)
+{
+    QAbstractItemView::focusInEvent(event);
+    // Shift+Tab from after the list lands on its last add row first.
+    if (event->reason() == Qt::BacktabFocusReason) {
+        if (const int last = addRowFrom(model_ ? model_->rowCount() : -1, false); last >= 0) {
+            keyAddRow(model_->item(last).key, Qt::BacktabFocusReason);
+            return;
+        }
+    }
+    if (selected_ && model_)
+        tellAccessibility(model_->rowOf(*selected_), QAccessible::Focus);
+}
+
+bool TaskItemView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == addKey_ && event->type() == QEvent::FocusOut) {
+        // The ring goes with the focus; the stand-in waits for the next Tab.
+        addKey_->hide();
+    }
+    return QAbstractItemView::eventFilter(watched, event);
 }
 
 void TaskItemView::setRowWidget(const QString &key, QWidget *widget)
@@ -348,6 +526,7 @@ void TaskItemView::placeRowWidgets()
         it.value()->setGeometry(r);
         ++it;
     }
+    placeAddKey();
 }
 
 QSize TaskItemView::sizeHint() const { return {320, contentHeight()}; }
@@ -407,12 +586,24 @@ void TaskItemView::paintEvent(QPaintEvent *event)
         if (!item.inCard || item.group == group)
             continue;
         group = item.group;
-        int begin = row, end = row;
-        while (begin > 0 && model_->item(begin - 1).inCard && model_->item(begin - 1).group == group)
-            --begin;
-        while (end + 1 < model_->rowCount() && model_->item(end + 1).inCard && model_->item(end + 1).group == group)
-            ++end;
-        const QRectF card = cardRect(begin, end);
+        auto extent = cards_.find(group);
+        if (extent == cards_.end()) {
+            int begin = row, end = row;
+            while (begin > 0 && model_->item(begin - 1).inCard && model_->item(begin - 1).group == group)
+                --begin;
+            while (end + 1 < model_->rowCount() && model_->item(end + 1).inCard && model_->item(end + 1).group == group)
+                ++end;
+            extent = cards_.insert(group, {begin, end});
+        }
+        QRectF card = cardRect(extent->first, extent->second);
+        // A card taller than what is exposed is drawn from just above to
+        // just below it: its far corners and shadow are off the clip anyway,
+        // and the rasteriser need not walk a card thousands of rows long.
+        constexpr int reach = 32;
+        if (card.top() < exposed.top() - reach)
+            card.setTop(exposed.top() - reach);
+        if (card.bottom() > exposed.bottom() + reach)
+            card.setBottom(exposed.bottom() + reach);
         p.save();
         p.setOpacity(value(QStringLiteral("group"), group));
         p.setRenderHint(QPainter::Antialiasing);
@@ -455,7 +646,15 @@ void TaskItemView::paintItem(QPainter &p, int row, const QRect &rect, const QStr
         break;
     }
     case TaskItem::Kind::heading:
-        TagGroupHeading::paint(p, rect, item.tag, item.count, Theme::ink());
+        TaskRowPainter::drawKept(p, rect,
+                                 QStringLiteral("row-heading|%1|%2|%3|%4")
+                                     .arg(item.tag.value_or(QString()))
+                                     .arg(item.tag.has_value())
+                                     .arg(item.count)
+                                     .arg(QString::number(Theme::ink().rgba64(), 16)),
+                                 [&](QPainter &piece, const QRectF &in) {
+                                     TagGroupHeading::paint(piece, in, item.tag, item.count, Theme::ink());
+                                 });
         break;
     case TaskItem::Kind::addRow: {
         drawDivider(p, rect.left(), rect.right() + 1, rect.top());
@@ -586,15 +785,8 @@ void TaskItemView::mouseReleaseEvent(QMouseEvent *event)
         if (onSelect)
             onSelect(item.key);
         break;
-    case TaskItem::Kind::tab:
-        if (item.toggles && onToggle)
-            onToggle(item.group);
-        break;
-    case TaskItem::Kind::addRow:
-        if (onAddRow)
-            onAddRow(item.group);
-        break;
     default:
+        pressRow(item.key);
         break;
     }
 }
@@ -648,6 +840,7 @@ void TaskItemView::keyPressEvent(QKeyEvent *event)
 void TaskItemView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
 {
     // Not the base's: it draws the whole list again for a range.
+    cards_.clear();
     for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
         const TaskItem &item = model_->item(row);
         heights_.remove(item.key);
@@ -675,9 +868,21 @@ void TaskItemView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bo
                 animate(QStringLiteral("chevron"), item.key, now, angle, listCurve);
         }
     }
-    for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
         if (const TaskItem &item = model_->item(row); item.kind == TaskItem::Kind::tab)
             shownCounts_.insert(item.key, item.count);
+        tellAccessibility(row, QAccessible::NameChanged);
+        if (QAccessible::isActive()) {
+            // The box or a tab's open state may have changed.
+            QAccessible::State states;
+            states.checked = true;
+            states.expanded = true;
+            states.collapsed = true;
+            QAccessibleStateChangeEvent event(this, states);
+            event.setChild(row);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
     // Rows of the same heights: only they are drawn again.
     if (dirty_)
         return; // rows came or went too: laid out once the change is in

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class HandButton;
 class QVariantAnimation;
 class TaskActions;
 class TaskItemModel;
@@ -26,6 +27,12 @@ struct TaskItem;
 // click from the part under it. What moves (the selection's fade, the box's
 // fill and pop, a few rows entering, a tab's chevron and count, a card
 // opening) is animated per row key; a change of many rows shows at once.
+//
+// The keyboard: with the list focused, Tab walks through the add rows (a
+// ring shows on the one keyed, Space or Return opens its field) before the
+// focus leaves the list, and Shift+Tab walks back. Assistive technology
+// sees each row as a child of the list (TaskItemAccessible) and is told of
+// the selection, the focus and rows coming, going and changing.
 class TaskItemView : public QAbstractItemView
 {
     Q_OBJECT
@@ -49,6 +56,14 @@ public:
 
     void setSelectedKey(const std::optional<QString> &key);
     const std::optional<QString> &selectedKey() const { return selected_; }
+
+    // The row's own command, as a click on it runs it: a task's box, a
+    // tab's toggle, an add row's field.
+    void pressRow(const QString &key);
+    // Selects a task row, as a click on it does (onSelect).
+    void selectRow(const QString &key);
+    // The add row holding the keyboard focus (reached with Tab), if any.
+    std::optional<QString> keyedAddRow() const;
 
     // A widget shown over a row (the add row's editor), kept with the row's
     // key while the row exists; null removes it.
@@ -74,6 +89,12 @@ public:
     qreal value(const QString &channel, const QString &key) const;
 
     QRect visualRect(const QModelIndex &index) const override;
+
+Q_SIGNALS:
+    // After each change of the model is applied to the rows.
+    void itemsApplied();
+
+public:
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     QModelIndex indexAt(const QPoint &point) const override;
     QSize sizeHint() const override;
@@ -96,6 +117,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     void updateGeometries() override;
@@ -103,6 +126,7 @@ protected:
                      const QList<int> &roles = QList<int>()) override;
     void rowsInserted(const QModelIndex &parent, int start, int end) override;
     void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Hit
@@ -123,6 +147,13 @@ private:
     void placeRowWidgets();
     void paintItem(QPainter &painter, int row, const QRect &rect, const QString &today) const;
     QRect cardRect(int firstRow, int lastRow) const;
+    // Moves the keyboard to an add row (its key stand-in takes the focus).
+    void keyAddRow(const QString &key, Qt::FocusReason reason);
+    // The add row after (or before) `row`, or -1.
+    int addRowFrom(int row, bool next) const;
+    void placeAddKey();
+    // Tells assistive technology about a row (when it listens).
+    void tellAccessibility(int row, int event) const;
 
     TaskItemModel *model_ = nullptr;
     TaskActions *actions_;
@@ -139,10 +170,17 @@ private:
     mutable int total_ = 0;
     mutable QHash<QString, int> heights_;
     mutable QHash<QString, TaskRowPainter> painters_;
+    // Each card's first and last row, by group, found when first painted
+    // after a layout.
+    mutable QHash<QString, std::pair<int, int>> cards_;
 
     QHash<QString, qreal> values_;                          // channel + key
     QHash<QString, QPointer<QVariantAnimation>> running_; // channel + key
     QHash<QString, int> shownCounts_;    // tabs: the count drawn
     QHash<QString, int> previousCounts_; // tabs: the count rolling out
     QHash<QString, QPointer<QWidget>> rowWidgets_;
+
+    // Takes the focus for the add row keyed with Tab; draws its ring.
+    HandButton *addKey_ = nullptr;
+    QString addKeyRow_;
 };

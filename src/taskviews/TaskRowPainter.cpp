@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QPainter>
+#include <QPixmapCache>
 
 #include <array>
 #include <cmath>
@@ -31,6 +32,8 @@ constexpr int extraLineSpacing = 3;
 constexpr qsizetype chipText = 256;
 
 QString text(const char *source) { return QCoreApplication::translate("TaskRow", source); }
+
+QString colorKey(const QColor &color) { return QString::number(color.rgba64(), 16); }
 
 int paddingY(bool compact) { return compact ? 7 : 10; }
 
@@ -221,20 +224,26 @@ void TaskRowPainter::setTask(const MTask &task, const Options &options)
         title_.setFont(titleFont(options.compact));
         title_.setMaximumLines(options.compact ? 2 : fullTitleLines);
     }
+    if (task.text != task_.text || options.compact != options_.compact)
+        oneLine_.reset();
     title_.setText(task.text);
     task_ = task;
     options_ = options;
     geometryWidth_ = -1;
 }
 
+bool TaskRowPainter::quicklyFits(int width) const
+{
+    // Short plain text is measured by its characters' advances, with room
+    // for what shaping could add.
+    const qreal quick = task_.text.size() < 200 ? asciiWidth(task_.text, title_.font()) : -1;
+    return quick >= 0 && quick * 1.05 + 2 <= width;
+}
+
 int TaskRowPainter::titleHeight(int width) const
 {
-    // Most titles fit on one line: that needs a width, not a layout. Short
-    // plain text is measured by its characters' advances, with room for what
-    // shaping could add.
-    const qreal quick = task_.text.size() < 200 ? asciiWidth(task_.text, title_.font()) : -1;
-    if ((quick >= 0 && quick * 1.05 + 2 <= width)
-        || (!task_.text.contains(QLatin1Char('\n')) && title_.naturalWidth() <= width)) {
+    // Most titles fit on one line: that needs a width, not a layout.
+    if (quicklyFits(width) || (!task_.text.contains(QLatin1Char('\n')) && title_.naturalWidth() <= width)) {
         static const int small = int(std::ceil(QFontMetricsF(titleFont(true)).height()));
         static const int regular = int(std::ceil(QFontMetricsF(titleFont(false)).height()));
         return options_.compact ? small : regular;
@@ -260,6 +269,7 @@ const TaskRowPainter::Geometry &TaskRowPainter::geometry(int width, const QStrin
     const int textW = qMax(1, width - textX - padX - (buttons > 0 ? buttons + textGap : 0));
     const int titleH = titleHeight(textW);
     g.title = QRectF(textX, padY, textW, titleH);
+    g.titleOnOneLine = quicklyFits(textW);
     int textH = titleH;
     if (hasMeta(task_, options_.hideTag)) {
         g.items = metaItems(task_, options_.hideTag, today);
@@ -293,6 +303,47 @@ const TaskRowPainter::Geometry &TaskRowPainter::geometry(int width, const QStrin
     return geometry_;
 }
 
+void TaskRowPainter::drawKept(QPainter &p, const QRectF &r, QString key,
+                              const std::function<void(QPainter &, const QRectF &)> &draw)
+{
+    const QTransform &t = p.transform();
+    if (t.type() > QTransform::TxTranslate || !p.device()) {
+        draw(p, r);
+        return;
+    }
+    constexpr int margin = 2; // antialiased edges
+    const qreal dpr = p.device()->devicePixelRatioF();
+    const QPointF at = t.map(r.topLeft()) * dpr;
+    const QPointF whole(std::floor(at.x()), std::floor(at.y()));
+    const QPointF fraction = (at - whole) / dpr;
+    const QSize size = (QSizeF(r.width() + 2 * margin + 1, r.height() + 2 * margin + 1) * dpr).toSize();
+    key += QStringLiteral("|%1x%2|%3|%4,%5")
+               .arg(r.width())
+               .arg(r.height())
+               .arg(dpr)
+               .arg(qRound(fraction.x() * 8))
+               .arg(qRound(fraction.y() * 8));
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = QPixmap(size);
+        pixmap.setDevicePixelRatio(dpr);
+        pixmap.fill(Qt::transparent);
+        QPainter piece(&pixmap);
+        piece.setRenderHints(p.renderHints());
+        piece.setFont(p.font());
+        piece.setPen(p.pen());
+        draw(piece, QRectF(QPointF(margin, margin) + fraction, r.size()));
+        piece.end();
+        QPixmapCache::insert(key, pixmap);
+    }
+    // Drawn untransformed at whole device pixels, where the piece's fraction
+    // was painted into the pixmap.
+    p.save();
+    p.resetTransform();
+    p.drawPixmap(QPointF(whole.x() / dpr - margin, whole.y() / dpr - margin), pixmap);
+    p.restore();
+}
+
 void TaskRowPainter::paint(QPainter &p, const QRect &rect, const State &state) const
 {
     paint(p, rect, state, DateISO::today());
@@ -315,11 +366,40 @@ void TaskRowPainter::paint(QPainter &p, const QRect &rect, const State &state, c
         p.drawPath(Painting::roundedRect(QRectF(0, 0, rect.width(), rect.height()), 6));
     }
 
-    TaskCheck::paintBox(p, g.check.center(), state.doneness, state.pop, state.checkHovered);
+    if (state.pop == 1 && (state.doneness == 0 || state.doneness == 1)) {
+        const QRectF frame(g.check.center() - QPointF(checkFrame / 2.0, checkFrame / 2.0), QSizeF(checkFrame, checkFrame));
+        drawKept(p, frame,
+                   QStringLiteral("row-box|%1|%2|%3")
+                       .arg(int(state.doneness))
+                       .arg(state.checkHovered)
+                       .arg(colorKey(TaskCheck::outlineColorFor(state.doneness, state.checkHovered))),
+                   [&](QPainter &piece, const QRectF &in) {
+                       TaskCheck::paintBox(piece, in.center(), state.doneness, 1, state.checkHovered);
+                   });
+    } else {
+        TaskCheck::paintBox(p, g.check.center(), state.doneness, state.pop, state.checkHovered);
+    }
 
     p.setPen(titleColor(task_.done));
     const int titleWidth = int(g.title.width());
-    if (g.title.intersects(exposed)) {
+    if (g.title.intersects(exposed) && g.titleOnOneLine) {
+        // Drawn as the one line it is: no line breaker, shaped once.
+        if (!oneLine_) {
+            oneLine_.emplace(task_.text);
+            oneLine_->setTextFormat(Qt::PlainText);
+            oneLine_->prepare(QTransform(), title_.font());
+        }
+        p.setFont(title_.font());
+        p.drawStaticText(g.title.topLeft(), *oneLine_);
+        if (task_.done) {
+            QColor strike = Theme::muted();
+            strike.setAlphaF(0.5f);
+            p.setPen(QPen(strike, 1));
+            const QFontMetricsF fm(title_.font());
+            const qreal mid = g.title.top() + fm.ascent() - fm.xHeight() / 2;
+            p.drawLine(QPointF(g.title.left(), mid), QPointF(g.title.left() + oneLine_->size().width(), mid));
+        }
+    } else if (g.title.intersects(exposed)) {
         title_.paint(p, g.title.topLeft(), titleWidth, exposed);
         if (task_.done) {
             QColor strike = Theme::muted();
@@ -338,15 +418,26 @@ void TaskRowPainter::paint(QPainter &p, const QRect &rect, const State &state, c
     for (qsizetype i = 0; i < g.items.size(); ++i) {
         const MetaItem &item = g.items[i];
         const QRectF &r = g.itemRects[i];
+        if (!r.intersects(exposed))
+            continue;
         switch (item.kind) {
         case MetaItem::Kind::due:
-            DueChip::paint(p, r, item.text, item.overdue);
+            drawKept(p, r,
+                       QStringLiteral("row-due|%1|%2|%3|%4|%5")
+                           .arg(item.text)
+                           .arg(item.overdue)
+                           .arg(colorKey(Theme::muted()), colorKey(Theme::border()), colorKey(SystemColor::red())),
+                       [&](QPainter &piece, const QRectF &in) { DueChip::paint(piece, in, item.text, item.overdue); });
             break;
         case MetaItem::Kind::tag:
-            TagChip::paint(p, r, item.text);
+            drawKept(p, r,
+                       QStringLiteral("row-tag|%1|%2|%3|%4")
+                           .arg(item.text, colorKey(Theme::surface()), colorKey(Theme::border()), colorKey(Theme::ink())),
+                       [&](QPainter &piece, const QRectF &in) { TagChip::paint(piece, in, item.text); });
             break;
         case MetaItem::Kind::bit:
-            MetaBit::paint(p, r, item.icon, item.text, item.tint);
+            drawKept(p, r, QStringLiteral("row-bit|%1|%2|%3").arg(item.icon, item.text, colorKey(item.tint)),
+                       [&](QPainter &piece, const QRectF &in) { MetaBit::paint(piece, in, item.icon, item.text, item.tint); });
             break;
         }
     }

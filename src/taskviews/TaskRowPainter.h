@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QPainter;
@@ -59,6 +60,7 @@ public:
     {
         QRectF check; // the box's 18-pixel square
         QRectF title;
+        bool titleOnOneLine = false; // the whole title fits its first line
         QList<MetaItem> items;
         QList<QRectF> itemRects;
         QRectF sun;   // empty when there is no such button
@@ -102,6 +104,16 @@ public:
     int heightForWidth(int width) const { return geometry(width).height; }
     int heightForWidth(int width, const QString &today) const { return geometry(width, today).height; }
 
+    // Draws a piece that many rows show alike (a chip, a meta bit, the box
+    // at rest, a heading) from a pixmap kept in QPixmapCache under `key`
+    // (which names everything the piece's look depends on), so a page of
+    // rows scrolled into view shapes and fills each piece once rather than
+    // once per row. The pixmap is made at the piece's fraction of a device
+    // pixel, so it matches drawing in place; a painter that scales or turns
+    // draws in place.
+    static void drawKept(QPainter &painter, const QRectF &rect, QString key,
+                         const std::function<void(QPainter &, const QRectF &)> &draw);
+
     // Draws the row into `rect`, only what crosses the painter's clip.
     void paint(QPainter &painter, const QRect &rect, const State &state) const;
     void paint(QPainter &painter, const QRect &rect, const State &state, const QString &today) const;
@@ -115,10 +127,14 @@ private:
     // The title's height at a width: one line without a layout when its
     // natural width fits.
     int titleHeight(int width) const;
+    // Whether short plain text fits a line by its characters' advances.
+    bool quicklyFits(int width) const;
 
     MTask task_;
     Options options_;
     TextClamp title_;
+    // The title shaped once for drawing, when it fits one line.
+    mutable std::optional<QStaticText> oneLine_;
     mutable Geometry geometry_;
     mutable int geometryWidth_ = -1;
     mutable QString geometryDay_;

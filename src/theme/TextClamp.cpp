@@ -132,6 +132,20 @@ void TextClamp::finish(Kept &k) const
 
 void TextClamp::extend(Kept &k, qsizetype wanted, qsizetype budget) const
 {
+    // One paragraph whose measured natural width fits is one line: no line
+    // breaker, which would shape the text again (a list's titles are
+    // measured before they are drawn). Trailing spaces, which a line's
+    // width leaves out, go the long way.
+    if (k.next == 0 && !k.complete && k.layout.lines.isEmpty() && wanted > 0 && !text_.isEmpty()
+        && naturalWidth_ >= 0 && naturalWidth_ < naturalWidthCap_ && naturalWidth_ <= k.width
+        && text_.size() < shortText && !text_.back().isSpace() && !text_.contains(QLatin1Char('\n'))) {
+        k.layout.lines.append({text_, naturalWidth_});
+        k.starts.append(0);
+        k.next = text_.size();
+        k.paragraphStarted = true;
+        k.complete = true;
+        return;
+    }
     const qreal average = qMax<qreal>(1, QFontMetricsF(font_).averageCharWidth());
     const qsizetype perLine = qsizetype(k.width / average) + 1;
     qsizetype spent = 0;

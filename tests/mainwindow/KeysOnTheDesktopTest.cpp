@@ -11,6 +11,7 @@
 #include "AccountMenu.h"
 #include "BarEntry.h"
 #include "HandButton.h"
+#include "InlineAdd.h"
 #include "KeyMonitor.h"
 #include "MainWindow.h"
 #include "MainWindowView.h"
@@ -22,6 +23,7 @@
 #include "Switch.h"
 #include "SymbolButton.h"
 #include "TaskItemView.h"
+#include "TaskListModel.h"
 #include "TaskListView.h"
 #include "TaskPage.h"
 #include "TaskSheet.h"
@@ -230,6 +232,14 @@ TEST_F(KeysOnTheDesktop, SpaceAndReturnPressTheFocusedControlOfTheMainWindow)
     AccountMenu *account = bar->accountMenu();
     QSignalSpy settingsAsked(account, &AccountMenu::settingsRequested);
     MenuRow *settingsRow = nullptr;
+    // The section add field open for editing, if any.
+    TaskListView *list = page()->taskList();
+    auto editingAdd = [list]() -> InlineAdd * {
+        for (const QString &id : list->listModel()->sectionIds())
+            if (InlineAdd *add = list->inlineAdd(id); add && add->editing())
+                return add;
+        return nullptr;
+    };
 
     struct Case
     {
@@ -254,6 +264,17 @@ TEST_F(KeysOnTheDesktop, SpaceAndReturnPressTheFocusedControlOfTheMainWindow)
              return settingsRow;
          },
          [&] { return settingsAsked.count() == 1; }, [&] { settingsAsked.clear(); }},
+        {"inline add row reached with Tab from the list",
+         [&]() -> QWidget * {
+             list->itemView()->setFocus(Qt::TabFocusReason);
+             if (!waitUntil([&] { return list->itemView()->hasFocus(); }))
+                 return nullptr;
+             type({"Tab"});
+             if (!waitUntil([&] { return list->itemView()->keyedAddRow().has_value(); }))
+                 return nullptr;
+             return QApplication::focusWidget();
+         },
+         [&] { return editingAdd() != nullptr; }, [&] { editingAdd()->cancel(); }},
     };
     for (const Case &c : cases) {
         for (const char *key : {"space", "Return"}) {
