@@ -116,8 +116,9 @@ QHash<QString, DocumentSnapshot> RemoteDocumentCache::targetDocuments(qint64 tar
     QHash<QString, DocumentSnapshot> documents;
     LocalSerializer::SharedText shared;
     while (rows.next()) {
-        const QString path = rows.text(4);
-        documents.insert(path, fromRow(database, rows, path, &shared));
+        QString path = rows.text(4);
+        DocumentSnapshot document = fromRow(database, rows, path, &shared);
+        documents.emplace(std::move(path), std::move(document));
     }
     return documents;
 }
