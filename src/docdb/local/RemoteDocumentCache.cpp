@@ -108,12 +108,29 @@ QList<DocumentSnapshot> RemoteDocumentCache::collection(const model::ResourcePat
 QHash<QString, DocumentSnapshot> RemoteDocumentCache::targetDocuments(qint64 targetId)
 {
     SqliteDatabase &database = *m_database;
+    qint64 held = 0, cached = 0;
+    {
+        SqliteStatement count = database.statement(
+            "SELECT (SELECT COUNT(*) FROM target_documents WHERE target_id = ?), (SELECT COUNT(*) FROM remote_documents)");
+        count.bind(1, targetId);
+        if (count.next()) {
+            held = count.int64(0);
+            cached = count.int64(1);
+        }
+    }
+    // A target that holds most of the cache is read by going through the
+    // cache in its order, one lookup in the target each; a smaller one by
+    // its own list, two lookups (path, then row) each.
     SqliteStatement rows = database.statement(
-        "SELECT d.present, d.update_seconds, d.update_nanos, d.contents, d.path"
-        " FROM target_documents t JOIN remote_documents d ON d.path = t.path"
-        " WHERE t.target_id = ? AND d.present = 1");
+        2 * held >= cached ? "SELECT d.present, d.update_seconds, d.update_nanos, d.contents, d.path"
+                             " FROM remote_documents d CROSS JOIN target_documents t ON t.target_id = ? AND t.path = d.path"
+                             " WHERE d.present = 1"
+                           : "SELECT d.present, d.update_seconds, d.update_nanos, d.contents, d.path"
+                             " FROM target_documents t JOIN remote_documents d ON d.path = t.path"
+                             " WHERE t.target_id = ? AND d.present = 1");
     rows.bind(1, targetId);
     QHash<QString, DocumentSnapshot> documents;
+    documents.reserve(held);
     LocalSerializer::SharedText shared;
     while (rows.next()) {
         QString path = rows.text(4);
