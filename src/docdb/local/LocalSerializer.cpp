@@ -192,9 +192,9 @@ public:
             hash = (hash ^ quint8(*p)) * 16777619u;
         QString &slot = m_shared->texts[hash & (SharedText::kTextSlots - 1)];
         if (slot.size() == qsizetype(length / 2)) {
-            const char16_t *units = reinterpret_cast<const char16_t *>(slot.constData());
+            const QChar *units = slot.constData();
             qsizetype i = 0;
-            while (i < slot.size() && qFromBigEndian<char16_t>(m_at + 2 * i) == units[i])
+            while (i < slot.size() && qFromBigEndian<char16_t>(m_at + 2 * i) == units[i].unicode())
                 ++i;
             if (i == slot.size()) {
                 m_at += length;
