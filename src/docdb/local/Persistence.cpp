@@ -186,6 +186,7 @@ std::unique_ptr<SqliteDatabase> Persistence::openFile(const QString &path, bool 
     std::unique_ptr<SqliteDatabase> database = SqliteDatabase::open(path, reason);
     if (!database)
         return nullptr;
+    // Reads map the file rather than copy each page through a system call.
     database->exec("PRAGMA busy_timeout = 5000; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA mmap_size = 268435456;");
     int version = 0;
     {
