@@ -7,8 +7,9 @@
 //    mostly what a re-sent, unchanged result costs.
 //  - memory: the resident size of each process while it holds the listener.
 //  - start from the cache: Database to first snapshot with the service
-//    away, against a bare SQLite read of the same rows from the same file,
-//    alternated (ours first, then the peer first), after a warm-up.
+//    away, against a bare SQLite read of the same rows from the same file
+//    (by two queries, each its own peer), alternated (ours first, then the
+//    peers first), after a warm-up.
 //   bench_docdb_churn [CHURN_SECONDS=120] [START_ROUNDS=10]
 #include "DocDbBenchPeer.h"
 
@@ -109,9 +110,17 @@ double startFromCache(const QString &folder)
     return took;
 }
 
+// The bare read's ways to the same rows: the target's list joined to the
+// documents, and every document looked up in the target (the way this
+// client reads a target that holds most of the cache). Each is a peer.
+const char *const kBareQueries[] = {
+    "SELECT d.path, d.contents FROM target_documents t JOIN remote_documents d ON d.path = t.path WHERE d.present = 1",
+    "SELECT d.path, d.contents FROM remote_documents d CROSS JOIN target_documents t ON t.path = d.path WHERE d.present = 1",
+};
+
 // Milliseconds a bare SQLite program takes to open the file and read the
 // same rows, each document's path and contents, or -1.
-double bareRead(const QString &file)
+double bareRead(const QString &file, const char *query)
 {
     QElapsedTimer clock;
     clock.start();
@@ -121,10 +130,7 @@ double bareRead(const QString &file)
         return -1;
     }
     sqlite3_stmt *rows = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT d.path, d.contents FROM target_documents t JOIN remote_documents d ON d.path = t.path"
-                       " WHERE d.present = 1",
-                       -1, &rows, nullptr);
+    sqlite3_prepare_v2(db, query, -1, &rows, nullptr);
     int count = 0;
     qint64 bytes = 0;
     while (rows && sqlite3_step(rows) == SQLITE_ROW) {
@@ -211,19 +217,25 @@ int main(int argc, char **argv)
 
     // Start from the cache the run left, ours and the bare read alternated.
     const QString file = docdb::local::Persistence::filePath(folder.path(), config.projectId, {});
-    QList<double> ours, bare;
+    QList<double> ours, bareJoin, bareScan;
+    const auto bareRound = [&] {
+        bareJoin.append(bareRead(file, kBareQueries[0]));
+        bareScan.append(bareRead(file, kBareQueries[1]));
+    };
     startFromCache(folder.path());
-    bareRead(file);
+    bareRead(file, kBareQueries[0]);
+    bareRead(file, kBareQueries[1]);
     for (int round = 0; round < startRounds; ++round) {
         if (round % 2 == 0) {
             ours.append(startFromCache(folder.path()));
-            bare.append(bareRead(file));
+            bareRound();
         } else {
-            bare.append(bareRead(file));
+            bareRound();
             ours.append(startFromCache(folder.path()));
         }
     }
-    if (std::count(ours.begin(), ours.end(), -1) || std::count(bare.begin(), bare.end(), -1))
+    if (std::count(ours.begin(), ours.end(), -1) || std::count(bareJoin.begin(), bareJoin.end(), -1)
+        || std::count(bareScan.begin(), bareScan.end(), -1))
         fail("a start from the cache or a bare read did not find every task");
 
     docdb::registerTokenProvider({}, nullptr);
@@ -238,7 +250,12 @@ int main(int argc, char **argv)
     std::printf("resident memory holding the listener: ours %.0f MB, Node client %.0f MB, ours / Node client: %.2f\n", oursRss,
                 peerRss, peerRss > 0 ? oursRss / peerRss : 0.0);
     std::printf("start from %d cached tasks, median of %d alternated rounds\n", kTasks, startRounds);
-    std::printf("  ours: %.1f ms, bare SQLite read: %.1f ms, ours / bare: %.2f\n", median(ours), median(bare),
-                median(bare) > 0 ? median(ours) / median(bare) : 0.0);
+    std::printf("  ours: %.1f ms\n", median(ours));
+    const auto bareLine = [&](const char *name, const QList<double> &bare) {
+        std::printf("  bare SQLite read %s: %.1f ms, ours / bare: %.2f\n", name, median(bare),
+                    median(bare) > 0 ? median(ours) / median(bare) : 0.0);
+    };
+    bareLine("by the target's list", bareJoin);
+    bareLine("by every document", bareScan);
     return failed ? 1 : 0;
 }

@@ -1,6 +1,6 @@
 // A stored row's contents as the local store reads them back: a document's
 // fields, and a pending write batch. What decodes must encode and decode to
-// the same again, and decoding with shared field names must give what
+// the same again, and decoding with shared names and texts must give what
 // decoding alone gives.
 #include <local/LocalSerializer.h>
 
@@ -12,10 +12,10 @@ using docdb::local::LocalSerializer;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    // Names kept across inputs, as across the rows of one read.
-    static LocalSerializer::FieldNames names;
+    // Names and texts kept across inputs, as across the rows of one read.
+    static LocalSerializer::SharedText seen;
     const std::optional<docdb::Map> fields = LocalSerializer::decodeFields(bytes);
-    const std::optional<docdb::Map> shared = LocalSerializer::decodeFields(bytes, &names);
+    const std::optional<docdb::Map> shared = LocalSerializer::decodeFields(bytes, &seen);
     if (fields.has_value() != shared.has_value() || (fields && *fields != *shared))
         __builtin_trap();
     if (fields && LocalSerializer::decodeFields(LocalSerializer::encodeFields(*fields)) != fields)

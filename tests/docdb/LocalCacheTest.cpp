@@ -116,6 +116,42 @@ TEST_F(DocDbLocalCache, TargetsAreFoundByTheirExactQueryAcrossRuns)
     });
 }
 
+TEST_F(DocDbLocalCache, ATargetReadsExactlyItsExistingDocuments)
+{
+    // A target holding most of the cache and one holding little of it are
+    // read by different plans: each gives its own documents that exist, as
+    // stored, and nothing of the other's.
+    std::unique_ptr<local::Persistence> store = open();
+    ASSERT_TRUE(store);
+    qint64 most = 0, few = 0;
+    QHash<QString, DocumentSnapshot> expectMost, expectFew;
+    ASSERT_TRUE(store->run(Access::Write, [&] {
+        local::RemoteDocumentCache &documents = store->documents();
+        most = store->targets().allocate(tasksWhere("done", false)).targetId;
+        few = store->targets().allocate(tasksWhere("done", true)).targetId;
+        QStringList mostPaths, fewPaths;
+        for (int i = 0; i < 40; ++i) {
+            const DocumentSnapshot d = document(QStringLiteral("orgs/o1/tasks/t%1").arg(i), {{"n", i}, {"owner", "U"}}, {i, i});
+            documents.add(d, {100, 0});
+            (i < 3 ? fewPaths : mostPaths) << d.path;
+            (i < 3 ? expectFew : expectMost).insert(d.path, d);
+        }
+        // Known missing, and named by a target without being cached at all.
+        DocumentSnapshot missing;
+        missing.path = "orgs/o1/tasks/gone";
+        documents.add(missing, {100, 0});
+        mostPaths << missing.path << "orgs/o1/tasks/never";
+        fewPaths << missing.path << "orgs/o1/tasks/never";
+        store->targets().addDocuments(most, mostPaths);
+        store->targets().addDocuments(few, fewPaths);
+    }));
+    store->run(Access::Read, [&] {
+        EXPECT_EQ(store->documents().targetDocuments(most), expectMost);
+        EXPECT_EQ(store->documents().targetDocuments(few), expectFew);
+        EXPECT_TRUE(store->documents().targetDocuments(few + most + 1).isEmpty());
+    });
+}
+
 TEST_F(DocDbLocalCache, SizeCapCollectsLeastRecentlyUsedAndNeverWhatIsNeeded)
 {
     // In the order of use: an old stray document, an unlistened query with

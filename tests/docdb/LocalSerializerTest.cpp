@@ -84,6 +84,7 @@ TEST(DocDbLocalSerializer, DamagedBlobsAreRefused)
         {"huge count", hugeCount},
         {"unknown tag", QByteArray::fromHex("01" "00000001" "00000000" "7f")},
         {"too deep", deep},
+        {"a name twice", QByteArray::fromHex("01" "00000002" "00000002" "0061" "00" "00000002" "0061" "01" "01")},
     };
     for (const auto &c : cases)
         EXPECT_FALSE(local::LocalSerializer::decodeFields(c.bytes)) << c.name;
@@ -93,13 +94,13 @@ TEST(DocDbLocalSerializer, DamagedBlobsAreRefused)
     EXPECT_FALSE(local::LocalSerializer::decodeMutations(QByteArray::fromHex("01" "00000001" "09")));
 }
 
-TEST(DocDbLocalSerializer, DocumentsDecodedInARunShareTheirFieldNames)
+TEST(DocDbLocalSerializer, DocumentsDecodedInARunShareTheirNamesAndShortTexts)
 {
-    local::LocalSerializer::FieldNames names;
-    const Map second{{"map", Map{{"reply", 2}}}, {"string", "s"}, {"zeta", 1}};
+    local::LocalSerializer::SharedText shared;
+    const Map second{{"map", Map{{"reply", 2}}}, {"string", everyKind.value("string")}, {"zeta", 1}};
     const QByteArray blobs[] = {local::LocalSerializer::encodeFields(everyKind), local::LocalSerializer::encodeFields(second)};
-    std::optional<Map> first = local::LocalSerializer::decodeFields(blobs[0], &names);
-    std::optional<Map> next = local::LocalSerializer::decodeFields(blobs[1], &names);
+    std::optional<Map> first = local::LocalSerializer::decodeFields(blobs[0], &shared);
+    std::optional<Map> next = local::LocalSerializer::decodeFields(blobs[1], &shared);
     ASSERT_TRUE(first && next);
     EXPECT_EQ(*first, everyKind);
     EXPECT_EQ(*next, second);
@@ -107,7 +108,23 @@ TEST(DocDbLocalSerializer, DocumentsDecodedInARunShareTheirFieldNames)
     EXPECT_EQ(first->constFind("string").key().constData(), next->constFind("string").key().constData());
     EXPECT_EQ(first->value("map").toMap().constFind("reply").key().constData(),
               next->value("map").toMap().constFind("reply").key().constData());
+    // And one text for a short value.
+    EXPECT_EQ(first->value("string").stringIf()->constData(), next->value("string").stringIf()->constData());
     // A damaged blob is refused the same way with names at hand.
     for (qsizetype length = 0; length < blobs[1].size(); ++length)
-        EXPECT_FALSE(local::LocalSerializer::decodeFields(blobs[1].left(length), &names)) << "cut at " << length;
+        EXPECT_FALSE(local::LocalSerializer::decodeFields(blobs[1].left(length), &shared)) << "cut at " << length;
+}
+
+TEST(DocDbLocalSerializer, ShortTextsThatMeetInTheSharedTableStayApart)
+{
+    // Far more short texts than the table has room for, of every length it
+    // keeps and around it, many in the same slot: each reads back as itself.
+    local::LocalSerializer::SharedText shared;
+    QList<Map> documents;
+    for (int i = 0; i < 3000; ++i) {
+        const QString text = QString::number(i * 7919, 36).repeated(1 + i % 9).left(1 + i % 18);
+        documents.append({{"owner", "U"}, {"text", text}, {"tags", Array{text.left(1 + i % 3), QString(text).replace('1', u'ä')}}});
+    }
+    for (const Map &document : std::as_const(documents))
+        EXPECT_EQ(local::LocalSerializer::decodeFields(local::LocalSerializer::encodeFields(document), &shared), document);
 }

@@ -34,8 +34,52 @@ void QueryView::sortInQueryOrder(QList<DocumentChange> &changes) const
     changes = std::move(sorted);
 }
 
+std::optional<QuerySnapshot> QueryView::firstView(const Changes &changes, bool fromCache)
+{
+    // Every matching document is added: the changes are the documents
+    // themselves in query order, sorted once.
+    struct Added
+    {
+        QueryMatcher::SortKey key;
+        const DocumentSnapshot *document;
+    };
+    std::vector<Added> added;
+    added.reserve(size_t(changes.size()));
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+        if (const std::optional<DocumentSnapshot> &document = it.value(); document && m_matcher.matches(*document))
+            added.push_back({m_matcher.sortKey(*document), &*document});
+    // Sorted by pointer: moving the keys themselves costs more than comparing them.
+    std::vector<const Added *> order(added.size());
+    std::transform(added.cbegin(), added.cend(), order.begin(), [](const Added &a) { return &a; });
+    std::sort(order.begin(), order.end(), [this](const Added *a, const Added *b) { return m_matcher.lessThan(a->key, b->key); });
+    QuerySnapshot snapshot;
+    m_documents.reserve(qsizetype(order.size()));
+    snapshot.changes.reserve(qsizetype(order.size()));
+    for (const Added *each : order) {
+        const DocumentSnapshot &document = *each->document;
+        m_documents.append(document);
+        snapshot.changes.append({DocumentChange::Type::Added, document});
+        m_pendingCount += document.hasPendingWrites;
+    }
+    // The documents by path wait for the next update: the first view does
+    // not need them.
+    snapshot.documents = m_documents;
+    snapshot.hasPendingWrites = m_pendingCount > 0;
+    snapshot.fromCache = fromCache;
+    m_fromCache = fromCache;
+    m_delivered = true;
+    return snapshot;
+}
+
 std::optional<QuerySnapshot> QueryView::apply(const Changes &changes, bool fromCache)
 {
+    if (!m_delivered)
+        return firstView(changes, fromCache);
+    if (m_byPath.isEmpty()) {
+        m_byPath.reserve(m_documents.size());
+        for (const DocumentSnapshot &document : std::as_const(m_documents))
+            m_byPath.insert(document.path, document);
+    }
     // Many changes at once (the first view, a reset) are cheaper sorted anew
     // than placed one by one.
     const bool resort = !m_delivered || changes.size() > qMax<qsizetype>(32, m_documents.size() / 32);

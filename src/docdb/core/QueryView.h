@@ -32,6 +32,7 @@ public:
     const QueryMatcher &matcher() const { return m_matcher; }
 
 private:
+    std::optional<QuerySnapshot> firstView(const Changes &changes, bool fromCache);
     qsizetype position(const DocumentSnapshot &document) const;
     void sortInQueryOrder(QList<DocumentChange> &changes) const;
 

@@ -438,7 +438,7 @@ void SyncEngine::raise()
             if (!server)
                 if (auto cached = cachedBases.constFind(path); cached != cachedBases.constEnd())
                     server = &cached.value();
-            changes.insert(path, overlay.apply(path, server));
+            changes.emplace(path, overlay.apply(path, server));
         }
         if (std::optional<QuerySnapshot> snapshot = it->view.apply(changes, fromCache)) {
             std::shared_ptr<Listener> listener = it->listener;

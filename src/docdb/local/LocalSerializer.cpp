@@ -5,6 +5,7 @@
 #include <QtEndian>
 
 #include <bit>
+#include <map>
 
 namespace docdb::local {
 
@@ -97,14 +98,14 @@ private:
 
 // Reads what Writer wrote (QDataStream's big-endian layout at Qt 6.4)
 // straight from the bytes: no device or stream per blob, and field names
-// seen before are shared rather than allocated again.
-using FieldNames = LocalSerializer::FieldNames;
+// and short texts seen before are shared rather than allocated again.
+using SharedText = LocalSerializer::SharedText;
 
 class Reader
 {
 public:
-    explicit Reader(QByteArrayView bytes, FieldNames *names = nullptr)
-        : m_at(bytes.data()), m_end(bytes.data() + bytes.size()), m_names(names)
+    explicit Reader(QByteArrayView bytes, SharedText *shared = nullptr)
+        : m_at(bytes.data()), m_end(bytes.data() + bytes.size()), m_shared(shared)
     {
         if (u8() != kFormat)
             fail();
@@ -146,7 +147,7 @@ public:
     // A field name: the one already read when it is the same text.
     QString name()
     {
-        if (!m_names)
+        if (!m_shared)
             return string();
         const char *before = m_at;
         const quint32 length = u32();
@@ -155,16 +156,54 @@ public:
             return string();
         }
         const QByteArrayView raw(m_at, length);
-        for (const auto &[bytes, text] : m_names->known)
-            if (bytes == raw) {
+        // Documents of one collection mostly have the same fields: the one
+        // after the last name found is looked at first.
+        std::vector<std::pair<QByteArray, QString>> &names = m_shared->names;
+        for (std::size_t i = 0, at = m_shared->nextName; i < names.size(); ++i, ++at) {
+            if (at >= names.size())
+                at = 0;
+            if (QByteArrayView(names[at].first) == raw) {
                 m_at += length;
-                return text;
+                m_shared->nextName = at + 1;
+                return names[at].second;
             }
+        }
         m_at = before;
         QString text = string();
-        if (m_ok && m_names->known.size() < FieldNames::kMax)
-            m_names->known.push_back({QByteArray(raw.data(), raw.size()), text});
+        if (m_ok && names.size() < SharedText::kMaxNames) {
+            names.push_back({QByteArray(raw.data(), raw.size()), text});
+            m_shared->nextName = names.size();
+        }
         return text;
+    }
+    // A text value: a short one is the one read before under its hash
+    // when it is the same text.
+    QString text()
+    {
+        const char *before = m_at;
+        const quint32 length = u32();
+        const bool isShort = length > 0 && length % 2 == 0 && length <= 2 * SharedText::kShortText;
+        if (!m_shared || !m_ok || !isShort || quint64(m_end - m_at) < length) {
+            m_at = before;
+            return string();
+        }
+        quint32 hash = 2166136261u; // FNV-1a
+        for (const char *p = m_at; p < m_at + length; ++p)
+            hash = (hash ^ quint8(*p)) * 16777619u;
+        QString &slot = m_shared->texts[hash & (SharedText::kTextSlots - 1)];
+        if (slot.size() == qsizetype(length / 2)) {
+            const QChar *units = slot.constData();
+            qsizetype i = 0;
+            while (i < slot.size() && qFromBigEndian<char16_t>(m_at + 2 * i) == units[i].unicode())
+                ++i;
+            if (i == slot.size()) {
+                m_at += length;
+                return slot;
+            }
+        }
+        m_at = before;
+        slot = string();
+        return slot;
     }
     QByteArray bytes()
     {
@@ -195,7 +234,7 @@ public:
             t.nanos = qint32(u32());
             return t;
         }
-        case StringTag: return string();
+        case StringTag: return text();
         case BytesTag: return bytes();
         case ReferenceTag: return Reference{string()};
         case GeoPointTag: {
@@ -222,14 +261,20 @@ public:
     }
     Map fields(int depth)
     {
-        Map map;
+        // Built as a plain map and handed over whole: QMap's own insert
+        // copies each key and value.
+        std::map<QString, Value> map;
         const std::optional<quint32> n = count();
         for (quint32 i = 0; n && i < *n && m_ok; ++i) {
             QString key = name();
+            Value field = value(depth);
             // Written in key order, so each goes in at the end without a search.
-            map.insert(map.cend(), std::move(key), value(depth));
+            const std::size_t before = map.size();
+            map.emplace_hint(map.end(), std::move(key), std::move(field));
+            if (map.size() == before)
+                fail(); // a name twice: not what the writer writes
         }
-        return map;
+        return Map(std::move(map));
     }
 
 private:
@@ -255,7 +300,7 @@ private:
 
     const char *m_at;
     const char *m_end;
-    FieldNames *m_names;
+    SharedText *m_shared;
     bool m_ok = true;
 };
 
@@ -268,9 +313,9 @@ QByteArray LocalSerializer::encodeFields(const Map &fields)
     return writer.take();
 }
 
-std::optional<Map> LocalSerializer::decodeFields(QByteArrayView bytes, FieldNames *names)
+std::optional<Map> LocalSerializer::decodeFields(QByteArrayView bytes, SharedText *shared)
 {
-    Reader reader(bytes, names);
+    Reader reader(bytes, shared);
     Map fields = reader.fields(0);
     if (!reader.finished())
         return std::nullopt;

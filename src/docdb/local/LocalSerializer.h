@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QList>
 
+#include <array>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -19,16 +20,23 @@ namespace docdb::local {
 class LocalSerializer
 {
 public:
-    // The field names a run of decodes has read, so documents of one
-    // collection share their names instead of each allocating its own.
-    struct FieldNames
+    // The field names and short texts a run of decodes has read, so
+    // documents of one collection share them (an owner's id, a status, a
+    // tag) instead of each allocating its own.
+    struct SharedText
     {
-        static constexpr std::size_t kMax = 64;
-        std::vector<std::pair<QByteArray, QString>> known; // as stored -> as read
+        static constexpr std::size_t kMaxNames = 64;
+        std::vector<std::pair<QByteArray, QString>> names; // as stored -> as read
+        std::size_t nextName = 0; // where the next name is looked for first
+        // Texts of up to kShortText units, by a hash of their stored bytes:
+        // the last one read of each hash.
+        static constexpr qsizetype kShortText = 16;
+        static constexpr std::size_t kTextSlots = 256; // a power of two
+        std::array<QString, kTextSlots> texts;
     };
 
     static QByteArray encodeFields(const Map &fields);
-    static std::optional<Map> decodeFields(QByteArrayView bytes, FieldNames *names = nullptr);
+    static std::optional<Map> decodeFields(QByteArrayView bytes, SharedText *shared = nullptr);
 
     static QByteArray encodeMutations(const QList<model::Mutation> &mutations);
     static std::optional<QList<model::Mutation>> decodeMutations(QByteArrayView bytes);

@@ -101,7 +101,7 @@ void LocalStore::unlisten(qint64 targetId)
         return;
     m_listens.erase(it);
     // Its documents may be what is over the cap now.
-    if (m_persistence->documents().byteSize() > m_cacheSizeBytes)
+    if (m_persistence->documents().mayExceed(m_cacheSizeBytes))
         m_persistence->run(Access::Write, [&] { collectGarbage(); });
 }
 
@@ -182,7 +182,7 @@ QList<DocumentSnapshot> LocalStore::collection(const model::ResourcePath &collec
 
 void LocalStore::collectGarbage()
 {
-    if (m_persistence->documents().byteSize() <= m_cacheSizeBytes)
+    if (!m_persistence->documents().mayExceed(m_cacheSizeBytes))
         return;
     QSet<qint64> active;
     for (auto it = m_listens.begin(); it != m_listens.end(); ++it)

@@ -186,7 +186,8 @@ std::unique_ptr<SqliteDatabase> Persistence::openFile(const QString &path, bool 
     std::unique_ptr<SqliteDatabase> database = SqliteDatabase::open(path, reason);
     if (!database)
         return nullptr;
-    database->exec("PRAGMA busy_timeout = 5000; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;");
+    // Reads map the file rather than copy each page through a system call.
+    database->exec("PRAGMA busy_timeout = 5000; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA mmap_size = 268435456;");
     int version = 0;
     {
         SqliteStatement row = database->statement("PRAGMA user_version");
@@ -216,14 +217,14 @@ std::unique_ptr<SqliteDatabase> Persistence::openFile(const QString &path, bool 
 
 void Persistence::load()
 {
-    // Reading every pending write and every document's size finds most
-    // damage now rather than half-way through the run.
+    // Reading every pending write finds damage to them now rather than
+    // half-way through the run. The documents' sizes are counted only when
+    // the size cap needs them, not on the way to the first view.
     run(Access::Read, [this] {
         SqliteStatement row = database().statement(
             "SELECT MAX(s) FROM (SELECT MAX(sequence) AS s FROM remote_documents"
             " UNION ALL SELECT MAX(sequence) FROM targets)");
         m_sequence = row.next() ? row.int64(0) : 0;
-        m_documents.recount();
         m_mutations.all();
     });
 }

@@ -7,15 +7,15 @@ namespace docdb::local {
 
 namespace {
 DocumentSnapshot fromRow(SqliteDatabase &database, const SqliteStatement &row, const QString &path,
-                         LocalSerializer::FieldNames *names = nullptr)
+                         LocalSerializer::SharedText *shared = nullptr)
 {
     DocumentSnapshot document;
     document.path = path;
-    document.id = path.section(QLatin1Char('/'), -1);
+    document.id = path.sliced(path.lastIndexOf(QLatin1Char('/')) + 1);
     document.exists = row.int64(0) != 0;
     document.updateTime = Timestamp{row.int64(1), qint32(row.int64(2))};
     if (document.exists) {
-        std::optional<Map> fields = LocalSerializer::decodeFields(row.blobView(3), names);
+        std::optional<Map> fields = LocalSerializer::decodeFields(row.blobView(3), shared);
         if (!fields)
             database.noteDamage(QStringLiteral("a cached document does not decode"));
         else
@@ -56,7 +56,8 @@ void RemoteDocumentCache::add(const DocumentSnapshot &document, Timestamp readTi
         .bind(9, m_sequence)
         .bind(10, contents)
         .run();
-    m_bytes += size - oldSize;
+    if (m_bytes)
+        *m_bytes += size - oldSize;
 }
 
 void RemoteDocumentCache::remove(const QString &path)
@@ -75,7 +76,8 @@ void RemoteDocumentCache::remove(const QString &path)
 void RemoteDocumentCache::forget(const QString &path, qint64 size)
 {
     m_database->statement("DELETE FROM remote_documents WHERE path = ?").bind(1, path).run();
-    m_bytes -= size;
+    if (m_bytes)
+        *m_bytes -= size;
 }
 
 std::optional<DocumentSnapshot> RemoteDocumentCache::get(const QString &path)
@@ -97,33 +99,66 @@ QList<DocumentSnapshot> RemoteDocumentCache::collection(const model::ResourcePat
         " WHERE collection = ? AND present = 1");
     rows.bind(1, collection.toString());
     QList<DocumentSnapshot> documents;
-    LocalSerializer::FieldNames names;
+    LocalSerializer::SharedText shared;
     while (rows.next())
-        documents.append(fromRow(database, rows, rows.text(4), &names));
+        documents.append(fromRow(database, rows, rows.text(4), &shared));
     return documents;
 }
 
 QHash<QString, DocumentSnapshot> RemoteDocumentCache::targetDocuments(qint64 targetId)
 {
     SqliteDatabase &database = *m_database;
+    qint64 held = 0, cached = 0;
+    {
+        SqliteStatement count = database.statement(
+            "SELECT (SELECT COUNT(*) FROM target_documents WHERE target_id = ?), (SELECT COUNT(*) FROM remote_documents)");
+        count.bind(1, targetId);
+        if (count.next()) {
+            held = count.int64(0);
+            cached = count.int64(1);
+        }
+    }
+    // A target that holds most of the cache is read by going through the
+    // cache in its order, one lookup in the target each; a smaller one by
+    // its own list, two lookups (path, then row) each.
     SqliteStatement rows = database.statement(
-        "SELECT d.present, d.update_seconds, d.update_nanos, d.contents, d.path"
-        " FROM target_documents t JOIN remote_documents d ON d.path = t.path"
-        " WHERE t.target_id = ? AND d.present = 1");
+        2 * held >= cached ? "SELECT d.present, d.update_seconds, d.update_nanos, d.contents, d.path"
+                             " FROM remote_documents d CROSS JOIN target_documents t ON t.target_id = ? AND t.path = d.path"
+                             " WHERE d.present = 1"
+                           : "SELECT d.present, d.update_seconds, d.update_nanos, d.contents, d.path"
+                             " FROM target_documents t JOIN remote_documents d ON d.path = t.path"
+                             " WHERE t.target_id = ? AND d.present = 1");
     rows.bind(1, targetId);
     QHash<QString, DocumentSnapshot> documents;
-    LocalSerializer::FieldNames names;
+    documents.reserve(held);
+    LocalSerializer::SharedText shared;
     while (rows.next()) {
-        const QString path = rows.text(4);
-        documents.insert(path, fromRow(database, rows, path, &names));
+        QString path = rows.text(4);
+        DocumentSnapshot document = fromRow(database, rows, path, &shared);
+        documents.emplace(std::move(path), std::move(document));
     }
     return documents;
 }
 
-void RemoteDocumentCache::recount()
+qint64 RemoteDocumentCache::byteSize()
 {
-    SqliteStatement sum = m_database->statement("SELECT COALESCE(SUM(size), 0) FROM remote_documents");
-    m_bytes = sum.next() ? sum.int64(0) : 0;
+    if (!m_bytes) {
+        SqliteStatement sum = m_database->statement("SELECT COALESCE(SUM(size), 0) FROM remote_documents");
+        if (!sum.next())
+            return 0; // failed: counted again next time
+        m_bytes = sum.int64(0);
+    }
+    return *m_bytes;
+}
+
+bool RemoteDocumentCache::mayExceed(qint64 capBytes)
+{
+    if (!m_bytes) {
+        SqliteStatement file = m_database->statement("SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()");
+        if (file.next() && file.int64(0) <= capBytes)
+            return false;
+    }
+    return byteSize() > capBytes;
 }
 
 } // namespace docdb::local

@@ -38,10 +38,15 @@ public:
     // The existing documents a stored target holds, by path, in one query.
     QHash<QString, DocumentSnapshot> targetDocuments(qint64 targetId);
 
-    // What the cached documents take, as the size cap counts it.
-    qint64 byteSize() const { return m_bytes; }
-    // Counts again from the file (after a rolled-back transaction).
-    void recount();
+    // What the cached documents take, as the size cap counts it: counted
+    // from the file when first asked, then kept up to date.
+    qint64 byteSize();
+    // Whether they may take more than capBytes. A file no larger than that
+    // answers without counting: the documents are stored in it.
+    bool mayExceed(qint64 capBytes);
+    // Counts again from the file when next asked (after a rolled-back
+    // transaction, on a new file).
+    void recount() { m_bytes.reset(); }
 
 private:
     friend class LruGarbageCollector;
@@ -49,7 +54,7 @@ private:
 
     const std::unique_ptr<SqliteDatabase> &m_database;
     const qint64 &m_sequence;
-    qint64 m_bytes = 0;
+    std::optional<qint64> m_bytes;
 };
 
 } // namespace docdb::local

@@ -7,8 +7,10 @@ namespace docdb::local {
 std::unique_ptr<SqliteDatabase> SqliteDatabase::open(const QString &path, QString *error)
 {
     sqlite3 *handle = nullptr;
+    // One thread uses a connection: SQLite need not lock it on every call.
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &handle,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
     if (rc != SQLITE_OK) {
         if (error)
             *error = QString::fromUtf8(handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc));
