@@ -21,14 +21,15 @@ Q_LOGGING_CATEGORY(lcWatch, "mirvon.docdb.watch", QtWarningMsg)
 
 // The bidirectional Listen call. gRPC drives it on its own threads; responses
 // and the end are handed to the main thread. Writes are queued because the
-// callback API allows only one in flight. Responses arrive as bytes and are
-// parsed here: gRPC answers a message that does not parse with a failed read
-// and leaves the call open, silent from then on, so such a call is ended here
-// and the stream opens again.
+// callback API allows only one in flight. Responses are handed on as their
+// bytes, unparsed: most messages of a reset are read there without parsing
+// (ResentDocuments), and the rest are parsed there. gRPC answers a message
+// that does not parse with a failed read and leaves the call open, silent
+// from then on, so such a message ends the call and the stream opens again.
 class ListenCall : public grpc::ClientBidiReactor<v1::ListenRequest, grpc::ByteBuffer>
 {
 public:
-    using OnResponse = std::function<void(v1::ListenResponse)>;
+    using OnResponse = std::function<void(grpc::Slice)>;
     using DoneCallback = std::function<void(grpc::Status)>;
 
     static std::shared_ptr<ListenCall> start(const std::shared_ptr<grpc::Channel> &channel,
@@ -76,13 +77,16 @@ private:
     {
         if (!ok)
             return; // the call ended: OnDone follows
-        v1::ListenResponse response;
-        if (!WatchStream::readResponse(&m_response, &response)) {
+        // One slice holds the message as gRPC received it, without a copy.
+        grpc::Slice message;
+        if (m_response.Length() > 0 && !m_response.TrySingleSlice(&message).ok()
+            && !m_response.DumpToSingleSlice(&message).ok()) {
             qCWarning(lcWatch) << "A message of the listen stream could not be read; the stream opens again.";
             m_context->TryCancel();
             return;
         }
-        m_onResponse(std::move(response));
+        m_response.Clear();
+        m_onResponse(std::move(message));
         StartRead(&m_response);
     }
     void OnDone(const grpc::Status &status) override
@@ -153,6 +157,7 @@ void WatchStream::removeTarget(int targetId)
     if (m_targets.isEmpty()) {
         m_backoff.cancel();
         close();
+        m_resent.clear();
     }
 }
 
@@ -169,6 +174,7 @@ bool WatchStream::isCurrent(int targetId) const
 void WatchStream::restart()
 {
     m_aggregator.forgetResumeTokens();
+    m_resent.clear(); // another member's documents
     close();
     m_backoff.reset();
     if (!m_targets.isEmpty())
@@ -209,10 +215,10 @@ void WatchStream::open(bool forceRefresh)
         struct Inbox
         {
             std::mutex mutex;
-            std::vector<v1::ListenResponse> responses;
+            std::vector<grpc::Slice> responses;
         };
         auto inbox = std::make_shared<Inbox>();
-        auto onResponse = [self, generation, inbox](v1::ListenResponse response) {
+        auto onResponse = [self, generation, inbox](grpc::Slice response) {
             {
                 std::lock_guard lock(inbox->mutex);
                 inbox->responses.push_back(std::move(response));
@@ -220,12 +226,12 @@ void WatchStream::open(bool forceRefresh)
                     return; // already posted, not yet taken
             }
             postToMain([self, generation, inbox] {
-                std::vector<v1::ListenResponse> responses;
+                std::vector<grpc::Slice> responses;
                 {
                     std::lock_guard lock(inbox->mutex);
                     responses.swap(inbox->responses);
                 }
-                for (const v1::ListenResponse &response : responses)
+                for (const grpc::Slice &response : responses)
                     if (self)
                         self->handle(generation, response);
             });
@@ -275,12 +281,39 @@ void WatchStream::sendRemove(int targetId)
     m_call->send(std::move(request));
 }
 
-void WatchStream::handle(quint64 generation, const v1::ListenResponse &response)
+void WatchStream::handle(quint64 generation, const grpc::Slice &message)
 {
-    if (generation != m_generation)
+    if (generation != m_generation || generation == m_unreadable)
         return;
     m_backoff.reset();
     m_refreshedToken = false;
+    const QByteArrayView bytes(reinterpret_cast<const char *>(message.begin()), qsizetype(message.size()));
+    const std::optional<ResentDocuments::Scan> scan = ResentDocuments::scan(bytes);
+    if (scan)
+        if (const DocumentSnapshot *held = m_resent.match(*scan, knownDocument)) {
+            WatchDocumentChange change;
+            change.path = held->path;
+            change.document = *held;
+            change.unchanged = true;
+            change.updatedTargetIds = scan->targetIds;
+            change.removedTargetIds = scan->removedTargetIds;
+            m_aggregator.handle(change);
+            return;
+        }
+    v1::ListenResponse response;
+    grpc::ByteBuffer buffer(&message, 1);
+    if (!readResponse(&buffer, &response)) {
+        qCWarning(lcWatch) << "A message of the listen stream could not be read; the stream opens again.";
+        m_unreadable = generation; // what the call still brings is dropped
+        if (m_call)
+            m_call->cancel();
+        return;
+    }
+    handle(response, scan ? &*scan : nullptr);
+}
+
+void WatchStream::handle(const v1::ListenResponse &response, const ResentDocuments::Scan *scan)
+{
     std::optional<WatchChange> change = m_datastore->serializer().decodeWatchChange(response, knownDocument);
     if (!change) {
         qCDebug(lcWatch) << "a message of no kind this client uses" << response.response_type_case();
@@ -299,9 +332,13 @@ void WatchStream::handle(quint64 generation, const v1::ListenResponse &response)
         m_aggregator.handle(*target);
         // The server's view of every current target is consistent as of the read time.
         if (target->state == WatchTargetChange::State::NoChange && target->targetIds.isEmpty() && target->readTime
-            && onRemoteEvent)
+            && onRemoteEvent) {
+            m_resent.consistentPoint();
             onRemoteEvent(m_aggregator.createRemoteEvent(*target->readTime));
+        }
     } else if (const auto *document = std::get_if<WatchDocumentChange>(&*change)) {
+        if (scan && document->document)
+            m_resent.remember(*scan, *document->document);
         m_aggregator.handle(*document);
     } else if (const auto *filter = std::get_if<WatchExistenceFilter>(&*change)) {
         // The server counts a different number of documents: start the target over.
