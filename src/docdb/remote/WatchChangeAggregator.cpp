@@ -54,6 +54,7 @@ void WatchChangeAggregator::forgetResumeTokens()
 void WatchChangeAggregator::reset(TargetState &target)
 {
     target.documents.clear();
+    target.documents.reserve(target.resetSize);
     target.reset = true;
     target.current = false;
 }
@@ -160,6 +161,8 @@ RemoteEvent WatchChangeAggregator::createRemoteEvent(Timestamp readTime)
                     event.unchangedDocuments.remove(doc.key());
             }
         }
+        if (target.reset)
+            target.resetSize = target.documents.size();
         event.targetChanges.insert(it.key(), std::move(change));
         target.documents.clear();
         target.becameCurrent = target.reset = target.tokenChanged = false;

@@ -59,6 +59,16 @@ public:
 
     void cancel() { m_context->TryCancel(); }
 
+    // A document change, delete or remove: the first field of its
+    // ListenResponse (document_change 3, document_delete 4, document_remove 6).
+    static bool isGathered(const grpc::Slice &message)
+    {
+        if (message.size() == 0)
+            return false;
+        const uint8_t tag = *message.begin();
+        return tag == (3 << 3 | 2) || tag == (4 << 3 | 2) || tag == (6 << 3 | 2);
+    }
+
 private:
     ListenCall(std::shared_ptr<grpc::ClientContext> context, OnResponse onResponse, DoneCallback onDone)
         : m_context(std::move(context)), m_onResponse(std::move(onResponse)), m_onDone(std::move(onDone)) {}
@@ -210,33 +220,51 @@ void WatchStream::open(bool forceRefresh)
         if (self->m_targets.isEmpty())
             return;
         // A reset brings thousands of messages at once: they wait here and
-        // the main thread is woken once for all that came meanwhile, not
-        // once for each.
+        // the main thread is woken once for many, not once for each. A
+        // document message is only gathered until a target change makes a
+        // consistent point, so documents wait for the next message of
+        // another kind (or for a full inbox, or the call's end); any other
+        // message wakes the main thread at once.
         struct Inbox
         {
             std::mutex mutex;
             std::vector<grpc::Slice> responses;
+            bool posted = false;
         };
         auto inbox = std::make_shared<Inbox>();
-        auto onResponse = [self, generation, inbox](grpc::Slice response) {
-            {
-                std::lock_guard lock(inbox->mutex);
-                inbox->responses.push_back(std::move(response));
-                if (inbox->responses.size() > 1)
-                    return; // already posted, not yet taken
-            }
+        auto deliver = [self, generation, inbox] {
             postToMain([self, generation, inbox] {
                 std::vector<grpc::Slice> responses;
                 {
                     std::lock_guard lock(inbox->mutex);
                     responses.swap(inbox->responses);
+                    inbox->posted = false;
                 }
                 for (const grpc::Slice &response : responses)
                     if (self)
                         self->handle(generation, response);
             });
         };
-        auto onDone = [self, generation](grpc::Status status) {
+        auto onResponse = [inbox, deliver](grpc::Slice response) {
+            constexpr size_t kFullInbox = 1024;
+            const bool gathered = ListenCall::isGathered(response);
+            {
+                std::lock_guard lock(inbox->mutex);
+                inbox->responses.push_back(std::move(response));
+                if (inbox->posted || (gathered && inbox->responses.size() < kFullInbox))
+                    return; // already posted and not yet taken, or may wait
+                inbox->posted = true;
+            }
+            deliver();
+        };
+        auto onDone = [self, generation, inbox, deliver](grpc::Status status) {
+            {
+                std::lock_guard lock(inbox->mutex);
+                if (!inbox->posted && !inbox->responses.empty()) {
+                    inbox->posted = true;
+                    deliver(); // ahead of the end, as they came
+                }
+            }
             postToMain([self, generation, status] {
                 if (self)
                     self->closed(generation, status);
