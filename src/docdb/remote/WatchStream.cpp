@@ -3,13 +3,16 @@
 #include "Datastore.h"
 #include "MainThread.h"
 
+#include <grpcpp/alarm.h>
 #include <grpcpp/generic/generic_stub.h>
 
 #include <QLoggingCategory>
 #include <QPointer>
 
+#include <cstdint>
 #include <deque>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace docdb::remote {
@@ -19,29 +22,33 @@ namespace v1 = google::firestore::v1;
 // The stream's life and the server's target changes, without document contents.
 Q_LOGGING_CATEGORY(lcWatch, "mirvon.docdb.watch", QtWarningMsg)
 
-// The bidirectional Listen call. gRPC drives it on its own threads; responses
-// and the end are handed to the main thread. Writes are queued because the
-// callback API allows only one in flight. Responses are handed on as their
-// bytes, unparsed: most messages of a reset are read there without parsing
-// (ResentDocuments), and the rest are parsed there. gRPC answers a message
-// that does not parse with a failed read and leaves the call open, silent
-// from then on, so such a message ends the call and the stream opens again.
-class ListenCall : public grpc::ClientBidiReactor<v1::ListenRequest, grpc::ByteBuffer>
+// The bidirectional Listen call, driven on a thread of its own that waits
+// on the call's completion queue: the thread that polls the connection also
+// takes each message, without handing it to another thread. Responses and
+// the end are handed to the main thread. Writes are queued because only one
+// may be in flight. Responses are handed on as their bytes, unparsed: most
+// messages of a reset are read there without parsing (ResentDocuments), and
+// the rest are parsed there. A message that does not parse ends the call and
+// the stream opens again.
+class ListenCall : public std::enable_shared_from_this<ListenCall>
 {
 public:
-    using OnResponse = std::function<void(grpc::Slice)>;
+    // True when the message was left waiting: onLate is called soon after,
+    // unless another message came meanwhile.
+    using OnResponse = std::function<bool(grpc::Slice)>;
     using DoneCallback = std::function<void(grpc::Status)>;
 
     static std::shared_ptr<ListenCall> start(const std::shared_ptr<grpc::Channel> &channel,
                                              std::shared_ptr<grpc::ClientContext> context, OnResponse onResponse,
-                                             DoneCallback onDone)
+                                             std::function<void()> onLate, DoneCallback onDone)
     {
-        auto call = std::shared_ptr<ListenCall>(new ListenCall(std::move(context), std::move(onResponse), std::move(onDone)));
-        call->m_self = call; // kept alive by gRPC until OnDone
-        grpc::TemplatedGenericStub<v1::ListenRequest, grpc::ByteBuffer>(channel).PrepareBidiStreamingCall(
-            call->m_context.get(), "/google.firestore.v1.Firestore/Listen", {}, call.get());
-        call->StartRead(&call->m_response);
-        call->StartCall();
+        auto call = std::shared_ptr<ListenCall>(
+            new ListenCall(std::move(context), std::move(onResponse), std::move(onLate), std::move(onDone)));
+        call->m_stream = grpc::TemplatedGenericStub<v1::ListenRequest, grpc::ByteBuffer>(channel).PrepareCall(
+            call->m_context.get(), "/google.firestore.v1.Firestore/Listen", &call->m_completions);
+        call->m_stream->StartCall(tag(Op::Start));
+        // The thread keeps the call until its end has been reported.
+        std::thread([call] { call->run(); }).detach();
         return call;
     }
 
@@ -51,10 +58,7 @@ public:
         if (m_finished)
             return;
         m_queue.push_back(std::move(request));
-        if (!m_writing) {
-            m_writing = true;
-            StartWrite(&m_queue.front());
-        }
+        writeNext();
     }
 
     void cancel() { m_context->TryCancel(); }
@@ -70,54 +74,119 @@ public:
     }
 
 private:
-    ListenCall(std::shared_ptr<grpc::ClientContext> context, OnResponse onResponse, DoneCallback onDone)
-        : m_context(std::move(context)), m_onResponse(std::move(onResponse)), m_onDone(std::move(onDone)) {}
+    enum class Op : std::uintptr_t { Start = 1, Read, Write, Finish, Late };
+    static void *tag(Op op) { return reinterpret_cast<void *>(op); }
 
-    void OnWriteDone(bool ok) override
+    ListenCall(std::shared_ptr<grpc::ClientContext> context, OnResponse onResponse, std::function<void()> onLate,
+               DoneCallback onDone)
+        : m_context(std::move(context)), m_onResponse(std::move(onResponse)), m_onLate(std::move(onLate)),
+          m_onDone(std::move(onDone)) {}
+
+    // With m_mutex held.
+    void writeNext()
+    {
+        if (!m_started || m_writing || m_finishing || m_queue.empty())
+            return;
+        m_writing = true;
+        m_stream->Write(m_queue.front(), tag(Op::Write));
+    }
+
+    void finish()
     {
         std::lock_guard lock(m_mutex);
-        m_queue.pop_front();
-        if (!ok || m_queue.empty() || m_finished) {
-            m_writing = false;
+        if (m_finishing)
             return;
-        }
-        StartWrite(&m_queue.front());
+        m_finishing = true;
+        m_stream->Finish(&m_status, tag(Op::Finish));
     }
-    void OnReadDone(bool ok) override
+
+    void run()
     {
-        if (!ok)
-            return; // the call ended: OnDone follows
+        void *done = nullptr;
+        bool ok = false;
+        while (m_completions.Next(&done, &ok)) {
+            switch (Op(reinterpret_cast<std::uintptr_t>(done))) {
+            case Op::Start:
+                if (!ok) {
+                    finish();
+                    break;
+                }
+                m_stream->Read(&m_response, tag(Op::Read));
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_started = true;
+                    writeNext();
+                }
+                break;
+            case Op::Read:
+                if (!ok || !deliver())
+                    finish(); // the call ended, or its message cannot be had
+                else
+                    m_stream->Read(&m_response, tag(Op::Read));
+                break;
+            case Op::Write: {
+                std::lock_guard lock(m_mutex);
+                m_writing = false;
+                m_queue.pop_front();
+                if (ok)
+                    writeNext();
+                break;
+            }
+            case Op::Finish: {
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_finished = true;
+                }
+                m_late.Cancel();
+                m_onDone(m_status);
+                m_completions.Shutdown(); // Next drains what is left, then ends
+                break;
+            }
+            case Op::Late:
+                m_latePending = false;
+                if (ok)
+                    m_onLate();
+                break;
+            }
+        }
+    }
+
+    bool deliver()
+    {
         // One slice holds the message as gRPC received it, without a copy.
         grpc::Slice message;
         if (m_response.Length() > 0 && !m_response.TrySingleSlice(&message).ok()
             && !m_response.DumpToSingleSlice(&message).ok()) {
             qCWarning(lcWatch) << "A message of the listen stream could not be read; the stream opens again.";
             m_context->TryCancel();
-            return;
+            return false;
         }
         m_response.Clear();
-        m_onResponse(std::move(message));
-        StartRead(&m_response);
-    }
-    void OnDone(const grpc::Status &status) override
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_finished = true;
+        if (m_onResponse(std::move(message)) && !m_latePending) {
+            // What waits is handed on within a few milliseconds even when
+            // nothing follows it (a message that turns out unreadable).
+            m_latePending = true;
+            m_late.Set(&m_completions, std::chrono::system_clock::now() + std::chrono::milliseconds(3), tag(Op::Late));
         }
-        m_onDone(status);
-        m_self.reset(); // may delete this
+        return true;
     }
 
     std::shared_ptr<grpc::ClientContext> m_context;
     OnResponse m_onResponse;
+    std::function<void()> m_onLate;
     DoneCallback m_onDone;
+    grpc::CompletionQueue m_completions;
+    grpc::Alarm m_late;
+    bool m_latePending = false; // only the queue's thread reads it
+    std::unique_ptr<grpc::ClientAsyncReaderWriter<v1::ListenRequest, grpc::ByteBuffer>> m_stream;
     grpc::ByteBuffer m_response;
+    grpc::Status m_status;
     std::mutex m_mutex;
     std::deque<v1::ListenRequest> m_queue;
+    bool m_started = false;
     bool m_writing = false;
+    bool m_finishing = false;
     bool m_finished = false;
-    std::shared_ptr<ListenCall> m_self;
 };
 
 bool WatchStream::readResponse(grpc::ByteBuffer *bytes, v1::ListenResponse *response)
@@ -223,8 +292,8 @@ void WatchStream::open(bool forceRefresh)
         // the main thread is woken once for many, not once for each. A
         // document message is only gathered until a target change makes a
         // consistent point, so documents wait for the next message of
-        // another kind (or for a full inbox, or the call's end); any other
-        // message wakes the main thread at once.
+        // another kind, a full inbox, a few milliseconds or the call's end;
+        // any other message wakes the main thread at once.
         struct Inbox
         {
             std::mutex mutex;
@@ -251,8 +320,20 @@ void WatchStream::open(bool forceRefresh)
             {
                 std::lock_guard lock(inbox->mutex);
                 inbox->responses.push_back(std::move(response));
-                if (inbox->posted || (gathered && inbox->responses.size() < kFullInbox))
-                    return; // already posted and not yet taken, or may wait
+                if (inbox->posted)
+                    return false; // posted and not yet taken
+                if (gathered && inbox->responses.size() < kFullInbox)
+                    return true; // may wait
+                inbox->posted = true;
+            }
+            deliver();
+            return false;
+        };
+        auto onLate = [inbox, deliver] {
+            {
+                std::lock_guard lock(inbox->mutex);
+                if (inbox->posted || inbox->responses.empty())
+                    return;
                 inbox->posted = true;
             }
             deliver();
@@ -270,7 +351,7 @@ void WatchStream::open(bool forceRefresh)
                     self->closed(generation, status);
             });
         };
-        self->m_call = ListenCall::start(self->m_datastore->channel(), context, onResponse, onDone);
+        self->m_call = ListenCall::start(self->m_datastore->channel(), context, onResponse, onLate, onDone);
         for (int id : self->m_targets.keys())
             self->sendAdd(id);
     });
