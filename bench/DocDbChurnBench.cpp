@@ -5,12 +5,19 @@
 //    time each process spends over the run. The emulator answers each
 //    change with a reset that sends all 10,000 documents again, so this is
 //    mostly what a re-sent, unchanged result costs.
+//  - one reset: one task changed while nothing else happens, and the CPU
+//    time each process spends from just before the change is written (by
+//    the Node writer) until its listener has the changed task. Ours counts
+//    the whole path of the emulator's reset of 10,000 documents: gRPC
+//    receiving and parsing, the cache written and committed, the view and
+//    the delivery. Both listen at once and take the same reset; the median
+//    over rounds, after a warm-up.
 //  - memory: the resident size of each process while it holds the listener.
 //  - start from the cache: Database to first snapshot with the service
 //    away, against a bare SQLite read of the same rows from the same file
 //    (by two queries, each its own peer), alternated (ours first, then the
 //    peers first), after a warm-up.
-//   bench_docdb_churn [CHURN_SECONDS=120] [START_ROUNDS=10]
+//   bench_docdb_churn [CHURN_SECONDS=120] [START_ROUNDS=10] [RESET_ROUNDS=10]
 #include "DocDbBenchPeer.h"
 
 #include <AppConfig.h>
@@ -91,6 +98,19 @@ bool waitFor(const std::function<bool()> &done, int ms)
     return done();
 }
 
+// Runs the event loop for ms, or until the process ends when one is given,
+// without looking in between: the CPU counted over a wait is the client's.
+void runFor(int ms, QProcess *until = nullptr)
+{
+    if (until && until->state() == QProcess::NotRunning)
+        return;
+    QEventLoop loop;
+    if (until)
+        QObject::connect(until, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // Milliseconds from a new Database to its first snapshot of every task
 // from the cache, or -1.
 double startFromCache(const QString &folder)
@@ -157,6 +177,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int churnSeconds = argc > 1 ? atoi(argv[1]) : 120;
     const int startRounds = argc > 2 ? atoi(argv[2]) : 10;
+    const int resetRounds = argc > 3 ? atoi(argv[3]) : 10;
     QTemporaryDir state;
     const QString address = startEmulator(state);
     if (address.isEmpty())
@@ -183,12 +204,20 @@ int main(int argc, char **argv)
     useDatabase(address, folder.path());
     int snapshots = 0;
     bool full = false;
+    QString watched; // a text whose arrival ends seen's loop
+    QEventLoop seen;
     docdb::ListenerRegistration registration = openTasks().addSnapshotListener(
         nullptr, [&](const docdb::Result<docdb::QuerySnapshot> &result) {
             if (!result.ok())
                 return;
             ++snapshots;
             full = full || (!result.value().fromCache && result.value().documents.size() == kTasks);
+            if (!watched.isEmpty())
+                for (const docdb::DocumentChange &change : result.value().changes)
+                    if (change.document.data.value("text").toString() == watched) {
+                        watched.clear();
+                        seen.quit();
+                    }
         });
     std::unique_ptr<QProcess> peer(node(address, "churn-listener.mjs", {config.projectId, "tasks", QString::number(kTasks)}, nullptr));
     if (!waitFor([&] { return full; }, 120000))
@@ -197,13 +226,49 @@ int main(int argc, char **argv)
         fail("the Node listener did not start");
     const double oursRss = rssMb();
 
+    // One reset at a time: both processes idle before the change is written.
+    std::unique_ptr<QProcess> prober(node(address, "churn-writer.mjs", {config.projectId, "tasks", "lines"}, nullptr));
+    QList<double> oursReset, peerReset;
+    const int warmUp = std::max(1, resetRounds / 5);
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, &seen, &QEventLoop::quit);
+    for (int round = 0; round < warmUp + resetRounds && !failed; ++round) {
+        const QString text = QStringLiteral("Reset probe %1").arg(round);
+        peer->write("watch " + text.toUtf8() + "\n");
+        if (readLine(peer.get(), 30000) != "watching") {
+            fail("the Node listener did not take the watch");
+            break;
+        }
+        runFor(300); // both settle
+        watched = text;
+        const double before = cpuMs();
+        prober->write(QStringLiteral("task%1 %2\n").arg(round * 37 % kTasks, 5, 10, QLatin1Char('0')).arg(text).toUtf8());
+        giveUp.start(60000);
+        if (!watched.isEmpty())
+            seen.exec();
+        const double took = cpuMs() - before;
+        giveUp.stop();
+        const QByteArray peerSeen = readLine(peer.get(), 60000);
+        if (!watched.isEmpty() || !peerSeen.startsWith("seen ") || readLine(prober.get(), 30000) != "done") {
+            fail("a probe's change did not reach both listeners");
+            break;
+        }
+        if (round >= warmUp) {
+            oursReset << took;
+            peerReset << peerSeen.mid(5).toDouble() / 1e3;
+        }
+    }
+    prober->closeWriteChannel();
+    prober->waitForFinished(10000);
+
     // Churn: both listen while the writer changes one task a second.
     peer->write("mark\n");
     const int snapshotsBefore = snapshots;
     const double cpuBefore = cpuMs();
     std::unique_ptr<QProcess> writer(node(address, "churn-writer.mjs", {config.projectId, "tasks", QString::number(churnSeconds)}, nullptr));
-    waitFor([&] { return writer->state() == QProcess::NotRunning; }, (churnSeconds + 120) * 1000);
-    waitFor([] { return false; }, 3000); // the last change's deliveries
+    runFor((churnSeconds + 120) * 1000, writer.get());
+    runFor(3000); // the last change's deliveries
     const double oursCpu = cpuMs() - cpuBefore;
     const int oursSnapshots = snapshots - snapshotsBefore;
     peer->write("report\n");
@@ -242,6 +307,10 @@ int main(int argc, char **argv)
     peer->waitForFinished(5000);
     stopEmulator(state);
 
+    std::printf("one change answered by a reset of %d documents, CPU until the listener has it, median of %d rounds\n",
+                kTasks, int(oursReset.size()));
+    std::printf("  ours: %.1f ms, Node client: %.1f ms, ours / Node client: %.2f\n", median(oursReset), median(peerReset),
+                median(peerReset) > 0 ? median(oursReset) / median(peerReset) : 0.0);
     std::printf("churn: one changed task a second for %d s, %d tasks listened to\n", churnSeconds, kTasks);
     std::printf("  CPU ours: %.0f ms (%d snapshots), Node client: %.0f ms (%d snapshots)\n", oursCpu, oursSnapshots, peerCpu,
                 report.value("snapshots").toInt());

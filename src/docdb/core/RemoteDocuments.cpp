@@ -20,16 +20,23 @@ QSet<QString> RemoteDocuments::apply(int targetId, const remote::TargetChange &c
     for (const QString &path : change.removedDocuments)
         if (documents.remove(path))
             changed.insert(path);
-    for (const QString &path : change.updatedDocuments) {
-        auto update = documentUpdates.constFind(path);
-        if (update == documentUpdates.constEnd())
-            continue;
+    const auto take = [&](const QString &path, const DocumentSnapshot &update) {
         auto held = documents.find(path);
-        if (held != documents.end() && *held == *update)
-            continue; // sent again as it was (a reset, a resume)
-        documents.insert(path, *update);
+        if (held != documents.end() && *held == update)
+            return; // sent again as it was (a reset, a resume)
+        documents.insert(path, update);
         changed.insert(path);
+    };
+    // The event's documents are this target's alone when there are as many:
+    // they are walked without looking each up.
+    if (documentUpdates.size() == change.updatedDocuments.size()) {
+        for (auto it = documentUpdates.cbegin(); it != documentUpdates.cend(); ++it)
+            take(it.key(), it.value());
+        return changed;
     }
+    for (const QString &path : change.updatedDocuments)
+        if (auto update = documentUpdates.constFind(path); update != documentUpdates.constEnd())
+            take(path, *update);
     return changed;
 }
 

@@ -131,15 +131,29 @@ void LocalStore::applyRemoteEvent(const remote::RemoteEvent &event, const QHash<
             if (!targetId)
                 continue;
             QStringList removed(change->removedDocuments.cbegin(), change->removedDocuments.cend());
-            QSet<QString> added = change->updatedDocuments;
+            QStringList added;
             // A reset names the target's whole result: only the difference
-            // from what the target held is written.
-            if (change->reset)
-                for (const QString &path : targetCache.documents(targetId))
-                    if (!added.remove(path))
+            // from what the target held is written, and when it held all of
+            // it, nothing is added.
+            qsizetype kept = 0;
+            QStringList held;
+            if (change->reset) {
+                held = targetCache.documents(targetId);
+                for (const QString &path : std::as_const(held)) {
+                    if (change->updatedDocuments.contains(path))
+                        ++kept;
+                    else
                         removed.append(path);
+                }
+            }
+            if (kept < change->updatedDocuments.size()) {
+                const QSet<QString> had(held.cbegin(), held.cend());
+                for (const QString &path : change->updatedDocuments)
+                    if (!had.contains(path))
+                        added.append(path);
+            }
             targetCache.removeDocuments(targetId, removed);
-            targetCache.addDocuments(targetId, QStringList(added.cbegin(), added.cend()));
+            targetCache.addDocuments(targetId, added);
             targetCache.update(TargetData{targetId, change->resumeToken, event.readTime, 0});
         }
         collectGarbage();

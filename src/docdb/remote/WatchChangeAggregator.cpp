@@ -54,6 +54,7 @@ void WatchChangeAggregator::forgetResumeTokens()
 void WatchChangeAggregator::reset(TargetState &target)
 {
     target.documents.clear();
+    target.documents.reserve(target.resetSize);
     target.reset = true;
     target.current = false;
 }
@@ -144,12 +145,20 @@ RemoteEvent WatchChangeAggregator::createRemoteEvent(Timestamp readTime)
         change.updatedDocuments.reserve(target.documents.size());
         event.documentUpdates.reserve(event.documentUpdates.size() + target.documents.size());
         event.unchangedDocuments.reserve(event.unchangedDocuments.size() + target.documents.size());
+        // The first target's documents are the event's first: none to compare with.
+        const bool first = event.documentUpdates.isEmpty();
         for (auto doc = target.documents.cbegin(); doc != target.documents.cend(); ++doc) {
             if (!doc->document) {
                 change.removedDocuments.insert(doc.key());
                 continue;
             }
             change.updatedDocuments.insert(doc.key());
+            if (first) {
+                event.documentUpdates.insert(doc.key(), *doc->document);
+                if (doc->unchanged)
+                    event.unchangedDocuments.insert(doc.key());
+                continue;
+            }
             // Two targets can carry one document at two moments: the later wins.
             auto known = event.documentUpdates.find(doc.key());
             if (known == event.documentUpdates.end() || known->updateTime < doc->document->updateTime) {
@@ -160,6 +169,8 @@ RemoteEvent WatchChangeAggregator::createRemoteEvent(Timestamp readTime)
                     event.unchangedDocuments.remove(doc.key());
             }
         }
+        if (target.reset)
+            target.resetSize = target.documents.size();
         event.targetChanges.insert(it.key(), std::move(change));
         target.documents.clear();
         target.becameCurrent = target.reset = target.tokenChanged = false;

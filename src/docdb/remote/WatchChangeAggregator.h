@@ -64,6 +64,8 @@ private:
             bool unchanged = false;
         };
         QHash<QString, Entry> documents;
+        // How many documents the last reset brought: the next is sized so.
+        qsizetype resetSize = 0;
     };
     void reset(TargetState &target);
     void setToken(TargetState &target, const std::string &token);

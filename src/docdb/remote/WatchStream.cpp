@@ -3,13 +3,16 @@
 #include "Datastore.h"
 #include "MainThread.h"
 
+#include <grpcpp/alarm.h>
 #include <grpcpp/generic/generic_stub.h>
 
 #include <QLoggingCategory>
 #include <QPointer>
 
+#include <cstdint>
 #include <deque>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace docdb::remote {
@@ -19,28 +22,33 @@ namespace v1 = google::firestore::v1;
 // The stream's life and the server's target changes, without document contents.
 Q_LOGGING_CATEGORY(lcWatch, "mirvon.docdb.watch", QtWarningMsg)
 
-// The bidirectional Listen call. gRPC drives it on its own threads; responses
-// and the end are handed to the main thread. Writes are queued because the
-// callback API allows only one in flight. Responses arrive as bytes and are
-// parsed here: gRPC answers a message that does not parse with a failed read
-// and leaves the call open, silent from then on, so such a call is ended here
-// and the stream opens again.
-class ListenCall : public grpc::ClientBidiReactor<v1::ListenRequest, grpc::ByteBuffer>
+// The bidirectional Listen call, driven on a thread of its own that waits
+// on the call's completion queue: the thread that polls the connection also
+// takes each message, without handing it to another thread. Responses and
+// the end are handed to the main thread. Writes are queued because only one
+// may be in flight. Responses are handed on as their bytes, unparsed: most
+// messages of a reset are read there without parsing (ResentDocuments), and
+// the rest are parsed there. A message that does not parse ends the call and
+// the stream opens again.
+class ListenCall : public std::enable_shared_from_this<ListenCall>
 {
 public:
-    using OnResponse = std::function<void(v1::ListenResponse)>;
+    // True when the message was left waiting: onLate is called soon after,
+    // unless another message came meanwhile.
+    using OnResponse = std::function<bool(grpc::Slice)>;
     using DoneCallback = std::function<void(grpc::Status)>;
 
     static std::shared_ptr<ListenCall> start(const std::shared_ptr<grpc::Channel> &channel,
                                              std::shared_ptr<grpc::ClientContext> context, OnResponse onResponse,
-                                             DoneCallback onDone)
+                                             std::function<void()> onLate, DoneCallback onDone)
     {
-        auto call = std::shared_ptr<ListenCall>(new ListenCall(std::move(context), std::move(onResponse), std::move(onDone)));
-        call->m_self = call; // kept alive by gRPC until OnDone
-        grpc::TemplatedGenericStub<v1::ListenRequest, grpc::ByteBuffer>(channel).PrepareBidiStreamingCall(
-            call->m_context.get(), "/google.firestore.v1.Firestore/Listen", {}, call.get());
-        call->StartRead(&call->m_response);
-        call->StartCall();
+        auto call = std::shared_ptr<ListenCall>(
+            new ListenCall(std::move(context), std::move(onResponse), std::move(onLate), std::move(onDone)));
+        call->m_stream = grpc::TemplatedGenericStub<v1::ListenRequest, grpc::ByteBuffer>(channel).PrepareCall(
+            call->m_context.get(), "/google.firestore.v1.Firestore/Listen", &call->m_completions);
+        call->m_stream->StartCall(tag(Op::Start));
+        // The thread keeps the call until its end has been reported.
+        std::thread([call] { call->run(); }).detach();
         return call;
     }
 
@@ -50,60 +58,135 @@ public:
         if (m_finished)
             return;
         m_queue.push_back(std::move(request));
-        if (!m_writing) {
-            m_writing = true;
-            StartWrite(&m_queue.front());
-        }
+        writeNext();
     }
 
     void cancel() { m_context->TryCancel(); }
 
-private:
-    ListenCall(std::shared_ptr<grpc::ClientContext> context, OnResponse onResponse, DoneCallback onDone)
-        : m_context(std::move(context)), m_onResponse(std::move(onResponse)), m_onDone(std::move(onDone)) {}
+    // A document change, delete or remove: the first field of its
+    // ListenResponse (document_change 3, document_delete 4, document_remove 6).
+    static bool isGathered(const grpc::Slice &message)
+    {
+        if (message.size() == 0)
+            return false;
+        const uint8_t tag = *message.begin();
+        return tag == (3 << 3 | 2) || tag == (4 << 3 | 2) || tag == (6 << 3 | 2);
+    }
 
-    void OnWriteDone(bool ok) override
+private:
+    enum class Op : std::uintptr_t { Start = 1, Read, Write, Finish, Late };
+    static void *tag(Op op) { return reinterpret_cast<void *>(op); }
+
+    ListenCall(std::shared_ptr<grpc::ClientContext> context, OnResponse onResponse, std::function<void()> onLate,
+               DoneCallback onDone)
+        : m_context(std::move(context)), m_onResponse(std::move(onResponse)), m_onLate(std::move(onLate)),
+          m_onDone(std::move(onDone)) {}
+
+    // With m_mutex held.
+    void writeNext()
+    {
+        if (!m_started || m_writing || m_finishing || m_queue.empty())
+            return;
+        m_writing = true;
+        m_stream->Write(m_queue.front(), tag(Op::Write));
+    }
+
+    void finish()
     {
         std::lock_guard lock(m_mutex);
-        m_queue.pop_front();
-        if (!ok || m_queue.empty() || m_finished) {
-            m_writing = false;
+        if (m_finishing)
             return;
-        }
-        StartWrite(&m_queue.front());
+        m_finishing = true;
+        m_stream->Finish(&m_status, tag(Op::Finish));
     }
-    void OnReadDone(bool ok) override
+
+    void run()
     {
-        if (!ok)
-            return; // the call ended: OnDone follows
-        v1::ListenResponse response;
-        if (!WatchStream::readResponse(&m_response, &response)) {
+        void *done = nullptr;
+        bool ok = false;
+        while (m_completions.Next(&done, &ok)) {
+            switch (Op(reinterpret_cast<std::uintptr_t>(done))) {
+            case Op::Start:
+                if (!ok) {
+                    finish();
+                    break;
+                }
+                m_stream->Read(&m_response, tag(Op::Read));
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_started = true;
+                    writeNext();
+                }
+                break;
+            case Op::Read:
+                if (!ok || !deliver())
+                    finish(); // the call ended, or its message cannot be had
+                else
+                    m_stream->Read(&m_response, tag(Op::Read));
+                break;
+            case Op::Write: {
+                std::lock_guard lock(m_mutex);
+                m_writing = false;
+                m_queue.pop_front();
+                if (ok)
+                    writeNext();
+                break;
+            }
+            case Op::Finish: {
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_finished = true;
+                }
+                m_late.Cancel();
+                m_onDone(m_status);
+                m_completions.Shutdown(); // Next drains what is left, then ends
+                break;
+            }
+            case Op::Late:
+                m_latePending = false;
+                if (ok)
+                    m_onLate();
+                break;
+            }
+        }
+    }
+
+    bool deliver()
+    {
+        // One slice holds the message as gRPC received it, without a copy.
+        grpc::Slice message;
+        if (m_response.Length() > 0 && !m_response.TrySingleSlice(&message).ok()
+            && !m_response.DumpToSingleSlice(&message).ok()) {
             qCWarning(lcWatch) << "A message of the listen stream could not be read; the stream opens again.";
             m_context->TryCancel();
-            return;
+            return false;
         }
-        m_onResponse(std::move(response));
-        StartRead(&m_response);
-    }
-    void OnDone(const grpc::Status &status) override
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_finished = true;
+        m_response.Clear();
+        if (m_onResponse(std::move(message)) && !m_latePending) {
+            // What waits is handed on within a few milliseconds even when
+            // nothing follows it (a message that turns out unreadable).
+            m_latePending = true;
+            m_late.Set(&m_completions, std::chrono::system_clock::now() + std::chrono::milliseconds(3), tag(Op::Late));
         }
-        m_onDone(status);
-        m_self.reset(); // may delete this
+        return true;
     }
 
     std::shared_ptr<grpc::ClientContext> m_context;
     OnResponse m_onResponse;
+    std::function<void()> m_onLate;
     DoneCallback m_onDone;
+    grpc::CompletionQueue m_completions;
+    grpc::Alarm m_late;
+    bool m_latePending = false; // only the queue's thread reads it
+    std::unique_ptr<grpc::ClientAsyncReaderWriter<v1::ListenRequest, grpc::ByteBuffer>> m_stream;
     grpc::ByteBuffer m_response;
+    grpc::Status m_status;
     std::mutex m_mutex;
     std::deque<v1::ListenRequest> m_queue;
+    bool m_started = false;
     bool m_writing = false;
+    bool m_finishing = false;
     bool m_finished = false;
-    std::shared_ptr<ListenCall> m_self;
 };
 
 bool WatchStream::readResponse(grpc::ByteBuffer *bytes, v1::ListenResponse *response)
@@ -153,6 +236,7 @@ void WatchStream::removeTarget(int targetId)
     if (m_targets.isEmpty()) {
         m_backoff.cancel();
         close();
+        m_resent.clear();
     }
 }
 
@@ -169,6 +253,7 @@ bool WatchStream::isCurrent(int targetId) const
 void WatchStream::restart()
 {
     m_aggregator.forgetResumeTokens();
+    m_resent.clear(); // another member's documents
     close();
     m_backoff.reset();
     if (!m_targets.isEmpty())
@@ -204,39 +289,69 @@ void WatchStream::open(bool forceRefresh)
         if (self->m_targets.isEmpty())
             return;
         // A reset brings thousands of messages at once: they wait here and
-        // the main thread is woken once for all that came meanwhile, not
-        // once for each.
+        // the main thread is woken once for many, not once for each. A
+        // document message is only gathered until a target change makes a
+        // consistent point, so documents wait for the next message of
+        // another kind, a full inbox, a few milliseconds or the call's end;
+        // any other message wakes the main thread at once.
         struct Inbox
         {
             std::mutex mutex;
-            std::vector<v1::ListenResponse> responses;
+            std::vector<grpc::Slice> responses;
+            bool posted = false;
         };
         auto inbox = std::make_shared<Inbox>();
-        auto onResponse = [self, generation, inbox](v1::ListenResponse response) {
-            {
-                std::lock_guard lock(inbox->mutex);
-                inbox->responses.push_back(std::move(response));
-                if (inbox->responses.size() > 1)
-                    return; // already posted, not yet taken
-            }
+        auto deliver = [self, generation, inbox] {
             postToMain([self, generation, inbox] {
-                std::vector<v1::ListenResponse> responses;
+                std::vector<grpc::Slice> responses;
                 {
                     std::lock_guard lock(inbox->mutex);
                     responses.swap(inbox->responses);
+                    inbox->posted = false;
                 }
-                for (const v1::ListenResponse &response : responses)
+                for (const grpc::Slice &response : responses)
                     if (self)
                         self->handle(generation, response);
             });
         };
-        auto onDone = [self, generation](grpc::Status status) {
+        auto onResponse = [inbox, deliver](grpc::Slice response) {
+            constexpr size_t kFullInbox = 1024;
+            const bool gathered = ListenCall::isGathered(response);
+            {
+                std::lock_guard lock(inbox->mutex);
+                inbox->responses.push_back(std::move(response));
+                if (inbox->posted)
+                    return false; // posted and not yet taken
+                if (gathered && inbox->responses.size() < kFullInbox)
+                    return true; // may wait
+                inbox->posted = true;
+            }
+            deliver();
+            return false;
+        };
+        auto onLate = [inbox, deliver] {
+            {
+                std::lock_guard lock(inbox->mutex);
+                if (inbox->posted || inbox->responses.empty())
+                    return;
+                inbox->posted = true;
+            }
+            deliver();
+        };
+        auto onDone = [self, generation, inbox, deliver](grpc::Status status) {
+            {
+                std::lock_guard lock(inbox->mutex);
+                if (!inbox->posted && !inbox->responses.empty()) {
+                    inbox->posted = true;
+                    deliver(); // ahead of the end, as they came
+                }
+            }
             postToMain([self, generation, status] {
                 if (self)
                     self->closed(generation, status);
             });
         };
-        self->m_call = ListenCall::start(self->m_datastore->channel(), context, onResponse, onDone);
+        self->m_call = ListenCall::start(self->m_datastore->channel(), context, onResponse, onLate, onDone);
         for (int id : self->m_targets.keys())
             self->sendAdd(id);
     });
@@ -275,12 +390,39 @@ void WatchStream::sendRemove(int targetId)
     m_call->send(std::move(request));
 }
 
-void WatchStream::handle(quint64 generation, const v1::ListenResponse &response)
+void WatchStream::handle(quint64 generation, const grpc::Slice &message)
 {
-    if (generation != m_generation)
+    if (generation != m_generation || generation == m_unreadable)
         return;
     m_backoff.reset();
     m_refreshedToken = false;
+    const QByteArrayView bytes(reinterpret_cast<const char *>(message.begin()), qsizetype(message.size()));
+    const std::optional<ResentDocuments::Scan> scan = ResentDocuments::scan(bytes);
+    if (scan)
+        if (const DocumentSnapshot *held = m_resent.match(*scan, knownDocument)) {
+            WatchDocumentChange change;
+            change.path = held->path;
+            change.document = *held;
+            change.unchanged = true;
+            change.updatedTargetIds = scan->targetIds;
+            change.removedTargetIds = scan->removedTargetIds;
+            m_aggregator.handle(change);
+            return;
+        }
+    v1::ListenResponse response;
+    grpc::ByteBuffer buffer(&message, 1);
+    if (!readResponse(&buffer, &response)) {
+        qCWarning(lcWatch) << "A message of the listen stream could not be read; the stream opens again.";
+        m_unreadable = generation; // what the call still brings is dropped
+        if (m_call)
+            m_call->cancel();
+        return;
+    }
+    handle(response, scan ? &*scan : nullptr);
+}
+
+void WatchStream::handle(const v1::ListenResponse &response, const ResentDocuments::Scan *scan)
+{
     std::optional<WatchChange> change = m_datastore->serializer().decodeWatchChange(response, knownDocument);
     if (!change) {
         qCDebug(lcWatch) << "a message of no kind this client uses" << response.response_type_case();
@@ -299,9 +441,13 @@ void WatchStream::handle(quint64 generation, const v1::ListenResponse &response)
         m_aggregator.handle(*target);
         // The server's view of every current target is consistent as of the read time.
         if (target->state == WatchTargetChange::State::NoChange && target->targetIds.isEmpty() && target->readTime
-            && onRemoteEvent)
+            && onRemoteEvent) {
+            m_resent.consistentPoint();
             onRemoteEvent(m_aggregator.createRemoteEvent(*target->readTime));
+        }
     } else if (const auto *document = std::get_if<WatchDocumentChange>(&*change)) {
+        if (scan && document->document)
+            m_resent.remember(*scan, *document->document);
         m_aggregator.handle(*document);
     } else if (const auto *filter = std::get_if<WatchExistenceFilter>(&*change)) {
         // The server counts a different number of documents: start the target over.

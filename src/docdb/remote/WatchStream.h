@@ -4,6 +4,7 @@
 #include "../model/QueryShape.h"
 #include "Backoff.h"
 #include "RemoteEvent.h"
+#include "ResentDocuments.h"
 #include "Serializer.h"
 #include "WatchChangeAggregator.h"
 
@@ -15,7 +16,7 @@
 #include <string>
 
 namespace google::firestore::v1 { class ListenResponse; }
-namespace grpc { class ByteBuffer; class Status; }
+namespace grpc { class ByteBuffer; class Slice; class Status; }
 
 namespace docdb::remote {
 
@@ -61,7 +62,8 @@ private:
     void close();
     void sendAdd(int targetId);
     void sendRemove(int targetId);
-    void handle(quint64 generation, const google::firestore::v1::ListenResponse &response);
+    void handle(quint64 generation, const grpc::Slice &message);
+    void handle(const google::firestore::v1::ListenResponse &response, const ResentDocuments::Scan *scan);
     void closed(quint64 generation, const grpc::Status &status);
     void failTargets(const QList<int> &targetIds, const Error &error);
     void failAll(const Error &error);
@@ -72,6 +74,8 @@ private:
     int m_nextTargetId = 2;
     std::shared_ptr<ListenCall> m_call;
     quint64 m_generation = 0;
+    quint64 m_unreadable = 0; // the generation whose call failed to read a message
+    ResentDocuments m_resent;
     bool m_opening = false;
     bool m_refreshedToken = false;
     Backoff m_backoff;

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "../DocumentSnapshot.h"
+#include "Serializer.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
+#include <QList>
+
+#include <optional>
+
+namespace docdb::remote {
+
+// The listen stream's document messages as last received, by document name,
+// with the document each gave. A reset sends every document of a target
+// again, byte for byte as before: such a message is recognised by its bytes
+// and answered with the document the client holds, without being parsed or
+// decoded. Lives on the main thread.
+class ResentDocuments
+{
+public:
+    // A document change read from a message's bytes without parsing it.
+    struct Scan
+    {
+        QByteArrayView name;
+        QByteArrayView document; // the whole Document message
+        QList<int> targetIds;
+        QList<int> removedTargetIds;
+    };
+    // Nothing unless the message is one document change with a document,
+    // its name first, and no field this reading does not know.
+    static std::optional<Scan> scan(QByteArrayView message);
+
+    // The held document these bytes gave last time, if the client holds it
+    // still as given.
+    const DocumentSnapshot *match(const Scan &scan, const Serializer::KnownDocument &known);
+    // The document the scanned message gave, parsed and decoded.
+    void remember(const Scan &scan, const DocumentSnapshot &document);
+    // A consistent point of the stream: names not sent for a while are let go.
+    void consistentPoint();
+    void clear();
+
+private:
+    struct Entry
+    {
+        QByteArray bytes;
+        DocumentSnapshot document;
+        quint64 seen = 0;
+    };
+    QHash<QByteArray, Entry> m_entries;
+    quint64 m_points = 0;
+};
+
+} // namespace docdb::remote
