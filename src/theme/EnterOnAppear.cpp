@@ -6,7 +6,6 @@
 
 #include <QEvent>
 #include <QPointer>
-#include <QWindow>
 #include <QWidget>
 
 EnterOnAppear *EnterOnAppear::attach(QWidget *widget, int delayMs, qreal rise)
@@ -32,11 +31,7 @@ bool EnterOnAppear::eventFilter(QObject *watched, QEvent *event)
 void EnterOnAppear::start()
 {
     shown_ = true;
-    // Shown with its window, the widget is there in the window's first frame
-    // like everything around it: only one that appears in a window already
-    // on screen enters.
-    const QWindow *window = widget_->window()->windowHandle();
-    if (ReduceMotion::isOn() || !window || !window->isExposed())
+    if (ReduceMotion::isOn())
         return;
     auto *effect = new TransitionEffect;
     effect->setOpacity(0);

@@ -6,8 +6,7 @@ class QWidget;
 
 // Lets a widget fade in and rise into place (by `rise` pixels) the first time
 // it is shown, after `delay` ms, with the entry spring (0.45 s, damping 0.9).
-// Later shows do nothing; under Reduce Motion, and when the widget is shown
-// together with its window, it is in place at once.
+// Later shows do nothing; under Reduce Motion the widget is in place at once.
 class EnterOnAppear : public QObject
 {
     Q_OBJECT

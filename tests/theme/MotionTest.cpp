@@ -159,36 +159,17 @@ TEST(EnterOnAppear, ShownInPlaceUnderReduceMotion)
 
 TEST_F(MotionOn, EnterOnAppearFadesInOnceAndCleansUp)
 {
-    QWidget window;
-    window.resize(80, 80);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    auto *widget = new QWidget(&window);
-    widget->resize(40, 40);
-    auto *enter = EnterOnAppear::attach(widget, 50, 10);
+    QWidget widget;
+    widget.resize(40, 40);
+    auto *enter = EnterOnAppear::attach(&widget, 50, 10);
     EXPECT_FALSE(enter->shown());
-    widget->show();
+    widget.show();
     EXPECT_TRUE(enter->shown());
-    ASSERT_NE(widget->graphicsEffect(), nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return widget->graphicsEffect() == nullptr; }, 5000));
-    widget->hide();
-    widget->show();
-    EXPECT_EQ(widget->graphicsEffect(), nullptr);
-}
-
-TEST_F(MotionOn, EnterOnAppearIsInPlaceWhenShownWithItsWindow)
-{
-    QWidget window;
-    window.resize(80, 80);
-    auto *widget = new QWidget(&window);
-    auto *enter = EnterOnAppear::attach(widget, 50, 10);
-    window.show();
-    EXPECT_TRUE(enter->shown());
-    EXPECT_EQ(widget->graphicsEffect(), nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.hide();
-    window.show();
-    EXPECT_EQ(widget->graphicsEffect(), nullptr) << "later shows do nothing";
+    ASSERT_NE(widget.graphicsEffect(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return widget.graphicsEffect() == nullptr; }, 5000));
+    widget.hide();
+    widget.show();
+    EXPECT_EQ(widget.graphicsEffect(), nullptr);
 }
 
 } // namespace
