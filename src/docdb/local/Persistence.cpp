@@ -186,8 +186,9 @@ std::unique_ptr<SqliteDatabase> Persistence::openFile(const QString &path, bool 
     std::unique_ptr<SqliteDatabase> database = SqliteDatabase::open(path, reason);
     if (!database)
         return nullptr;
-    // Reads map the file rather than copy each page through a system call.
-    database->exec("PRAGMA busy_timeout = 5000; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA mmap_size = 268435456;");
+    // No memory map of the file: a file cut short by someone else would then
+    // end the process with SIGBUS instead of reading as damaged.
+    database->exec("PRAGMA busy_timeout = 5000; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;");
     int version = 0;
     {
         SqliteStatement row = database->statement("PRAGMA user_version");
