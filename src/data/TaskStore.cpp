@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 #include <vector>
 
@@ -44,7 +45,63 @@ public:
         return tasks;
     }
 
-    void clear() { m_entries.clear(); }
+    // Applies the snapshot's changes to the records the last read or patch
+    // left, when they fit them: each added document new, each modified or
+    // removed one held, and then every document of the snapshot held. Fills
+    // `delta` with the titled tasks that came, changed or went, and `coming`
+    // with the records of those that came or changed. False, with nothing
+    // touched, when the changes do not fit.
+    bool patch(const docdb::QuerySnapshot &snapshot, OpenDelta &delta, std::vector<const MTask *> &coming)
+    {
+        if (m_pass == 0)
+            return false;
+        qsizetype size = qsizetype(m_entries.size());
+        QSet<QStringView> named;
+        named.reserve(snapshot.changes.size());
+        for (const docdb::DocumentChange &change : snapshot.changes) {
+            const QString &path = change.document.path;
+            if (named.contains(path))
+                return false;
+            named.insert(path);
+            const bool held = m_entries.find(path) != m_entries.end();
+            if (held == (change.type == docdb::DocumentChange::Type::Added))
+                return false;
+            size += change.type == docdb::DocumentChange::Type::Added;
+            size -= change.type == docdb::DocumentChange::Type::Removed;
+        }
+        if (size != snapshot.documents.size())
+            return false;
+        for (const docdb::DocumentChange &change : snapshot.changes) {
+            const docdb::DocumentSnapshot &document = change.document;
+            if (change.type == docdb::DocumentChange::Type::Removed) {
+                const auto held = m_entries.find(document.path);
+                if (held->second.task)
+                    delta.removed.insert(held->second.task->id);
+                m_entries.erase(held);
+                continue;
+            }
+            Entry &entry = m_entries[document.path];
+            if (entry.pass != 0 && entry.data == document.data)
+                continue;
+            const bool was = entry.pass != 0 && entry.task;
+            entry.data = document.data;
+            entry.task = MTask::fromDocument(document.id, document.data);
+            entry.pass = m_pass;
+            if (entry.task) {
+                (was ? delta.changed : delta.added).insert(entry.task->id);
+                coming.push_back(&*entry.task);
+            } else if (was) {
+                delta.removed.insert(document.id);
+            }
+        }
+        return true;
+    }
+
+    void clear()
+    {
+        m_entries.clear();
+        m_pass = 0;
+    }
 
 private:
     struct Entry
@@ -160,6 +217,7 @@ void TaskStore::stop()
     m_doneListener.remove();
     m_openRecords->clear();
     m_doneRecords->clear();
+    m_openDelivered = false;
     setOpen({});
     setRecentlyDone({});
     setLoaded(false);
@@ -169,12 +227,62 @@ void TaskStore::stop()
 
 void TaskStore::applyOpenSnapshot(const docdb::Result<docdb::QuerySnapshot> &delivery)
 {
-    if (failed(delivery))
+    if (failed(delivery)) {
+        // The listener starts over after an error: its next delivery is read whole.
+        m_openDelivered = false;
         return;
-    std::vector<const MTask *> tasks = m_openRecords->read(delivery.value());
-    sortByOrder(tasks);
-    setOpen(copied(tasks));
+    }
+    OpenDelta delta;
+    if (std::optional<QList<MTask>> patched = patchedOpen(delivery.value(), delta)) {
+        setOpen(std::move(*patched), std::move(delta));
+    } else {
+        std::vector<const MTask *> tasks = m_openRecords->read(delivery.value());
+        sortByOrder(tasks);
+        setOpen(copied(tasks));
+    }
+    m_openDelivered = true;
     setLoaded(true);
+}
+
+std::optional<QList<MTask>> TaskStore::patchedOpen(const docdb::QuerySnapshot &snapshot, OpenDelta &delta)
+{
+    // Many changes (the first delivery lists every document) cost less read
+    // whole than placed one by one.
+    const qsizetype few = qMax<qsizetype>(32, snapshot.documents.size() / 32);
+    if (!m_openDelivered || snapshot.changes.isEmpty() || snapshot.changes.size() > few)
+        return std::nullopt;
+    std::vector<const MTask *> coming;
+    if (!m_openRecords->patch(snapshot, delta, coming))
+        return std::nullopt;
+    // The records now match the snapshot, so a whole read from here on keeps
+    // them and gives the same list. That read is needed where an order is
+    // shared or not a number: equal orders go in delivered order, which only
+    // the snapshot's documents tell.
+    const auto byOrder = [](const MTask *a, const MTask *b) { return a->order < b->order; };
+    std::sort(coming.begin(), coming.end(), byOrder);
+    for (size_t i = 0; i < coming.size(); ++i) {
+        if (std::isnan(coming[i]->order) || (i > 0 && coming[i - 1]->order == coming[i]->order))
+            return std::nullopt;
+    }
+    const bool leaving = !delta.changed.isEmpty() || !delta.removed.isEmpty();
+    QList<MTask> tasks;
+    tasks.reserve(m_open.size() + qsizetype(coming.size()));
+    auto next = coming.cbegin();
+    for (const MTask &task : std::as_const(m_open)) {
+        if (leaving && (delta.changed.contains(task.id) || delta.removed.contains(task.id)))
+            continue;
+        if (std::isnan(task.order))
+            return std::nullopt;
+        for (; next != coming.cend() && (*next)->order <= task.order; ++next) {
+            if ((*next)->order == task.order)
+                return std::nullopt;
+            tasks.append(**next);
+        }
+        tasks.append(task);
+    }
+    for (; next != coming.cend(); ++next)
+        tasks.append(**next);
+    return tasks;
 }
 
 void TaskStore::applyDoneSnapshot(const docdb::Result<docdb::QuerySnapshot> &delivery)
@@ -315,6 +423,7 @@ void TaskStore::loadMock()
     QList<MTask> doneTasks;
     for (const MockSpec &spec : done)
         doneTasks.append(mockTask(spec, today, quarter));
+    m_openDelivered = false;
     setOpen(std::move(openTasks));
     setRecentlyDone(std::move(doneTasks));
     setLoaded(true);
@@ -499,9 +608,11 @@ QStringList TaskStore::normalizeTags(const QStringList &tags, QSet<QString> &see
     return kept;
 }
 
-void TaskStore::setOpen(QList<MTask> tasks)
+void TaskStore::setOpen(QList<MTask> tasks, std::optional<OpenDelta> delta)
 {
     m_open = std::move(tasks);
+    m_openDelta = std::move(delta);
+    ++m_openSerial;
     // Counted now, so every reader of this announcement shares one pass.
     m_counts = {};
     counts();
@@ -511,6 +622,7 @@ void TaskStore::setOpen(QList<MTask> tasks)
 void TaskStore::setRecentlyDone(QList<MTask> tasks)
 {
     m_recentlyDone = std::move(tasks);
+    ++m_doneSerial;
     Q_EMIT recentlyDoneChanged();
 }
 

@@ -57,9 +57,26 @@ public:
     int overdueCount() const;
     int todayCount() const;
 
-    // The listeners' handlers.
+    // The listeners' handlers. A delivery of open tasks that names a few
+    // changes against the one before is applied to the list as those changes;
+    // any other is read whole. Either gives the same list.
     void applyOpenSnapshot(const docdb::Result<docdb::QuerySnapshot> &delivery);
     void applyDoneSnapshot(const docdb::Result<docdb::QuerySnapshot> &delivery);
+
+    // Counts the replacements of each list: a reader that kept a value knows
+    // whether the list changed since.
+    quint64 openSerial() const { return m_openSerial; }
+    quint64 recentlyDoneSerial() const { return m_doneSerial; }
+    // The ids that entered, changed in or left the open list when it last
+    // changed, when that change was applied to the list before (the one of
+    // openSerial() - 1); none when the list was read whole.
+    struct OpenDelta
+    {
+        QSet<QString> added;
+        QSet<QString> changed;
+        QSet<QString> removed;
+    };
+    const std::optional<OpenDelta> &openDelta() const { return m_openDelta; }
 
     // A new task's inputs, named as a call site spells them:
     //   store.add({.text = "Ship the deck", .dueDate = day, .onToday = true});
@@ -110,7 +127,10 @@ private:
     // The task's document in the attached org; none (with lastError set when
     // the path is invalid) when there is no such reference.
     std::optional<docdb::DocumentReference> taskDocument(const QString &id);
-    void setOpen(QList<MTask> tasks);
+    // The open list with the delivery's changes applied, or none when the
+    // delivery must be read whole (see applyOpenSnapshot).
+    std::optional<QList<MTask>> patchedOpen(const docdb::QuerySnapshot &snapshot, OpenDelta &delta);
+    void setOpen(QList<MTask> tasks, std::optional<OpenDelta> delta = std::nullopt);
     void setRecentlyDone(QList<MTask> tasks);
     void setLoaded(bool loaded);
 
@@ -126,6 +146,11 @@ private:
     QList<MTask> m_open;
     QList<MTask> m_recentlyDone;
     bool m_loaded = false;
+    // The open list holds the open listener's last delivery.
+    bool m_openDelivered = false;
+    quint64 m_openSerial = 0;
+    quint64 m_doneSerial = 0;
+    std::optional<OpenDelta> m_openDelta;
     Listener m_openListener;
     Listener m_doneListener;
     mutable Counts m_counts;

@@ -13,6 +13,7 @@
 #include <UserDefaults.h>
 
 #include <QCoro/QCoroTask>
+#include <QMap>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -202,6 +203,180 @@ TEST_F(TaskStoreReads, RedeliveredDocumentsKeepTheirRecordsAndChangedOnesAreRead
     store.applyOpenSnapshot(snapshot({task("a", 1, steps)}));
     EXPECT_EQ(idsOf(store.open()), QStringList{"a"});
     EXPECT_NE(store.open()[0].subtasks.value(0).id, openStep);
+}
+
+namespace {
+
+// One document's edit in a delivery: its new data, or none when it goes.
+struct Edit
+{
+    QString id;
+    std::optional<Map> data;
+};
+
+// The delivery a listener gets after `before` when `edits` happen: every
+// document in path order, and one change per edit as the client names them.
+docdb::QuerySnapshot delivered(const QList<docdb::DocumentSnapshot> &before, const QList<Edit> &edits)
+{
+    QMap<QString, docdb::DocumentSnapshot> byPath;
+    for (const docdb::DocumentSnapshot &document : before)
+        byPath.insert(document.path, document);
+    docdb::QuerySnapshot next;
+    for (const Edit &edit : edits) {
+        const QString path = doc(edit.id, {}).path;
+        const bool held = byPath.contains(path);
+        if (!edit.data) {
+            next.changes.append({docdb::DocumentChange::Type::Removed, byPath.take(path)});
+            continue;
+        }
+        byPath.insert(path, doc(edit.id, *edit.data));
+        next.changes.append({held ? docdb::DocumentChange::Type::Modified : docdb::DocumentChange::Type::Added,
+                             byPath.value(path)});
+    }
+    next.documents = byPath.values();
+    return next;
+}
+
+Map titled(const QString &text, double order, Map extra = {})
+{
+    extra.insert("text", text);
+    extra.insert("order", order);
+    return extra;
+}
+
+// Everything a reader of a task sees, the fields equality leaves out included.
+QStringList described(const QList<MTask> &tasks)
+{
+    QStringList lines;
+    for (const MTask &task : tasks)
+        lines.append(QStringLiteral("%1 %2 %3 %4 %5 [%6]")
+                         .arg(task.id, task.text)
+                         .arg(task.order)
+                         .arg(task.dueDate.value_or("-"), task.todayDate.value_or("-"), task.tags.join(',')));
+    return lines;
+}
+
+} // namespace
+
+TEST_F(TaskStoreReads, ADeliveryAppliedAsItsChangesGivesTheListOfAWholeRead)
+{
+    const QList<docdb::DocumentSnapshot> first{
+        doc("a", titled("Alpha", 1)),
+        doc("b", titled("Beta", 2, {{"tags", Array{"x"}}})),
+        doc("c", titled("Gamma", 3, {{"dueDate", "2026-03-11"}})),
+        doc("d", titled("Delta", 4, {{"dueDate", "2026-03-10"}, {"tags", Array{"x", "y"}}})),
+        doc("e", {{"order", 5}}), // untitled
+        doc("f", titled("Phi", 6, {{"todayDate", "2026-03-11"}})),
+    };
+    struct Case
+    {
+        const char *name;
+        QList<Edit> edits;
+        bool patched; // applied as its changes, not read whole
+        bool noChanges = false;
+    };
+    const Case cases[] = {
+        {"added", {{"g", titled("New", 2.5)}}, true},
+        {"added first and last", {{"g", titled("Head", -1)}, {"h", titled("Tail", 99)}}, true},
+        {"removed", {{"b", std::nullopt}}, true},
+        {"removed untitled", {{"e", std::nullopt}}, true},
+        {"text modified", {{"a", titled("Alpha renamed", 1)}}, true},
+        {"order changed", {{"a", titled("Alpha", 3.5)}}, true},
+        {"due day moves it to another bucket", {{"c", titled("Gamma", 3, {{"dueDate", "2026-03-01"}})}}, true},
+        {"picked for today", {{"a", titled("Alpha", 1, {{"todayDate", "2026-03-11"}})}}, true},
+        {"tags changed", {{"d", titled("Delta", 4, {{"dueDate", "2026-03-10"}, {"tags", Array{"y"}}})}}, true},
+        {"becomes untitled", {{"c", Map{{"order", 3}, {"dueDate", "2026-03-11"}}}}, true},
+        {"untitled gains a title", {{"e", titled("Epsilon", 5)}}, true},
+        {"same data again", {{"b", titled("Beta", 2, {{"tags", Array{"x"}}})}}, true},
+        {"several at once",
+         {{"a", std::nullopt}, {"b", titled("Beta", 7)}, {"g", titled("New", 0)}, {"d", Map{{"order", 4}}},
+          {"e", titled("Epsilon", 4.5)}},
+         true},
+        // Equal orders stand in delivered order, which only a whole read knows.
+        {"added with an order already held", {{"g", titled("Twin", 2)}}, false},
+        {"two arrivals with one order", {{"g", titled("One", 10)}, {"h", titled("Two", 10)}}, false},
+        {"changes absent", {{"a", titled("Alpha renamed", 1)}}, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TaskStore patched;
+        patched.applyOpenSnapshot(snapshot(first));
+        const QList<MTask> before = patched.open();
+        docdb::QuerySnapshot next = delivered(first, c.edits);
+        if (c.noChanges)
+            next.changes.clear();
+        QSignalSpy announced(&patched, &TaskStore::openChanged);
+        patched.applyOpenSnapshot(next);
+        EXPECT_EQ(announced.count(), 1);
+
+        TaskStore whole;
+        whole.applyOpenSnapshot(next);
+        EXPECT_EQ(described(patched.open()), described(whole.open()));
+        EXPECT_EQ(patched.open(), whole.open());
+        EXPECT_EQ(patched.overdueCount(), whole.overdueCount());
+        EXPECT_EQ(patched.todayCount(), whole.todayCount());
+        ASSERT_EQ(patched.openDelta().has_value(), c.patched);
+        if (!c.patched)
+            continue;
+
+        // The delta names what entered, changed in and left the list.
+        QSet<QString> beforeIds, afterIds, changed;
+        for (const MTask &task : before)
+            beforeIds.insert(task.id);
+        for (const MTask &task : patched.open()) {
+            afterIds.insert(task.id);
+            const auto old = std::find_if(before.cbegin(), before.cend(),
+                                          [&task](const MTask &held) { return held.id == task.id; });
+            if (old != before.cend() && (!(*old == task) || old->order != task.order))
+                changed.insert(task.id);
+        }
+        const TaskStore::OpenDelta &delta = *patched.openDelta();
+        EXPECT_EQ(delta.added, afterIds - beforeIds);
+        EXPECT_EQ(delta.removed, beforeIds - afterIds);
+        EXPECT_EQ(delta.changed, changed);
+
+        // The next delivery builds on the patched records.
+        const QList<Edit> later{{"f", titled("Phi later", 0.5)}};
+        patched.applyOpenSnapshot(delivered(next.documents, later));
+        whole.applyOpenSnapshot(delivered(next.documents, later));
+        EXPECT_TRUE(patched.openDelta().has_value());
+        EXPECT_EQ(described(patched.open()), described(whole.open()));
+    }
+}
+
+TEST_F(TaskStoreReads, ChangesThatDoNotFitTheLastDeliveryAreReadWhole)
+{
+    const QList<docdb::DocumentSnapshot> first{doc("a", titled("Alpha", 1)), doc("b", titled("Beta", 2))};
+    const auto expectWholeRead = [&first](const char *name, docdb::QuerySnapshot next) {
+        SCOPED_TRACE(name);
+        TaskStore patched;
+        patched.applyOpenSnapshot(snapshot(first));
+        patched.applyOpenSnapshot(next);
+        TaskStore whole;
+        whole.applyOpenSnapshot(next);
+        EXPECT_FALSE(patched.openDelta());
+        EXPECT_EQ(described(patched.open()), described(whole.open()));
+    };
+    // A document named as added that is already held, and one named as
+    // modified that is not.
+    docdb::QuerySnapshot again = delivered(first, {{"a", titled("Alpha again", 1)}});
+    again.changes.first().type = docdb::DocumentChange::Type::Added;
+    expectWholeRead("added again", again);
+    docdb::QuerySnapshot unknown = delivered(first, {{"c", titled("Gamma", 3)}});
+    unknown.changes.first().type = docdb::DocumentChange::Type::Modified;
+    expectWholeRead("unknown modified", unknown);
+    // A document gone without a change naming it.
+    docdb::QuerySnapshot silent = delivered(first, {{"a", titled("Alpha renamed", 1)}});
+    silent.documents.removeLast();
+    expectWholeRead("document gone silently", silent);
+
+    // After a failed delivery the next one is read whole, as after a stop.
+    TaskStore store;
+    store.applyOpenSnapshot(snapshot(first));
+    store.applyOpenSnapshot(failure("denied"));
+    store.applyOpenSnapshot(delivered(first, {{"a", titled("Alpha renamed", 1)}}));
+    EXPECT_FALSE(store.openDelta());
+    EXPECT_EQ(store.open().value(0).text, "Alpha renamed");
 }
 
 TEST_F(TaskStoreReads, SampleTasks)
