@@ -120,7 +120,11 @@ void TaskListModel::setListing(std::shared_ptr<const MainWindow::Listing> listin
         defaults_.insert(section.id, InlineAdd::defaultsFor(section, view, searching));
     }
     QList<TaskItem> items = itemsFor(*listing, collapsed, view, searching);
-    setItems(std::move(items), std::move(listing));
+    Retarget now;
+    if (const auto &patch = listing->patch; patch && listing_ && listing_->serial == patch->from)
+        now = [patch = &*patch](const MTask *task) { return patch->now(task); };
+    listing_ = listing;
+    setItems(std::move(items), std::move(listing), now);
 }
 
 QStringList TaskListModel::rowIds(const QString &sectionId) const

@@ -207,36 +207,6 @@ TEST_F(TaskStoreReads, RedeliveredDocumentsKeepTheirRecordsAndChangedOnesAreRead
 
 namespace {
 
-// One document's edit in a delivery: its new data, or none when it goes.
-struct Edit
-{
-    QString id;
-    std::optional<Map> data;
-};
-
-// The delivery a listener gets after `before` when `edits` happen: every
-// document in path order, and one change per edit as the client names them.
-docdb::QuerySnapshot delivered(const QList<docdb::DocumentSnapshot> &before, const QList<Edit> &edits)
-{
-    QMap<QString, docdb::DocumentSnapshot> byPath;
-    for (const docdb::DocumentSnapshot &document : before)
-        byPath.insert(document.path, document);
-    docdb::QuerySnapshot next;
-    for (const Edit &edit : edits) {
-        const QString path = doc(edit.id, {}).path;
-        const bool held = byPath.contains(path);
-        if (!edit.data) {
-            next.changes.append({docdb::DocumentChange::Type::Removed, byPath.take(path)});
-            continue;
-        }
-        byPath.insert(path, doc(edit.id, *edit.data));
-        next.changes.append({held ? docdb::DocumentChange::Type::Modified : docdb::DocumentChange::Type::Added,
-                             byPath.value(path)});
-    }
-    next.documents = byPath.values();
-    return next;
-}
-
 Map titled(const QString &text, double order, Map extra = {})
 {
     extra.insert("text", text);
