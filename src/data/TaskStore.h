@@ -75,6 +75,11 @@ public:
         QSet<QString> added;
         QSet<QString> changed;
         QSet<QString> removed;
+        // Where they stand, ascending: the indices in the list before of the
+        // tasks that changed or went, and those in the new list of the tasks
+        // that came or changed. The other tasks keep their order.
+        QList<qsizetype> left;
+        QList<qsizetype> came;
     };
     const std::optional<OpenDelta> &openDelta() const { return m_openDelta; }
 
@@ -130,6 +135,10 @@ private:
     // The open list with the delivery's changes applied, or none when the
     // delivery must be read whole (see applyOpenSnapshot).
     std::optional<QList<MTask>> patchedOpen(const docdb::QuerySnapshot &snapshot, OpenDelta &delta);
+    // Turns the list the delta was made from into the one it gives; `came`
+    // gives the task at an index of delta.came.
+    template<typename Came>
+    static void applyDelta(QList<MTask> &tasks, const OpenDelta &delta, Came came);
     void setOpen(QList<MTask> tasks, std::optional<OpenDelta> delta = std::nullopt);
     void setRecentlyDone(QList<MTask> tasks);
     void setLoaded(bool loaded);
@@ -144,6 +153,13 @@ private:
     const Counts &counts() const;
 
     QList<MTask> m_open;
+    // A list of its own (not shared with readers) that the next patch works
+    // in: the open list itself, or (m_spareBehind) the one before it, which
+    // m_openDelta turns into it.
+    QList<MTask> m_spare;
+    bool m_spareBehind = false;
+    // No order in the open list is not a number, so it is sorted.
+    bool m_openOrdered = false;
     QList<MTask> m_recentlyDone;
     bool m_loaded = false;
     // The open list holds the open listener's last delivery.

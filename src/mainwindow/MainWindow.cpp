@@ -15,6 +15,7 @@
 #include <QStringMatcher>
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -478,10 +479,17 @@ struct Place
 };
 
 // Rows point into one list, so pointer order is list order.
-void insertRow(Rows &rows, const MTask *task)
+qsizetype insertRow(Rows &rows, const MTask *task)
 {
-    rows.insert(std::lower_bound(rows.cbegin(), rows.cend(), task), task);
+    const auto at = std::lower_bound(rows.cbegin(), rows.cend(), task);
+    const qsizetype index = at - rows.cbegin();
+    rows.insert(index, task);
+    return index;
 }
+
+// Where a row stands: its part, its group in the part's card ("" for the
+// part's own rows) and its index there.
+using RowPlace = std::tuple<QString, QString, QString, qsizetype>; // task id, part, group, index
 
 // Places of groups that text order cannot tell apart stand in the order their
 // first rows have, which a patch does not follow: false when there are any.
@@ -513,58 +521,61 @@ bool MainWindow::patchListing(Listing &listing) const
     patch.from = before.serial;
     listing = Listing{tasks_->open(), tasks_->recentlyDone(), before.parts, 0, {}};
     if (openSame) {
+        patch.inPlace = true;
         listing.patch = std::move(patch);
         return true;
     }
 
-    // Each kept record's place in the new list; the kept tasks stay in their
-    // order, so one walk over both lists pairs them.
-    const auto leaving = [&delta](const MTask &task) {
-        return delta->changed.contains(task.id) || delta->removed.contains(task.id);
-    };
-    const auto coming = [&delta](const MTask &task) {
-        return delta->changed.contains(task.id) || delta->added.contains(task.id);
-    };
-    const bool anyLeaving = !delta->changed.isEmpty() || !delta->removed.isEmpty();
-    const bool anyComing = !delta->changed.isEmpty() || !delta->added.isEmpty();
+    // Each kept record's place in the new list: the kept tasks stay in their
+    // order around the places the delta names.
     const QList<MTask> &now = listing.open;
+    if (now.size() != before.open.size() - delta->left.size() + delta->came.size())
+        return false;
     patch.base = before.open.constData();
     patch.moved.assign(size_t(before.open.size()), nullptr);
     Rows arrivals;
+    auto left = delta->left.cbegin();
+    auto came = delta->came.cbegin();
     qsizetype j = 0;
     for (qsizetype i = 0; i < before.open.size(); ++i) {
-        if (anyLeaving && leaving(before.open[i]))
+        if (left != delta->left.cend() && *left == i) {
+            ++left;
             continue;
-        for (; anyComing && j < now.size() && coming(now[j]); ++j)
+        }
+        for (; came != delta->came.cend() && *came == j; ++came, ++j)
             arrivals.append(&now[j]);
-        if (j == now.size() || now[j].id != before.open[i].id)
-            return false;
         patch.moved[size_t(i)] = &now[j++];
     }
-    for (; j < now.size(); ++j) {
-        if (!coming(now[j]))
+    for (; came != delta->came.cend(); ++came)
+        arrivals.append(&now[*came]);
+    // The lists must be those the delta was made between.
+    for (const qsizetype at : {qsizetype(0), before.open.size() / 2, before.open.size() - 1}) {
+        const MTask *moved = at >= 0 && at < before.open.size() ? patch.moved[size_t(at)] : nullptr;
+        if (moved && moved->id != before.open[at].id)
             return false;
-        arrivals.append(&now[j]);
     }
-    if (arrivals.size() != delta->changed.size() + delta->added.size())
-        return false;
 
     // The kept rows of each part and group, pointed at their new records.
-    const auto keep = [&](Rows &rows, const QString &sectionId) {
+    // Where the rows that left stood, and where the rows that came stand: a
+    // patch that puts every changed row back where it was moves no row.
+    std::vector<RowPlace> leftPlaces, camePlaces;
+    const auto keep = [&](Rows &rows, const QString &sectionId, const QString &groupKey) {
         Rows kept;
         kept.reserve(rows.size());
-        for (const MTask *task : std::as_const(rows)) {
-            if (const MTask *moved = patch.now(task))
+        for (qsizetype k = 0; k < rows.size(); ++k) {
+            if (const MTask *moved = patch.now(rows[k])) {
                 kept.append(moved);
-            else
+            } else {
                 patch.sections.insert(sectionId);
+                leftPlaces.emplace_back(rows[k]->id, sectionId, groupKey, k);
+            }
         }
         rows = std::move(kept);
     };
     for (Listing::Part &part : listing.parts) {
-        keep(part.rows, part.section.id);
+        keep(part.rows, part.section.id, {});
         for (Listing::Group &group : part.groups)
-            keep(group.rows, part.section.id);
+            keep(group.rows, part.section.id, group.key);
     }
 
     // The rows that came, each in its section and group.
@@ -594,7 +605,7 @@ bool MainWindow::patchListing(Listing &listing) const
                 return false;
             at = listing.parts.insert(at, std::move(part));
         }
-        insertRow(at->rows, task);
+        camePlaces.emplace_back(task->id, at->section.id, QString(), insertRow(at->rows, task));
         patch.sections.insert(at->section.id);
         if (!at->section.groupByTag || collapsed_.contains(at->section.id))
             continue;
@@ -609,7 +620,7 @@ bool MainWindow::patchListing(Listing &listing) const
                                      });
             group = at->groups.insert(group, Listing::Group{key, firstTag, {}});
         }
-        insertRow(group->rows, task);
+        camePlaces.emplace_back(task->id, at->section.id, key, insertRow(group->rows, task));
     }
 
     // Groups and parts left empty go; groups in text order must stay apart.
@@ -627,6 +638,10 @@ bool MainWindow::patchListing(Listing &listing) const
     }
     for (const QSet<QString> *ids : {&delta->added, &delta->changed, &delta->removed})
         patch.tasks.unite(*ids);
+    std::sort(leftPlaces.begin(), leftPlaces.end());
+    std::sort(camePlaces.begin(), camePlaces.end());
+    patch.inPlace = delta->added.isEmpty() && delta->removed.isEmpty() && leftPlaces == camePlaces;
+    patch.arrivals = std::move(arrivals);
     listing.patch = std::move(patch);
     return true;
 }

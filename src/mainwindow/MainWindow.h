@@ -131,6 +131,11 @@ public:
             // `open` is the same list.
             const MTask *base = nullptr;
             std::vector<const MTask *> moved;
+            // The records of the tasks that came or changed.
+            QList<const MTask *> arrivals;
+            // Every task that changed stands where it stood, and none came or
+            // went: the parts, groups and rows are those before.
+            bool inPlace = false;
             // The record now holding the task `task` of the patched listing
             // points at; itself when it is not there; none when it changed or went.
             const MTask *now(const MTask *task) const

@@ -45,6 +45,8 @@ public:
 
 private:
     std::shared_ptr<const MainWindow::Listing> listing_;
+    MainWindow::ListView view_ = MainWindow::ListView::dates;
+    bool searching_ = false;
     QHash<QString, std::optional<QString>> tags_;
     QStringList sectionIds_;
     QSet<QString> collapsed_;

@@ -34,6 +34,10 @@ public:
     // list replaces it. With `now`, the rows before take the records it names
     // first, so rows of unchanged tasks compare without reading them.
     void setItems(QList<TaskItem> items, std::shared_ptr<const void> records, const Retarget &now = {});
+    // The same rows over new records: every row takes the record `now`
+    // names, and the row of each of `tasks` (by its id) takes that task and
+    // is reported changed when it differs.
+    void setRecords(std::shared_ptr<const void> records, const Retarget &now, const QList<const MTask *> &tasks);
     // The rows of a plain list of tasks, one per task, keyed by task id.
     void setTasks(const QList<MTask> &tasks, bool dividers = false);
 

@@ -305,12 +305,32 @@ TEST_F(TaskStoreReads, ADeliveryAppliedAsItsChangesGivesTheListOfAWholeRead)
         EXPECT_EQ(delta.removed, beforeIds - afterIds);
         EXPECT_EQ(delta.changed, changed);
 
-        // The next delivery builds on the patched records.
-        const QList<Edit> later{{"f", titled("Phi later", 0.5)}};
-        patched.applyOpenSnapshot(delivered(next.documents, later));
-        whole.applyOpenSnapshot(delivered(next.documents, later));
-        EXPECT_TRUE(patched.openDelta().has_value());
-        EXPECT_EQ(described(patched.open()), described(whole.open()));
+        // The places the delta gives lead from the list before to this one.
+        for (qsizetype at : delta.left)
+            EXPECT_TRUE(delta.changed.contains(before.at(at).id) || delta.removed.contains(before.at(at).id));
+        for (qsizetype at : delta.came)
+            EXPECT_TRUE(delta.changed.contains(patched.open().at(at).id) || delta.added.contains(patched.open().at(at).id));
+        EXPECT_EQ(delta.left.size(), delta.changed.size() + delta.removed.size());
+        EXPECT_EQ(delta.came.size(), delta.changed.size() + delta.added.size());
+
+        // The next deliveries build on the patched records and list.
+        const QList<Edit> later[] = {
+            {{"f", titled("Phi later", 0.5)}},
+            {{"f", titled("Phi again", 0.5)}, {"k", titled("Kappa", 8)}},
+            {{"k", std::nullopt}, {"b", titled("Beta last", 20)}},
+        };
+        QList<docdb::DocumentSnapshot> documents = next.documents;
+        for (const QList<Edit> &edits : later) {
+            const docdb::QuerySnapshot again = delivered(documents, edits);
+            patched.applyOpenSnapshot(again);
+            TaskStore wholeAgain;
+            wholeAgain.applyOpenSnapshot(again);
+            EXPECT_TRUE(patched.openDelta().has_value());
+            EXPECT_EQ(described(patched.open()), described(wholeAgain.open()));
+            EXPECT_EQ(patched.overdueCount(), wholeAgain.overdueCount());
+            EXPECT_EQ(patched.todayCount(), wholeAgain.todayCount());
+            documents = again.documents;
+        }
     }
 }
 
