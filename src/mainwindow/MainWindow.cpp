@@ -560,17 +560,17 @@ bool MainWindow::patchListing(Listing &listing) const
     // patch that puts every changed row back where it was moves no row.
     std::vector<RowPlace> leftPlaces, camePlaces;
     const auto keep = [&](Rows &rows, const QString &sectionId, const QString &groupKey) {
-        Rows kept;
-        kept.reserve(rows.size());
+        const MTask **data = rows.data();
+        qsizetype kept = 0;
         for (qsizetype k = 0; k < rows.size(); ++k) {
-            if (const MTask *moved = patch.now(rows[k])) {
-                kept.append(moved);
+            if (const MTask *moved = patch.now(data[k])) {
+                data[kept++] = moved;
             } else {
                 patch.sections.insert(sectionId);
-                leftPlaces.emplace_back(rows[k]->id, sectionId, groupKey, k);
+                leftPlaces.emplace_back(data[k]->id, sectionId, groupKey, k);
             }
         }
-        rows = std::move(kept);
+        rows.resize(kept);
     };
     for (Listing::Part &part : listing.parts) {
         keep(part.rows, part.section.id, {});
