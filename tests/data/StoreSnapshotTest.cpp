@@ -334,6 +334,42 @@ TEST_F(TaskStoreReads, ADeliveryAppliedAsItsChangesGivesTheListOfAWholeRead)
     }
 }
 
+TEST_F(TaskStoreReads, PatchesLeaveTheListsReadersKeepAsTheyWere)
+{
+    QList<docdb::DocumentSnapshot> documents{doc("a", titled("Alpha", 1)), doc("b", titled("Beta", 2)),
+                                             doc("c", titled("Gamma", 3))};
+    TaskStore store;
+    store.applyOpenSnapshot(snapshot(documents));
+    // Each delivery's list is kept by a reader while the next ones arrive.
+    QList<QList<MTask>> kept{store.open()};
+    QList<QStringList> seen{described(store.open())};
+    const QList<Edit> deliveries[] = {
+        {{"b", titled("Beta renamed", 2)}},
+        {{"a", titled("Alpha moved", 4)}},
+        {{"d", titled("Delta", 0)}, {"c", std::nullopt}},
+        {{"b", titled("Beta again", 2)}},
+        {{"d", titled("Delta again", 0)}},
+    };
+    for (const QList<Edit> &edits : deliveries) {
+        const docdb::QuerySnapshot next = delivered(documents, edits);
+        store.applyOpenSnapshot(next);
+        ASSERT_TRUE(store.openDelta());
+        TaskStore whole;
+        whole.applyOpenSnapshot(next);
+        EXPECT_EQ(described(store.open()), described(whole.open()));
+        // Every third list is let go, so later patches can work in it.
+        if (kept.size() % 3 == 2) {
+            kept.removeFirst();
+            seen.removeFirst();
+        }
+        kept.append(store.open());
+        seen.append(described(store.open()));
+        for (qsizetype i = 0; i < kept.size(); ++i)
+            EXPECT_EQ(described(kept[i]), seen[i]) << "list " << i << " a reader keeps";
+        documents = next.documents;
+    }
+}
+
 TEST_F(TaskStoreReads, ChangesThatDoNotFitTheLastDeliveryAreReadWhole)
 {
     const QList<docdb::DocumentSnapshot> first{doc("a", titled("Alpha", 1)), doc("b", titled("Beta", 2))};
