@@ -128,6 +128,10 @@ Deliveries deliveries(int openCount)
         made.open.documents.append(document(i, false, random));
     for (int i = 0; i < doneCount; ++i)
         made.done.documents.append(document(i, true, random));
+    // A listener's first snapshot names every document as added.
+    for (docdb::QuerySnapshot *snapshot : {&made.open, &made.done})
+        for (const docdb::DocumentSnapshot &document : std::as_const(snapshot->documents))
+            snapshot->changes.append({docdb::DocumentChange::Type::Added, document});
     return made;
 }
 
@@ -376,10 +380,15 @@ void round(benchmark::State &state, int openCount, const Deliveries &data, bool 
         return;
     }
     // A title change of the first row drawn, so the change is on screen.
+    // As the client delivers it: every document, and the one modified one as
+    // the only change.
     docdb::QuerySnapshot changed = data.open;
+    changed.changes.clear();
     for (docdb::DocumentSnapshot &doc : changed.documents) {
-        if (doc.id == *firstRow)
+        if (doc.id == *firstRow) {
             doc.data.insert(QStringLiteral("text"), doc.data.value(QStringLiteral("text")).toString() + QStringLiteral(" (renamed)"));
+            changed.changes.append({docdb::DocumentChange::Type::Modified, doc});
+        }
     }
     both(
         delivery,

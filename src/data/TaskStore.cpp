@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 #include <vector>
 
@@ -44,7 +45,69 @@ public:
         return tasks;
     }
 
-    void clear() { m_entries.clear(); }
+    // Applies the snapshot's changes to the records the last read or patch
+    // left, when they fit them: each added document new, each modified or
+    // removed one held, and then every document of the snapshot held. Fills
+    // `delta` with the titled tasks that came, changed or went, and `coming`
+    // with the records of those that came or changed. False, with nothing
+    // touched, when the changes do not fit. `leaving` gets the id and order
+    // each task that changed or went had.
+    bool patch(const docdb::QuerySnapshot &snapshot, OpenDelta &delta, std::vector<const MTask *> &coming,
+               std::vector<std::pair<QString, double>> &leaving)
+    {
+        if (m_pass == 0)
+            return false;
+        qsizetype size = qsizetype(m_entries.size());
+        QSet<QStringView> named;
+        named.reserve(snapshot.changes.size());
+        for (const docdb::DocumentChange &change : snapshot.changes) {
+            const QString &path = change.document.path;
+            if (named.contains(path))
+                return false;
+            named.insert(path);
+            const bool held = m_entries.find(path) != m_entries.end();
+            if (held == (change.type == docdb::DocumentChange::Type::Added))
+                return false;
+            size += change.type == docdb::DocumentChange::Type::Added;
+            size -= change.type == docdb::DocumentChange::Type::Removed;
+        }
+        if (size != snapshot.documents.size())
+            return false;
+        for (const docdb::DocumentChange &change : snapshot.changes) {
+            const docdb::DocumentSnapshot &document = change.document;
+            if (change.type == docdb::DocumentChange::Type::Removed) {
+                const auto held = m_entries.find(document.path);
+                if (held->second.task) {
+                    delta.removed.insert(held->second.task->id);
+                    leaving.emplace_back(held->second.task->id, held->second.task->order);
+                }
+                m_entries.erase(held);
+                continue;
+            }
+            Entry &entry = m_entries[document.path];
+            if (entry.pass != 0 && entry.data == document.data)
+                continue;
+            const bool was = entry.pass != 0 && entry.task;
+            if (was)
+                leaving.emplace_back(entry.task->id, entry.task->order);
+            entry.data = document.data;
+            entry.task = MTask::fromDocument(document.id, document.data);
+            entry.pass = m_pass;
+            if (entry.task) {
+                (was ? delta.changed : delta.added).insert(entry.task->id);
+                coming.push_back(&*entry.task);
+            } else if (was) {
+                delta.removed.insert(document.id);
+            }
+        }
+        return true;
+    }
+
+    void clear()
+    {
+        m_entries.clear();
+        m_pass = 0;
+    }
 
 private:
     struct Entry
@@ -160,6 +223,7 @@ void TaskStore::stop()
     m_doneListener.remove();
     m_openRecords->clear();
     m_doneRecords->clear();
+    m_openDelivered = false;
     setOpen({});
     setRecentlyDone({});
     setLoaded(false);
@@ -169,12 +233,124 @@ void TaskStore::stop()
 
 void TaskStore::applyOpenSnapshot(const docdb::Result<docdb::QuerySnapshot> &delivery)
 {
-    if (failed(delivery))
+    if (failed(delivery)) {
+        // The listener starts over after an error: its next delivery is read whole.
+        m_openDelivered = false;
         return;
-    std::vector<const MTask *> tasks = m_openRecords->read(delivery.value());
-    sortByOrder(tasks);
-    setOpen(copied(tasks));
+    }
+    OpenDelta delta;
+    if (std::optional<QList<MTask>> patched = patchedOpen(delivery.value(), delta)) {
+        setOpen(std::move(*patched), std::move(delta));
+    } else {
+        std::vector<const MTask *> tasks = m_openRecords->read(delivery.value());
+        sortByOrder(tasks);
+        setOpen(copied(tasks));
+        // A second list of the same records for the next patch to work in:
+        // a patch then moves the tasks it shifts instead of copying every
+        // task into a new list (the readers share the current one).
+        m_spare = m_open;
+        m_spare.detach();
+        m_spareBehind = false;
+        m_openOrdered = std::none_of(m_open.cbegin(), m_open.cend(), [](const MTask &task) { return std::isnan(task.order); });
+    }
+    m_openDelivered = true;
     setLoaded(true);
+}
+
+std::optional<QList<MTask>> TaskStore::patchedOpen(const docdb::QuerySnapshot &snapshot, OpenDelta &delta)
+{
+    // Many changes (the first delivery lists every document) cost less read
+    // whole than placed one by one.
+    const qsizetype few = qMax<qsizetype>(32, snapshot.documents.size() / 32);
+    if (!m_openDelivered || snapshot.changes.isEmpty() || snapshot.changes.size() > few)
+        return std::nullopt;
+    std::vector<const MTask *> coming;
+    std::vector<std::pair<QString, double>> leaving;
+    if (!m_openRecords->patch(snapshot, delta, coming, leaving))
+        return std::nullopt;
+    // The records now match the snapshot, so a whole read from here on keeps
+    // them and gives the same list. That read is needed where an order is
+    // shared or not a number: equal orders go in delivered order, which only
+    // the snapshot's documents tell.
+    const auto byOrder = [](const MTask *a, const MTask *b) { return a->order < b->order; };
+    std::sort(coming.begin(), coming.end(), byOrder);
+    for (size_t i = 0; i < coming.size(); ++i) {
+        if (std::isnan(coming[i]->order) || (i > 0 && coming[i - 1]->order == coming[i]->order))
+            return std::nullopt;
+    }
+    if (!m_openOrdered)
+        return std::nullopt;
+    // The list is in order, so each task leaving is found by its order.
+    const auto below = [](const MTask &task, double order) { return task.order < order; };
+    for (const auto &[id, order] : leaving) {
+        auto at = std::lower_bound(m_open.cbegin(), m_open.cend(), order, below);
+        while (at != m_open.cend() && at->order == order && at->id != id)
+            ++at;
+        if (at == m_open.cend() || at->id != id)
+            return std::nullopt;
+        delta.left.append(at - m_open.cbegin());
+    }
+    std::sort(delta.left.begin(), delta.left.end());
+    // Each task that comes goes after the kept tasks of lower order and the
+    // tasks coming before it.
+    for (size_t rank = 0; rank < coming.size(); ++rank) {
+        const double order = coming[rank]->order;
+        const qsizetype at = std::lower_bound(m_open.cbegin(), m_open.cend(), order, below) - m_open.cbegin();
+        for (qsizetype same = at; same < m_open.size() && m_open.at(same).order == order; ++same) {
+            if (!std::binary_search(delta.left.cbegin(), delta.left.cend(), same))
+                return std::nullopt;
+        }
+        const qsizetype leftBelow = std::lower_bound(delta.left.cbegin(), delta.left.cend(), at) - delta.left.cbegin();
+        delta.came.append(at - leftBelow + qsizetype(rank));
+    }
+
+    // The spare list is brought to the current one, then the changes are
+    // worked into it.
+    if (m_spareBehind && m_spare.isDetached() && m_openDelta) {
+        applyDelta(m_spare, *m_openDelta, [this](qsizetype at) -> const MTask & { return m_open.at(at); });
+        m_spareBehind = false;
+    }
+    QList<MTask> tasks;
+    if (!m_spareBehind && m_spare.isDetached() && m_spare.size() == m_open.size()) {
+        tasks = std::exchange(m_spare, {});
+        applyDelta(tasks, delta, [&coming, &delta](qsizetype at) -> const MTask & {
+            return *coming[size_t(std::lower_bound(delta.came.cbegin(), delta.came.cend(), at) - delta.came.cbegin())];
+        });
+        return tasks;
+    }
+    // No spare list to work in: the kept tasks are copied.
+    tasks.reserve(m_open.size() - delta.left.size() + qsizetype(coming.size()));
+    auto next = coming.cbegin();
+    auto left = delta.left.cbegin();
+    for (qsizetype i = 0; i < m_open.size(); ++i) {
+        if (left != delta.left.cend() && *left == i) {
+            ++left;
+            continue;
+        }
+        for (; next != coming.cend() && (*next)->order < m_open.at(i).order; ++next)
+            tasks.append(**next);
+        tasks.append(m_open.at(i));
+    }
+    for (; next != coming.cend(); ++next)
+        tasks.append(**next);
+    return tasks;
+}
+
+template<typename Came>
+void TaskStore::applyDelta(QList<MTask> &tasks, const OpenDelta &delta, Came came)
+{
+    // Tasks changed in their places are replaced there; otherwise the
+    // leaving ones are taken out from the end and the coming ones put in
+    // from the start, the tasks between moving along.
+    if (delta.left == delta.came) {
+        for (qsizetype at : delta.came)
+            tasks[at] = came(at);
+        return;
+    }
+    for (auto left = delta.left.crbegin(); left != delta.left.crend(); ++left)
+        tasks.remove(*left);
+    for (qsizetype at : delta.came)
+        tasks.insert(at, came(at));
 }
 
 void TaskStore::applyDoneSnapshot(const docdb::Result<docdb::QuerySnapshot> &delivery)
@@ -315,6 +491,7 @@ void TaskStore::loadMock()
     QList<MTask> doneTasks;
     for (const MockSpec &spec : done)
         doneTasks.append(mockTask(spec, today, quarter));
+    m_openDelivered = false;
     setOpen(std::move(openTasks));
     setRecentlyDone(std::move(doneTasks));
     setLoaded(true);
@@ -499,18 +676,42 @@ QStringList TaskStore::normalizeTags(const QStringList &tags, QSet<QString> &see
     return kept;
 }
 
-void TaskStore::setOpen(QList<MTask> tasks)
+void TaskStore::setOpen(QList<MTask> tasks, std::optional<OpenDelta> delta)
 {
-    m_open = std::move(tasks);
-    // Counted now, so every reader of this announcement shares one pass.
-    m_counts = {};
-    counts();
+    // The list before is one delta behind a patched list; a list read whole
+    // makes its own spare.
+    m_spare = std::exchange(m_open, std::move(tasks));
+    m_spareBehind = delta.has_value();
+    if (!m_spareBehind)
+        m_spare = {};
+    m_openDelta = std::move(delta);
+    ++m_openSerial;
+    // Counted now, so every reader of this announcement shares one pass; a
+    // patch of the same day's list recounts only the tasks it moved.
+    if (m_openDelta && m_counts.day == DateISO::today()) {
+        const auto bounds = MTask::BucketBounds::forToday(m_counts.day);
+        const auto count = [&](const MTask &task, int step) {
+            switch (MTask::bucket(task, bounds)) {
+            case MTask::Bucket::overdue: m_counts.overdue += step; break;
+            case MTask::Bucket::today: m_counts.today += step; break;
+            default: break;
+            }
+        };
+        for (qsizetype i : std::as_const(m_openDelta->left))
+            count(m_spare.at(i), -1);
+        for (qsizetype i : std::as_const(m_openDelta->came))
+            count(m_open.at(i), 1);
+    } else {
+        m_counts = {};
+        counts();
+    }
     Q_EMIT openChanged();
 }
 
 void TaskStore::setRecentlyDone(QList<MTask> tasks)
 {
     m_recentlyDone = std::move(tasks);
+    ++m_doneSerial;
     Q_EMIT recentlyDoneChanged();
 }
 

@@ -57,9 +57,31 @@ public:
     int overdueCount() const;
     int todayCount() const;
 
-    // The listeners' handlers.
+    // The listeners' handlers. A delivery of open tasks that names a few
+    // changes against the one before is applied to the list as those changes;
+    // any other is read whole. Either gives the same list.
     void applyOpenSnapshot(const docdb::Result<docdb::QuerySnapshot> &delivery);
     void applyDoneSnapshot(const docdb::Result<docdb::QuerySnapshot> &delivery);
+
+    // Counts the replacements of each list: a reader that kept a value knows
+    // whether the list changed since.
+    quint64 openSerial() const { return m_openSerial; }
+    quint64 recentlyDoneSerial() const { return m_doneSerial; }
+    // The ids that entered, changed in or left the open list when it last
+    // changed, when that change was applied to the list before (the one of
+    // openSerial() - 1); none when the list was read whole.
+    struct OpenDelta
+    {
+        QSet<QString> added;
+        QSet<QString> changed;
+        QSet<QString> removed;
+        // Where they stand, ascending: the indices in the list before of the
+        // tasks that changed or went, and those in the new list of the tasks
+        // that came or changed. The other tasks keep their order.
+        QList<qsizetype> left;
+        QList<qsizetype> came;
+    };
+    const std::optional<OpenDelta> &openDelta() const { return m_openDelta; }
 
     // A new task's inputs, named as a call site spells them:
     //   store.add({.text = "Ship the deck", .dueDate = day, .onToday = true});
@@ -110,7 +132,14 @@ private:
     // The task's document in the attached org; none (with lastError set when
     // the path is invalid) when there is no such reference.
     std::optional<docdb::DocumentReference> taskDocument(const QString &id);
-    void setOpen(QList<MTask> tasks);
+    // The open list with the delivery's changes applied, or none when the
+    // delivery must be read whole (see applyOpenSnapshot).
+    std::optional<QList<MTask>> patchedOpen(const docdb::QuerySnapshot &snapshot, OpenDelta &delta);
+    // Turns the list the delta was made from into the one it gives; `came`
+    // gives the task at an index of delta.came.
+    template<typename Came>
+    static void applyDelta(QList<MTask> &tasks, const OpenDelta &delta, Came came);
+    void setOpen(QList<MTask> tasks, std::optional<OpenDelta> delta = std::nullopt);
     void setRecentlyDone(QList<MTask> tasks);
     void setLoaded(bool loaded);
 
@@ -124,8 +153,20 @@ private:
     const Counts &counts() const;
 
     QList<MTask> m_open;
+    // A list of its own (not shared with readers) that the next patch works
+    // in: the open list itself, or (m_spareBehind) the one before it, which
+    // m_openDelta turns into it.
+    QList<MTask> m_spare;
+    bool m_spareBehind = false;
+    // No order in the open list is not a number, so it is sorted.
+    bool m_openOrdered = false;
     QList<MTask> m_recentlyDone;
     bool m_loaded = false;
+    // The open list holds the open listener's last delivery.
+    bool m_openDelivered = false;
+    quint64 m_openSerial = 0;
+    quint64 m_doneSerial = 0;
+    std::optional<OpenDelta> m_openDelta;
     Listener m_openListener;
     Listener m_doneListener;
     mutable Counts m_counts;

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <optional>
+#include <vector>
 
 class TaskActions;
 class TaskStore;
@@ -113,8 +114,37 @@ public:
     // point into `open` and `recentlyDone`, which share the store's lists and
     // keep those records alive. A section's own `items` are left empty. What
     // the list view is built from on every delivery.
+    //
+    // A delivery of a few changes to the date or tag view is worked into the
+    // listing handed out before it (its `patch` says what it changed); a new
+    // view, query, collapsed set or day, or a delivery read whole, builds
+    // the listing anew. Both give the same parts.
     struct Listing
     {
+        struct Patch
+        {
+            quint64 from = 0;       // the serial of the listing patched
+            QSet<QString> sections; // the parts whose rows or groups changed, came or went
+            QSet<QString> tasks;    // the ids of the rows that came, changed or went
+            // Where each record of the patched listing's `open` is now, by its
+            // index there: none for a task that changed or went. Empty when
+            // `open` is the same list.
+            const MTask *base = nullptr;
+            std::vector<const MTask *> moved;
+            // The records of the tasks that came or changed.
+            QList<const MTask *> arrivals;
+            // Every task that changed stands where it stood, and none came or
+            // went: the parts, groups and rows are those before.
+            bool inPlace = false;
+            // The record now holding the task `task` of the patched listing
+            // points at; itself when it is not there; none when it changed or went.
+            const MTask *now(const MTask *task) const
+            {
+                if (moved.empty() || task < base || task >= base + moved.size())
+                    return task;
+                return moved[size_t(task - base)];
+            }
+        };
         struct Group
         {
             QString key; // as TagGroup::key
@@ -130,6 +160,8 @@ public:
         QList<MTask> open;
         QList<MTask> recentlyDone;
         QList<Part> parts;
+        quint64 serial = 0; // each listing handed out has its own
+        std::optional<Patch> patch;
     };
     Listing listing() const;
     static QList<Section> sections(const QList<MTask> &open, const QList<MTask> &recentlyDone, ListView view,
@@ -187,6 +219,23 @@ Q_SIGNALS:
 
 private:
     void armMidnight();
+    // The last listing handed out, worked into the one for now; false when
+    // only building anew gives it.
+    bool patchListing(Listing &listing) const;
+
+    // The last listing handed out and what it was worked out from.
+    struct Built
+    {
+        Listing listing; // without its patch
+        quint64 openSerial = 0;
+        quint64 doneSerial = 0;
+        ListView view = ListView::dates;
+        QString query;
+        QSet<QString> collapsed;
+        QString today;
+    };
+    mutable std::optional<Built> built_;
+    mutable quint64 listingSerial_ = 0;
 
     TaskStore *tasks_;
     UIState *ui_;

@@ -109,6 +109,20 @@ QList<TaskItem> TaskListModel::itemsFor(const MainWindow::Listing &listing, cons
 void TaskListModel::setListing(std::shared_ptr<const MainWindow::Listing> listing, const QSet<QString> &collapsed,
                                 MainWindow::ListView view, bool searching)
 {
+    const auto &patch = listing->patch;
+    const bool follows = patch && listing_ && listing_->serial == patch->from && collapsed == collapsed_
+                      && view == view_ && searching == searching_;
+    Retarget now;
+    if (follows)
+        now = [patch = &*patch](const MTask *task) { return patch->now(task); };
+    view_ = view;
+    searching_ = searching;
+    if (follows && patch->inPlace) {
+        // The same rows: only the changed tasks' rows are looked at.
+        listing_ = listing;
+        setRecords(std::move(listing), now, patch->arrivals);
+        return;
+    }
     collapsed_ = collapsed;
     sectionIds_.clear();
     defaults_.clear();
@@ -120,7 +134,8 @@ void TaskListModel::setListing(std::shared_ptr<const MainWindow::Listing> listin
         defaults_.insert(section.id, InlineAdd::defaultsFor(section, view, searching));
     }
     QList<TaskItem> items = itemsFor(*listing, collapsed, view, searching);
-    setItems(std::move(items), std::move(listing));
+    listing_ = listing;
+    setItems(std::move(items), std::move(listing), now);
 }
 
 QStringList TaskListModel::rowIds(const QString &sectionId) const

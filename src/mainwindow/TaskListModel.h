@@ -21,7 +21,8 @@ public:
     explicit TaskListModel(QObject *parent = nullptr);
 
     // The rows point into the listing's records, which the model keeps until
-    // the next listing.
+    // the next listing. A listing patched from the one shown moves the rows of
+    // its unchanged tasks onto its records.
     void setListing(std::shared_ptr<const MainWindow::Listing> listing, const QSet<QString> &collapsed,
                     MainWindow::ListView view, bool searching);
 
@@ -43,6 +44,9 @@ public:
     QStringList rowIds(const QString &sectionId) const;
 
 private:
+    std::shared_ptr<const MainWindow::Listing> listing_;
+    MainWindow::ListView view_ = MainWindow::ListView::dates;
+    bool searching_ = false;
     QHash<QString, std::optional<QString>> tags_;
     QStringList sectionIds_;
     QSet<QString> collapsed_;

@@ -30,11 +30,19 @@ void TaskItemModel::setTasks(const QList<MTask> &tasks, bool dividers)
     setItems(std::move(items), std::move(records));
 }
 
-void TaskItemModel::setItems(QList<TaskItem> next, std::shared_ptr<const void> records)
+void TaskItemModel::setItems(QList<TaskItem> next, std::shared_ptr<const void> records, const Retarget &now)
 {
     // The rows before point into the records before until every row is set.
     const std::shared_ptr<const void> before = std::exchange(records_, std::move(records));
     Change change;
+    if (now) {
+        for (TaskItem &item : items_) {
+            if (!item.task)
+                continue;
+            if (const MTask *moved = now(item.task))
+                item.task = moved;
+        }
+    }
 
     // The common delivery: the same rows in the same order, a few of them
     // changed. Ids shared with the rows before compare without reading them.
@@ -151,6 +159,34 @@ void TaskItemModel::setItems(QList<TaskItem> next, std::shared_ptr<const void> r
     }
     reindex();
     applyChanged(next, fresh, change);
+    lastChange_ = change;
+    Q_EMIT itemsApplied();
+}
+
+void TaskItemModel::setRecords(std::shared_ptr<const void> records, const Retarget &now,
+                               const QList<const MTask *> &tasks)
+{
+    // The rows before point into the records before until every row is set.
+    const std::shared_ptr<const void> before = std::exchange(records_, std::move(records));
+    for (TaskItem &item : items_) {
+        if (!item.task)
+            continue;
+        if (const MTask *moved = now(item.task))
+            item.task = moved;
+    }
+    Change change;
+    for (const MTask *task : tasks) {
+        const int row = rowOf(task->id);
+        if (row < 0 || items_[row].kind != TaskItem::Kind::task)
+            continue;
+        TaskItem &item = items_[row];
+        const bool same = *item.task == *task;
+        item.task = task;
+        if (same)
+            continue;
+        ++change.changed;
+        Q_EMIT dataChanged(index(row), index(row));
+    }
     lastChange_ = change;
     Q_EMIT itemsApplied();
 }

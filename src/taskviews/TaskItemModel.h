@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 
+#include <functional>
 #include <memory>
 
 // The rows of a painted task list. setItems applies a new list by what
@@ -25,9 +26,18 @@ public:
 
     explicit TaskItemModel(QObject *parent = nullptr);
 
+    // The record now holding the task a row points to, or none when that
+    // task changed or went.
+    using Retarget = std::function<const MTask *(const MTask *)>;
+
     // `records` holds the tasks the items point to; it is kept until the next
-    // list replaces it.
-    void setItems(QList<TaskItem> items, std::shared_ptr<const void> records);
+    // list replaces it. With `now`, the rows before take the records it names
+    // first, so rows of unchanged tasks compare without reading them.
+    void setItems(QList<TaskItem> items, std::shared_ptr<const void> records, const Retarget &now = {});
+    // The same rows over new records: every row takes the record `now`
+    // names, and the row of each of `tasks` (by its id) takes that task and
+    // is reported changed when it differs.
+    void setRecords(std::shared_ptr<const void> records, const Retarget &now, const QList<const MTask *> &tasks);
     // The rows of a plain list of tasks, one per task, keyed by task id.
     void setTasks(const QList<MTask> &tasks, bool dividers = false);
 

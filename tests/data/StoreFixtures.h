@@ -6,6 +6,9 @@
 #include <DocDb.h>
 
 #include <QList>
+#include <QMap>
+
+#include <optional>
 
 // Deliveries fed to the stores' listener handlers, and a notifier that keeps
 // what it was given.
@@ -34,6 +37,39 @@ inline docdb::Result<docdb::QuerySnapshot> snapshot(const QList<docdb::DocumentS
             result.changes.append({docdb::DocumentChange::Type::Added, document});
     }
     return result;
+}
+
+// One document's edit in a delivery: its new data, or none when it goes.
+struct Edit
+{
+    QString id;
+    std::optional<docdb::Map> data;
+};
+
+// The delivery a listener gets after `before` when `edits` happen: every
+// document in path order, and one change per edit as the client names them
+// (removals, then the rest in the order given).
+inline docdb::QuerySnapshot delivered(const QList<docdb::DocumentSnapshot> &before, const QList<Edit> &edits)
+{
+    QMap<QString, docdb::DocumentSnapshot> byPath;
+    for (const docdb::DocumentSnapshot &document : before)
+        byPath.insert(document.path, document);
+    docdb::QuerySnapshot next;
+    QList<docdb::DocumentChange> changed;
+    for (const Edit &edit : edits) {
+        const QString path = doc(edit.id, {}).path;
+        const bool held = byPath.contains(path);
+        if (!edit.data) {
+            next.changes.append({docdb::DocumentChange::Type::Removed, byPath.take(path)});
+            continue;
+        }
+        byPath.insert(path, doc(edit.id, *edit.data));
+        changed.append({held ? docdb::DocumentChange::Type::Modified : docdb::DocumentChange::Type::Added,
+                        byPath.value(path)});
+    }
+    next.changes += changed;
+    next.documents = byPath.values();
+    return next;
 }
 
 inline docdb::Result<docdb::QuerySnapshot> failure(const QString &description)

@@ -13,6 +13,7 @@
 #include <UserDefaults.h>
 
 #include <QCoro/QCoroTask>
+#include <QMap>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -202,6 +203,206 @@ TEST_F(TaskStoreReads, RedeliveredDocumentsKeepTheirRecordsAndChangedOnesAreRead
     store.applyOpenSnapshot(snapshot({task("a", 1, steps)}));
     EXPECT_EQ(idsOf(store.open()), QStringList{"a"});
     EXPECT_NE(store.open()[0].subtasks.value(0).id, openStep);
+}
+
+namespace {
+
+Map titled(const QString &text, double order, Map extra = {})
+{
+    extra.insert("text", text);
+    extra.insert("order", order);
+    return extra;
+}
+
+// Everything a reader of a task sees, the fields equality leaves out included.
+QStringList described(const QList<MTask> &tasks)
+{
+    QStringList lines;
+    for (const MTask &task : tasks)
+        lines.append(QStringLiteral("%1 %2 %3 %4 %5 [%6]")
+                         .arg(task.id, task.text)
+                         .arg(task.order)
+                         .arg(task.dueDate.value_or("-"), task.todayDate.value_or("-"), task.tags.join(',')));
+    return lines;
+}
+
+} // namespace
+
+TEST_F(TaskStoreReads, ADeliveryAppliedAsItsChangesGivesTheListOfAWholeRead)
+{
+    const QList<docdb::DocumentSnapshot> first{
+        doc("a", titled("Alpha", 1)),
+        doc("b", titled("Beta", 2, {{"tags", Array{"x"}}})),
+        doc("c", titled("Gamma", 3, {{"dueDate", "2026-03-11"}})),
+        doc("d", titled("Delta", 4, {{"dueDate", "2026-03-10"}, {"tags", Array{"x", "y"}}})),
+        doc("e", {{"order", 5}}), // untitled
+        doc("f", titled("Phi", 6, {{"todayDate", "2026-03-11"}})),
+    };
+    struct Case
+    {
+        const char *name;
+        QList<Edit> edits;
+        bool patched; // applied as its changes, not read whole
+        bool noChanges = false;
+    };
+    const Case cases[] = {
+        {"added", {{"g", titled("New", 2.5)}}, true},
+        {"added first and last", {{"g", titled("Head", -1)}, {"h", titled("Tail", 99)}}, true},
+        {"removed", {{"b", std::nullopt}}, true},
+        {"removed untitled", {{"e", std::nullopt}}, true},
+        {"text modified", {{"a", titled("Alpha renamed", 1)}}, true},
+        {"order changed", {{"a", titled("Alpha", 3.5)}}, true},
+        {"due day moves it to another bucket", {{"c", titled("Gamma", 3, {{"dueDate", "2026-03-01"}})}}, true},
+        {"picked for today", {{"a", titled("Alpha", 1, {{"todayDate", "2026-03-11"}})}}, true},
+        {"tags changed", {{"d", titled("Delta", 4, {{"dueDate", "2026-03-10"}, {"tags", Array{"y"}}})}}, true},
+        {"becomes untitled", {{"c", Map{{"order", 3}, {"dueDate", "2026-03-11"}}}}, true},
+        {"untitled gains a title", {{"e", titled("Epsilon", 5)}}, true},
+        {"same data again", {{"b", titled("Beta", 2, {{"tags", Array{"x"}}})}}, true},
+        {"several at once",
+         {{"a", std::nullopt}, {"b", titled("Beta", 7)}, {"g", titled("New", 0)}, {"d", Map{{"order", 4}}},
+          {"e", titled("Epsilon", 4.5)}},
+         true},
+        // Equal orders stand in delivered order, which only a whole read knows.
+        {"added with an order already held", {{"g", titled("Twin", 2)}}, false},
+        {"two arrivals with one order", {{"g", titled("One", 10)}, {"h", titled("Two", 10)}}, false},
+        {"changes absent", {{"a", titled("Alpha renamed", 1)}}, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TaskStore patched;
+        patched.applyOpenSnapshot(snapshot(first));
+        const QList<MTask> before = patched.open();
+        docdb::QuerySnapshot next = delivered(first, c.edits);
+        if (c.noChanges)
+            next.changes.clear();
+        QSignalSpy announced(&patched, &TaskStore::openChanged);
+        patched.applyOpenSnapshot(next);
+        EXPECT_EQ(announced.count(), 1);
+
+        TaskStore whole;
+        whole.applyOpenSnapshot(next);
+        EXPECT_EQ(described(patched.open()), described(whole.open()));
+        EXPECT_EQ(patched.open(), whole.open());
+        EXPECT_EQ(patched.overdueCount(), whole.overdueCount());
+        EXPECT_EQ(patched.todayCount(), whole.todayCount());
+        ASSERT_EQ(patched.openDelta().has_value(), c.patched);
+        if (!c.patched)
+            continue;
+
+        // The delta names what entered, changed in and left the list.
+        QSet<QString> beforeIds, afterIds, changed;
+        for (const MTask &task : before)
+            beforeIds.insert(task.id);
+        for (const MTask &task : patched.open()) {
+            afterIds.insert(task.id);
+            const auto old = std::find_if(before.cbegin(), before.cend(),
+                                          [&task](const MTask &held) { return held.id == task.id; });
+            if (old != before.cend() && (!(*old == task) || old->order != task.order))
+                changed.insert(task.id);
+        }
+        const TaskStore::OpenDelta &delta = *patched.openDelta();
+        EXPECT_EQ(delta.added, afterIds - beforeIds);
+        EXPECT_EQ(delta.removed, beforeIds - afterIds);
+        EXPECT_EQ(delta.changed, changed);
+
+        // The places the delta gives lead from the list before to this one.
+        for (qsizetype at : delta.left)
+            EXPECT_TRUE(delta.changed.contains(before.at(at).id) || delta.removed.contains(before.at(at).id));
+        for (qsizetype at : delta.came)
+            EXPECT_TRUE(delta.changed.contains(patched.open().at(at).id) || delta.added.contains(patched.open().at(at).id));
+        EXPECT_EQ(delta.left.size(), delta.changed.size() + delta.removed.size());
+        EXPECT_EQ(delta.came.size(), delta.changed.size() + delta.added.size());
+
+        // The next deliveries build on the patched records and list.
+        const QList<Edit> later[] = {
+            {{"f", titled("Phi later", 0.5)}},
+            {{"f", titled("Phi again", 0.5)}, {"k", titled("Kappa", 8)}},
+            {{"k", std::nullopt}, {"b", titled("Beta last", 20)}},
+        };
+        QList<docdb::DocumentSnapshot> documents = next.documents;
+        for (const QList<Edit> &edits : later) {
+            const docdb::QuerySnapshot again = delivered(documents, edits);
+            patched.applyOpenSnapshot(again);
+            TaskStore wholeAgain;
+            wholeAgain.applyOpenSnapshot(again);
+            EXPECT_TRUE(patched.openDelta().has_value());
+            EXPECT_EQ(described(patched.open()), described(wholeAgain.open()));
+            EXPECT_EQ(patched.overdueCount(), wholeAgain.overdueCount());
+            EXPECT_EQ(patched.todayCount(), wholeAgain.todayCount());
+            documents = again.documents;
+        }
+    }
+}
+
+TEST_F(TaskStoreReads, PatchesLeaveTheListsReadersKeepAsTheyWere)
+{
+    QList<docdb::DocumentSnapshot> documents{doc("a", titled("Alpha", 1)), doc("b", titled("Beta", 2)),
+                                             doc("c", titled("Gamma", 3))};
+    TaskStore store;
+    store.applyOpenSnapshot(snapshot(documents));
+    // Each delivery's list is kept by a reader while the next ones arrive.
+    QList<QList<MTask>> kept{store.open()};
+    QList<QStringList> seen{described(store.open())};
+    const QList<Edit> deliveries[] = {
+        {{"b", titled("Beta renamed", 2)}},
+        {{"a", titled("Alpha moved", 4)}},
+        {{"d", titled("Delta", 0)}, {"c", std::nullopt}},
+        {{"b", titled("Beta again", 2)}},
+        {{"d", titled("Delta again", 0)}},
+    };
+    for (const QList<Edit> &edits : deliveries) {
+        const docdb::QuerySnapshot next = delivered(documents, edits);
+        store.applyOpenSnapshot(next);
+        ASSERT_TRUE(store.openDelta());
+        TaskStore whole;
+        whole.applyOpenSnapshot(next);
+        EXPECT_EQ(described(store.open()), described(whole.open()));
+        // Every third list is let go, so later patches can work in it.
+        if (kept.size() % 3 == 2) {
+            kept.removeFirst();
+            seen.removeFirst();
+        }
+        kept.append(store.open());
+        seen.append(described(store.open()));
+        for (qsizetype i = 0; i < kept.size(); ++i)
+            EXPECT_EQ(described(kept[i]), seen[i]) << "list " << i << " a reader keeps";
+        documents = next.documents;
+    }
+}
+
+TEST_F(TaskStoreReads, ChangesThatDoNotFitTheLastDeliveryAreReadWhole)
+{
+    const QList<docdb::DocumentSnapshot> first{doc("a", titled("Alpha", 1)), doc("b", titled("Beta", 2))};
+    const auto expectWholeRead = [&first](const char *name, docdb::QuerySnapshot next) {
+        SCOPED_TRACE(name);
+        TaskStore patched;
+        patched.applyOpenSnapshot(snapshot(first));
+        patched.applyOpenSnapshot(next);
+        TaskStore whole;
+        whole.applyOpenSnapshot(next);
+        EXPECT_FALSE(patched.openDelta());
+        EXPECT_EQ(described(patched.open()), described(whole.open()));
+    };
+    // A document named as added that is already held, and one named as
+    // modified that is not.
+    docdb::QuerySnapshot again = delivered(first, {{"a", titled("Alpha again", 1)}});
+    again.changes.first().type = docdb::DocumentChange::Type::Added;
+    expectWholeRead("added again", again);
+    docdb::QuerySnapshot unknown = delivered(first, {{"c", titled("Gamma", 3)}});
+    unknown.changes.first().type = docdb::DocumentChange::Type::Modified;
+    expectWholeRead("unknown modified", unknown);
+    // A document gone without a change naming it.
+    docdb::QuerySnapshot silent = delivered(first, {{"a", titled("Alpha renamed", 1)}});
+    silent.documents.removeLast();
+    expectWholeRead("document gone silently", silent);
+
+    // After a failed delivery the next one is read whole, as after a stop.
+    TaskStore store;
+    store.applyOpenSnapshot(snapshot(first));
+    store.applyOpenSnapshot(failure("denied"));
+    store.applyOpenSnapshot(delivered(first, {{"a", titled("Alpha renamed", 1)}}));
+    EXPECT_FALSE(store.openDelta());
+    EXPECT_EQ(store.open().value(0).text, "Alpha renamed");
 }
 
 TEST_F(TaskStoreReads, SampleTasks)
