@@ -8,6 +8,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
+#include <algorithm>
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -122,6 +123,8 @@ bool WatchStream::readResponse(grpc::ByteBuffer *bytes, v1::ListenResponse *resp
 WatchStream::WatchStream(std::shared_ptr<Datastore> datastore, WatchChangeAggregator::SyncedKeys syncedKeys)
     : m_datastore(std::move(datastore)), m_aggregator(std::move(syncedKeys))
 {
+    m_quiet.setSingleShot(true);
+    connect(&m_quiet, &QTimer::timeout, this, &WatchStream::quiet);
 }
 
 WatchStream::~WatchStream()
@@ -180,6 +183,8 @@ void WatchStream::close()
     ++m_generation; // whatever the old call still reports is ignored
     m_opening = false;
     m_aggregator.streamClosed();
+    m_owed = false;
+    m_quiet.stop();
     if (m_call) {
         m_call->cancel();
         m_call.reset();
@@ -265,6 +270,8 @@ void WatchStream::sendAdd(int targetId)
         proto->set_resume_token(resumeToken);
     qCDebug(lcWatch) << "adding target" << targetId << (resumeToken.empty() ? "" : "to resume");
     m_call->send(std::move(request));
+    m_owed = true;
+    heard();
 }
 
 void WatchStream::sendRemove(int targetId)
@@ -284,6 +291,7 @@ void WatchStream::handle(quint64 generation, const v1::ListenResponse &response)
     std::optional<WatchChange> change = m_datastore->serializer().decodeWatchChange(response, knownDocument);
     if (!change) {
         qCDebug(lcWatch) << "a message of no kind this client uses" << response.response_type_case();
+        heard();
         return;
     }
     if (const auto *target = std::get_if<WatchTargetChange>(&*change)) {
@@ -294,22 +302,51 @@ void WatchStream::handle(quint64 generation, const v1::ListenResponse &response)
                 failTargets(target->targetIds, Datastore::errorFrom(grpc::Status(grpc::StatusCode(target->causeCode),
                                                                                  target->causeMessage),
                                                                     "Listening failed"));
+            heard();
             return;
         }
         m_aggregator.handle(*target);
+        if (target->state != WatchTargetChange::State::NoChange)
+            m_owed = true;
         // The server's view of every current target is consistent as of the read time.
-        if (target->state == WatchTargetChange::State::NoChange && target->targetIds.isEmpty() && target->readTime
-            && onRemoteEvent)
-            onRemoteEvent(m_aggregator.createRemoteEvent(*target->readTime));
+        if (target->state == WatchTargetChange::State::NoChange && target->targetIds.isEmpty() && target->readTime) {
+            if (onRemoteEvent)
+                onRemoteEvent(m_aggregator.createRemoteEvent(*target->readTime));
+            m_quietLimitMs = kQuietLimitMs;
+            m_owed = std::any_of(m_targets.keyBegin(), m_targets.keyEnd(),
+                                 [this](int id) { return !m_aggregator.isCurrent(id); });
+        }
     } else if (const auto *document = std::get_if<WatchDocumentChange>(&*change)) {
         m_aggregator.handle(*document);
+        m_owed = true;
     } else if (const auto *filter = std::get_if<WatchExistenceFilter>(&*change)) {
+        m_owed = true;
         // The server counts a different number of documents: start the target over.
         if (m_aggregator.handle(*filter) && m_call) {
             sendRemove(filter->targetId);
             sendAdd(filter->targetId);
         }
     }
+    heard();
+}
+
+void WatchStream::heard()
+{
+    if (m_owed && m_call)
+        m_quiet.start(m_quietLimitMs);
+    else
+        m_quiet.stop();
+}
+
+void WatchStream::quiet()
+{
+    if (!m_call || !m_owed)
+        return;
+    qCWarning(lcWatch) << "The listen stream said nothing for" << m_quietLimitMs / 1000
+                       << "s while a consistent point was due; it opens again.";
+    m_quietLimitMs = std::min(m_quietLimitMs * 2, 120000);
+    close();
+    open(false);
 }
 
 void WatchStream::closed(quint64 generation, const grpc::Status &status)
@@ -319,6 +356,8 @@ void WatchStream::closed(quint64 generation, const grpc::Status &status)
     qCDebug(lcWatch) << "listen stream closed with status" << int(status.error_code());
     m_call.reset();
     m_aggregator.streamClosed();
+    m_owed = false;
+    m_quiet.stop();
     if (m_targets.isEmpty())
         return;
     switch (status.error_code()) {
