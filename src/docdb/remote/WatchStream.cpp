@@ -302,6 +302,7 @@ void WatchStream::handle(quint64 generation, const v1::ListenResponse &response)
                 failTargets(target->targetIds, Datastore::errorFrom(grpc::Status(grpc::StatusCode(target->causeCode),
                                                                                  target->causeMessage),
                                                                     "Listening failed"));
+            m_owed = m_owed && anyTargetNotCurrent();
             heard();
             return;
         }
@@ -313,8 +314,7 @@ void WatchStream::handle(quint64 generation, const v1::ListenResponse &response)
             if (onRemoteEvent)
                 onRemoteEvent(m_aggregator.createRemoteEvent(*target->readTime));
             m_quietLimitMs = kQuietLimitMs;
-            m_owed = std::any_of(m_targets.keyBegin(), m_targets.keyEnd(),
-                                 [this](int id) { return !m_aggregator.isCurrent(id); });
+            m_owed = anyTargetNotCurrent();
         }
     } else if (const auto *document = std::get_if<WatchDocumentChange>(&*change)) {
         m_aggregator.handle(*document);
@@ -330,6 +330,11 @@ void WatchStream::handle(quint64 generation, const v1::ListenResponse &response)
     heard();
 }
 
+bool WatchStream::anyTargetNotCurrent() const
+{
+    return std::any_of(m_targets.keyBegin(), m_targets.keyEnd(), [this](int id) { return !m_aggregator.isCurrent(id); });
+}
+
 void WatchStream::heard()
 {
     if (m_owed && m_call)
@@ -340,7 +345,7 @@ void WatchStream::heard()
 
 void WatchStream::quiet()
 {
-    if (!m_call || !m_owed)
+    if (!m_call || !m_owed || m_targets.isEmpty())
         return;
     qCWarning(lcWatch) << "The listen stream said nothing for" << m_quietLimitMs / 1000
                        << "s while a consistent point was due; it opens again.";

@@ -67,6 +67,7 @@ private:
     void closed(quint64 generation, const grpc::Status &status);
     void failTargets(const QList<int> &targetIds, const Error &error);
     void failAll(const Error &error);
+    bool anyTargetNotCurrent() const;
     void heard();
     void quiet();
 
