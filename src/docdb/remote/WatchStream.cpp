@@ -109,9 +109,11 @@ private:
 
 bool WatchStream::readResponse(grpc::ByteBuffer *bytes, v1::ListenResponse *response)
 {
-    // A message with every field at its default is zero bytes long and may
-    // come as a buffer that holds nothing, which gRPC's parser refuses
-    // ("Couldn't initialize byte buffer reader"): it is the empty message.
+    // A message with every field at its default is zero bytes long. gRPC
+    // hands it over as a buffer of no slices (marked compressed when the
+    // stream is); one that holds no buffer at all, which gRPC's parser
+    // refuses ("Couldn't initialize byte buffer reader"), is read as that
+    // message too.
     if (bytes->Length() == 0) {
         response->Clear();
         bytes->Clear();
