@@ -94,7 +94,20 @@ TEST_F(Offline, AWriteMadeOfflineOutlivesAKilledProcessAndLandsOnce)
     EXPECT_EQ(pendingWrites(storeFile()), 1);
 
     db();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !serverDocument("tasks/killed").isEmpty(); }, 30000)) << "the write was not sent";
+    // A listener of the restarted app sees the write as the server's, with nothing pending.
+    Snapshots listened;
+    ListenerRegistration registration = listened.listen(collection("tasks"));
+    const auto synced = [&] {
+        return !listened.received.isEmpty() && !listened.received.last().fromCache
+            && !listened.received.last().hasPendingWrites && ids(listened.received.last()).contains("killed");
+    };
+    ASSERT_TRUE(QTest::qWaitFor(synced, 40000))
+        << "the listener reached no synced view; snapshots: " << listened.received.size()
+        << (listened.received.isEmpty() ? "" : listened.received.last().fromCache ? ", the last from the cache" : "")
+        << (listened.received.isEmpty() || !listened.received.last().hasPendingWrites ? "" : ", with pending writes")
+        << "; on the server: " << !serverDocument("tasks/killed").isEmpty();
+    EXPECT_TRUE(listened.errors.isEmpty());
+    registration.remove();
     ASSERT_TRUE(QTest::qWaitFor([&] { return pendingWrites(storeFile()) == 0; }, 10000));
     mustSet("tasks/later", {{"n", 1}});
     const QJsonObject landed = serverDocument("tasks/killed");

@@ -2,7 +2,8 @@
 // client asks the provider for a fresh token once and tries again; a second
 // refusal is final. Another member signing in restarts the listen stream with
 // that member's token. A message the client cannot read ends that listen,
-// which opens again; an empty message is a message. A write the service
+// which opens again, and so does one whose framing the service broke; an
+// empty message is a message. A write the service
 // committed is answered as done even when its member signed out meanwhile.
 // The emulator accepts any token and sends only what it means to, so a small
 // service of the test's own plays the database here.
@@ -12,6 +13,8 @@
 #include <google/firestore/v1/firestore.grpc.pb.h>
 #include <grpcpp/grpcpp.h>
 
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <atomic>
@@ -24,19 +27,25 @@ namespace v1 = google::firestore::v1;
 namespace {
 
 constexpr char kProject[] = "demo-auth";
+// Its bytes from the third on read, once five bytes have pushed them along,
+// as a field of no known number that holds the rest of the message.
+const std::string kMisframedToken("rt\x3a\x0b" "abc", 7);
 
 // Refuses the first calls of each kind it is told to, then serves one
 // document to every listen target and takes every commit. A garbled listen
 // sends a document whose name is no UTF-8 (the client cannot parse it) and
 // then stays open, saying nothing more. Listens told to start with an empty
 // message send one (every field at its default: zero bytes on the wire)
-// before the target's. A held commit waits until it is let go.
+// before the target's. A misframed listen marks its current message with
+// kMisframedToken and a fixed read time, for MisframingRelay to find. A held
+// commit waits until it is let go.
 class FakeFirestore final : public v1::Firestore::Service
 {
 public:
     std::atomic<int> listensToRefuse{0};
     std::atomic<int> listensToGarble{0};
     std::atomic<int> listensToStartEmpty{0};
+    std::atomic<int> listensToMisframe{0};
     std::atomic<int> commitsToRefuse{0};
     std::atomic<bool> holdCommits{false};
     std::atomic<int> commitsHeld{0};
@@ -60,6 +69,7 @@ public:
         if (listensToRefuse.fetch_sub(1) > 0)
             return grpc::Status(grpc::StatusCode::UNAUTHENTICATED, "the token has expired");
         const bool garbled = listensToGarble.fetch_sub(1) > 0;
+        const bool misframed = listensToMisframe.fetch_sub(1) > 0;
         if (listensToStartEmpty.fetch_sub(1) > 0)
             stream->Write(v1::ListenResponse());
         v1::ListenRequest request;
@@ -94,8 +104,12 @@ public:
             response.Clear();
             response.mutable_target_change()->set_target_change_type(v1::TargetChange::CURRENT);
             response.mutable_target_change()->add_target_ids(target);
-            response.mutable_target_change()->set_resume_token("token-1");
+            response.mutable_target_change()->set_resume_token(misframed ? kMisframedToken : "token-1");
             *response.mutable_target_change()->mutable_read_time() = now();
+            if (misframed) {
+                response.mutable_target_change()->mutable_read_time()->set_seconds(1700000000);
+                response.mutable_target_change()->mutable_read_time()->set_nanos(123456789);
+            }
             stream->Write(response);
 
             response.Clear();
@@ -144,6 +158,70 @@ private:
     QList<bool> m_resumes;
 };
 
+// Between the client and the service: passes every byte, except that it does
+// to the first listen message holding kMisframedToken what the emulator now
+// and then does to its listen stream: the five-byte header of a message
+// (flag 0, a length) lands inside another message's body. The client's gRPC
+// then reads the message it is in short of its last five bytes, takes those
+// as the next header, finds no valid flag there and waits on, silent, with
+// the call still open. Reads the service's HTTP/2 frames and grows the one
+// DATA frame it changes.
+class MisframingRelay : public QObject
+{
+public:
+    // The header goes this many bytes into the token.
+    explicit MisframingRelay(int intoToken) : m_intoToken(intoToken)
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, &MisframingRelay::accept);
+    }
+    bool listen(quint16 upstream)
+    {
+        m_upstream = upstream;
+        return m_server.listen(QHostAddress::LocalHost);
+    }
+    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_server.serverPort()); }
+    bool misframed() const { return m_done; }
+
+private:
+    void accept()
+    {
+        while (QTcpSocket *client = m_server.nextPendingConnection()) {
+            client->setParent(this);
+            auto *service = new QTcpSocket(this);
+            auto *pending = new QByteArray; // the service's bytes short of a whole frame
+            connect(service, &QObject::destroyed, [pending] { delete pending; });
+            connect(client, &QTcpSocket::readyRead, service, [client, service] { service->write(client->readAll()); });
+            connect(service, &QTcpSocket::readyRead, client, [this, client, service, pending] {
+                pending->append(service->readAll());
+                while (pending->size() >= 9) {
+                    const int length = (uchar(pending->at(0)) << 16) | (uchar(pending->at(1)) << 8) | uchar(pending->at(2));
+                    if (pending->size() < 9 + length)
+                        break;
+                    QByteArray frame = pending->left(9 + length);
+                    pending->remove(0, 9 + length);
+                    const qsizetype at = frame.indexOf(QByteArray::fromStdString(kMisframedToken), 9);
+                    if (frame.at(3) == 0 && at >= 0 && !m_done) {
+                        m_done = true;
+                        frame.insert(at + m_intoToken, QByteArray("\0\0\0\0\x10", 5));
+                        const int grown = length + 5;
+                        frame[0] = char(grown >> 16);
+                        frame[1] = char(grown >> 8);
+                        frame[2] = char(grown);
+                    }
+                    client->write(frame);
+                }
+            });
+            connect(client, &QTcpSocket::disconnected, service, &QTcpSocket::disconnectFromHost);
+            connect(service, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
+            service->connectToHost(QHostAddress::LocalHost, m_upstream);
+        }
+    }
+    QTcpServer m_server;
+    quint16 m_upstream = 0;
+    int m_intoToken;
+    bool m_done = false;
+};
+
 // Hands out a stale token until it is asked to refresh.
 class ExpiringTokenProvider : public TokenProvider
 {
@@ -181,9 +259,14 @@ protected:
         builder.RegisterService(&service);
         server = builder.BuildAndStart();
         ASSERT_TRUE(server && port > 0) << "the test service did not start";
+        servicePort = quint16(port);
+        connectTo(QStringLiteral("127.0.0.1:%1").arg(port));
+    }
+    void connectTo(const QString &address)
+    {
         AppConfig config = AppConfig::current();
         config.projectId = kProject;
-        config.firestoreEmulatorHost = QStringLiteral("127.0.0.1:%1").arg(port);
+        config.firestoreEmulatorHost = address;
         AppConfig::set(config);
         Database::resetInstance();
         registerTokenProvider("test", &provider);
@@ -199,6 +282,7 @@ protected:
 
     FakeFirestore service;
     std::unique_ptr<grpc::Server> server;
+    quint16 servicePort = 0;
     ExpiringTokenProvider provider;
 };
 
@@ -284,6 +368,42 @@ TEST_F(DocDbTokens, AnEmptyListenMessageIsReadAsOneAndTheStreamStaysOpen)
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_EQ(service.tokens("Listen").size(), 1) << "the stream was opened again after the empty message";
     registration.remove();
+}
+
+TEST_F(DocDbTokens, AListenWhoseFramingTheServiceBrokeOpensAgainAndSyncs)
+{
+    const struct
+    {
+        const char *name;
+        int intoToken;
+    } cases[] = {
+        {"the message the header lands in still reads", 2},
+        {"the message the header lands in no longer reads", 5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        service.listensToMisframe = 1;
+        const int listensBefore = int(service.tokens("Listen").size());
+        MisframingRelay relay(c.intoToken);
+        ASSERT_TRUE(relay.listen(servicePort));
+        connectTo(relay.address());
+        QList<QuerySnapshot> snapshots;
+        QList<Error> errors;
+        ListenerRegistration registration = tasks().addSnapshotListener(nullptr, [&](const Result<QuerySnapshot> &r) {
+            if (r.ok())
+                snapshots.append(r.value());
+            else
+                errors.append(r.error());
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !snapshots.isEmpty() && !snapshots.last().fromCache; }, 60000))
+            << "no snapshot from the server; the stream was misframed: " << relay.misframed()
+            << "; listens made: " << service.tokens("Listen").size() - listensBefore;
+        EXPECT_TRUE(relay.misframed());
+        EXPECT_EQ(ids(snapshots.last()), QStringList{"t1"});
+        EXPECT_TRUE(errors.isEmpty());
+        EXPECT_EQ(service.tokens("Listen").size() - listensBefore, 2);
+        registration.remove();
+    }
 }
 
 TEST_F(DocDbTokens, AWriteCommittedAfterItsMemberSignedOutIsAnsweredAsDone)

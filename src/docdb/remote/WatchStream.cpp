@@ -9,6 +9,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -191,9 +192,11 @@ private:
 
 bool WatchStream::readResponse(grpc::ByteBuffer *bytes, v1::ListenResponse *response)
 {
-    // A message with every field at its default is zero bytes long and may
-    // come as a buffer that holds nothing, which gRPC's parser refuses
-    // ("Couldn't initialize byte buffer reader"): it is the empty message.
+    // A message with every field at its default is zero bytes long. gRPC
+    // hands it over as a buffer of no slices (marked compressed when the
+    // stream is); one that holds no buffer at all, which gRPC's parser
+    // refuses ("Couldn't initialize byte buffer reader"), is read as that
+    // message too.
     if (bytes->Length() == 0) {
         response->Clear();
         bytes->Clear();
@@ -205,6 +208,8 @@ bool WatchStream::readResponse(grpc::ByteBuffer *bytes, v1::ListenResponse *resp
 WatchStream::WatchStream(std::shared_ptr<Datastore> datastore, WatchChangeAggregator::SyncedKeys syncedKeys)
     : m_datastore(std::move(datastore)), m_aggregator(std::move(syncedKeys))
 {
+    m_quiet.setSingleShot(true);
+    connect(&m_quiet, &QTimer::timeout, this, &WatchStream::quiet);
 }
 
 WatchStream::~WatchStream()
@@ -265,6 +270,8 @@ void WatchStream::close()
     ++m_generation; // whatever the old call still reports is ignored
     m_opening = false;
     m_aggregator.streamClosed();
+    m_owed = false;
+    m_quiet.stop();
     if (m_call) {
         m_call->cancel();
         m_call.reset();
@@ -312,6 +319,10 @@ void WatchStream::open(bool forceRefresh)
                 for (const grpc::Slice &response : responses)
                     if (self)
                         self->handle(generation, response);
+                // Documents taken as held copies say nothing one by one: the
+                // batch as a whole is the stream being heard.
+                if (self && generation == self->m_generation)
+                    self->heard();
             });
         };
         auto onResponse = [inbox, deliver](grpc::Slice response) {
@@ -380,6 +391,8 @@ void WatchStream::sendAdd(int targetId)
         proto->set_resume_token(resumeToken);
     qCDebug(lcWatch) << "adding target" << targetId << (resumeToken.empty() ? "" : "to resume");
     m_call->send(std::move(request));
+    m_owed = true;
+    heard();
 }
 
 void WatchStream::sendRemove(int targetId)
@@ -407,6 +420,7 @@ void WatchStream::handle(quint64 generation, const grpc::Slice &message)
             change.updatedTargetIds = scan->targetIds;
             change.removedTargetIds = scan->removedTargetIds;
             m_aggregator.handle(change);
+            m_owed = true;
             return;
         }
     v1::ListenResponse response;
@@ -426,6 +440,7 @@ void WatchStream::handle(const v1::ListenResponse &response, const ResentDocumen
     std::optional<WatchChange> change = m_datastore->serializer().decodeWatchChange(response, knownDocument);
     if (!change) {
         qCDebug(lcWatch) << "a message of no kind this client uses" << response.response_type_case();
+        heard();
         return;
     }
     if (const auto *target = std::get_if<WatchTargetChange>(&*change)) {
@@ -436,26 +451,60 @@ void WatchStream::handle(const v1::ListenResponse &response, const ResentDocumen
                 failTargets(target->targetIds, Datastore::errorFrom(grpc::Status(grpc::StatusCode(target->causeCode),
                                                                                  target->causeMessage),
                                                                     "Listening failed"));
+            m_owed = m_owed && anyTargetNotCurrent();
+            heard();
             return;
         }
         m_aggregator.handle(*target);
+        if (target->state != WatchTargetChange::State::NoChange)
+            m_owed = true;
         // The server's view of every current target is consistent as of the read time.
-        if (target->state == WatchTargetChange::State::NoChange && target->targetIds.isEmpty() && target->readTime
-            && onRemoteEvent) {
-            m_resent.consistentPoint();
-            onRemoteEvent(m_aggregator.createRemoteEvent(*target->readTime));
+        if (target->state == WatchTargetChange::State::NoChange && target->targetIds.isEmpty() && target->readTime) {
+            if (onRemoteEvent) {
+                m_resent.consistentPoint();
+                onRemoteEvent(m_aggregator.createRemoteEvent(*target->readTime));
+            }
+            m_quietLimitMs = kQuietLimitMs;
+            m_owed = anyTargetNotCurrent();
         }
     } else if (const auto *document = std::get_if<WatchDocumentChange>(&*change)) {
         if (scan && document->document)
             m_resent.remember(*scan, *document->document);
         m_aggregator.handle(*document);
+        m_owed = true;
     } else if (const auto *filter = std::get_if<WatchExistenceFilter>(&*change)) {
+        m_owed = true;
         // The server counts a different number of documents: start the target over.
         if (m_aggregator.handle(*filter) && m_call) {
             sendRemove(filter->targetId);
             sendAdd(filter->targetId);
         }
     }
+    heard();
+}
+
+bool WatchStream::anyTargetNotCurrent() const
+{
+    return std::any_of(m_targets.keyBegin(), m_targets.keyEnd(), [this](int id) { return !m_aggregator.isCurrent(id); });
+}
+
+void WatchStream::heard()
+{
+    if (m_owed && m_call)
+        m_quiet.start(m_quietLimitMs);
+    else
+        m_quiet.stop();
+}
+
+void WatchStream::quiet()
+{
+    if (!m_call || !m_owed || m_targets.isEmpty())
+        return;
+    qCWarning(lcWatch) << "The listen stream said nothing for" << m_quietLimitMs / 1000
+                       << "s while a consistent point was due; it opens again.";
+    m_quietLimitMs = std::min(m_quietLimitMs * 2, 120000);
+    close();
+    open(false);
 }
 
 void WatchStream::closed(quint64 generation, const grpc::Status &status)
@@ -465,6 +514,8 @@ void WatchStream::closed(quint64 generation, const grpc::Status &status)
     qCDebug(lcWatch) << "listen stream closed with status" << int(status.error_code());
     m_call.reset();
     m_aggregator.streamClosed();
+    m_owed = false;
+    m_quiet.stop();
     if (m_targets.isEmpty())
         return;
     switch (status.error_code()) {

@@ -10,6 +10,7 @@
 
 #include <QMap>
 #include <QObject>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -26,8 +27,9 @@ class ListenCall;
 // The one Listen stream of a database, with one target per listener. Its
 // messages go to the change aggregator, and at each consistent point the
 // remote event it builds goes to onRemoteEvent. Transient failures reopen
-// the stream with backoff and resume tokens. Lives on the main thread; the
-// gRPC call runs on gRPC's threads.
+// the stream with backoff and resume tokens, and so does a stream that has
+// gone quiet while the server owes a consistent point. Lives on the main
+// thread; the gRPC call runs on gRPC's threads.
 class WatchStream : public QObject
 {
     Q_OBJECT
@@ -67,6 +69,9 @@ private:
     void closed(quint64 generation, const grpc::Status &status);
     void failTargets(const QList<int> &targetIds, const Error &error);
     void failAll(const Error &error);
+    bool anyTargetNotCurrent() const;
+    void heard();
+    void quiet();
 
     std::shared_ptr<Datastore> m_datastore;
     QMap<int, model::QueryShape> m_targets;
@@ -79,6 +84,16 @@ private:
     bool m_opening = false;
     bool m_refreshedToken = false;
     Backoff m_backoff;
+    // Armed while the server owes a consistent point (a target was asked for,
+    // or changes came that no consistent point has closed yet). A stream can
+    // fall silent with the call still open: a server that breaks the
+    // stream's message framing leaves gRPC waiting, with no error, for a
+    // message that never ends. The limit doubles on each expiry, up to 2 min,
+    // so that a slow first result is not cut off again and again.
+    QTimer m_quiet;
+    int m_quietLimitMs = kQuietLimitMs;
+    bool m_owed = false;
+    static constexpr int kQuietLimitMs = 15000;
 };
 
 } // namespace docdb::remote
