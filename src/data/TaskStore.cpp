@@ -24,24 +24,36 @@ public:
     // The records of the snapshot's documents in its order, untitled ones left
     // out; valid until the next read or clear (the entries are nodes of their
     // own, so reading one document leaves the others' records in place).
-    std::vector<const MTask *> read(const docdb::QuerySnapshot &snapshot)
+    // `same` tells whether the snapshot held exactly the documents of the
+    // last read, each with the same data.
+    std::vector<const MTask *> read(const docdb::QuerySnapshot &snapshot, bool *same = nullptr)
     {
+        const bool first = m_pass == 0;
         ++m_pass;
+        bool unchanged = !first;
         std::vector<const MTask *> tasks;
         tasks.reserve(snapshot.documents.size());
         for (const docdb::DocumentSnapshot &document : snapshot.documents) {
             Entry &entry = m_entries[document.path];
             // Unchanged data is mostly the same shared map: compared at once.
+            // A path named twice counts as a change.
+            if (entry.pass == m_pass)
+                unchanged = false;
             if (entry.pass == 0 || !(entry.data == document.data)) {
                 entry.data = document.data;
                 entry.task = MTask::fromDocument(document.id, document.data);
+                unchanged = false;
             }
             entry.pass = m_pass;
             if (entry.task)
                 tasks.push_back(&*entry.task);
         }
-        if (m_entries.size() > size_t(snapshot.documents.size()))
+        if (m_entries.size() > size_t(snapshot.documents.size())) {
             std::erase_if(m_entries, [this](const auto &item) { return item.second.pass != m_pass; });
+            unchanged = false;
+        }
+        if (same)
+            *same = unchanged;
         return tasks;
     }
 
@@ -242,7 +254,17 @@ void TaskStore::applyOpenSnapshot(const docdb::Result<docdb::QuerySnapshot> &del
     if (std::optional<QList<MTask>> patched = patchedOpen(delivery.value(), delta)) {
         setOpen(std::move(*patched), std::move(delta));
     } else {
-        std::vector<const MTask *> tasks = m_openRecords->read(delivery.value());
+        bool same = false;
+        std::vector<const MTask *> tasks = m_openRecords->read(delivery.value(), &same);
+        // A delivery naming no changes whose documents are those of the last
+        // one (a write of the member's own confirmed, say) keeps the list, and
+        // what readers worked out from it. With changes named, the records
+        // may already be patched to the snapshot while the list is not.
+        if (same && m_openDelivered && delivery.value().changes.isEmpty()) {
+            setLoaded(true);
+            Q_EMIT openChanged();
+            return;
+        }
         sortByOrder(tasks);
         setOpen(copied(tasks));
         // A second list of the same records for the next patch to work in:

@@ -168,6 +168,51 @@ TEST_F(TaskStoreReads, LoadedIsAnnouncedWhenItChanges)
     EXPECT_EQ(open.count(), 5);
 }
 
+TEST_F(TaskStoreReads, AWholeDeliveryOfTheSameDocumentsKeepsTheList)
+{
+    // What follows a delivery of a, b and an untitled c when the next one
+    // names no changes (as when only a write's confirmation came), and
+    // whether the list read before stays.
+    const docdb::DocumentSnapshot untitled = doc("c", {{"order", 3}});
+    const struct
+    {
+        const char *name;
+        QList<docdb::DocumentSnapshot> next;
+        bool kept;
+    } cases[] = {
+        {"the same documents", {task("a", 1), task("b", 2), untitled}, true},
+        {"the same data in maps of their own", {task("a", 1), task("b", 2), doc("c", {{"order", 3}})}, true},
+        {"one text changed", {task("a", 1), doc("b", {{"text", "B"}, {"order", 2}}), untitled}, false},
+        {"the untitled one gone", {task("a", 1), task("b", 2)}, false},
+        {"one more", {task("a", 1), task("b", 2), untitled, task("d", 4)}, false},
+        {"a path named twice for one gone", {task("a", 1), task("a", 1), untitled}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TaskStore store;
+        store.applyOpenSnapshot(snapshot({task("a", 1), task("b", 2), untitled}));
+        const quint64 serial = store.openSerial();
+        const QList<MTask> before = store.open();
+        QSignalSpy announced(&store, &TaskStore::openChanged);
+        store.applyOpenSnapshot(snapshot(c.next, QList<docdb::DocumentChange>{}));
+        EXPECT_EQ(announced.count(), 1);
+        EXPECT_EQ(store.openSerial() == serial, c.kept);
+        EXPECT_EQ(store.open().constData() == before.constData(), c.kept);
+
+        TaskStore whole;
+        whole.applyOpenSnapshot(snapshot(c.next));
+        EXPECT_EQ(idsOf(store.open()), idsOf(whole.open()));
+        EXPECT_EQ(store.open(), whole.open());
+    }
+    // A failed delivery in between: the next one is read whole.
+    TaskStore store;
+    store.applyOpenSnapshot(snapshot({task("a", 1)}));
+    store.applyOpenSnapshot(failure("down"));
+    const quint64 serial = store.openSerial();
+    store.applyOpenSnapshot(snapshot({task("a", 1)}, QList<docdb::DocumentChange>{}));
+    EXPECT_NE(store.openSerial(), serial);
+}
+
 TEST_F(TaskStoreReads, RedeliveredDocumentsKeepTheirRecordsAndChangedOnesAreReadAgain)
 {
     // A step without an id gets one made up when its document is read.
