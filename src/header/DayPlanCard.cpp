@@ -118,7 +118,7 @@ DayPlanCard::DayPlanCard(AuthService *auth, CheckInFactory checkIn, QWidget *par
     m_button->installEventFilter(this);
     layout->addSpacing(6);
     layout->addWidget(m_button, 0, Qt::AlignHCenter);
-    EnterOnAppear::attach(column, 50, 10);
+    m_enter = EnterOnAppear::attach(column, 50, 10);
 
     m_clock = text(Theme::interFont(12, QFont::Medium), cardMuted());
     m_clock->setObjectName(QStringLiteral("clock"));
@@ -215,6 +215,11 @@ void DayPlanCard::closeDraft()
 {
     if (isDraftOpen())
         m_popover->close();
+}
+
+void DayPlanCard::enterAgain()
+{
+    m_enter->reset();
 }
 
 void DayPlanCard::toggleDraft()

@@ -8,6 +8,7 @@
 #include <optional>
 
 class AuthService;
+class EnterOnAppear;
 class HandButton;
 class MirvonPopover;
 class PopoverWindow;
@@ -47,6 +48,8 @@ public:
 
     void toggleDraft();
     void closeDraft();
+    // The next show fades the card in again, as a card made anew would.
+    void enterAgain();
     bool isDraftOpen() const;
     // The open popover's content; null while closed.
     MirvonPopover *draftPopover() const { return m_popoverContent; }
@@ -86,6 +89,7 @@ private:
     QLabel *m_clock;
     // Made on the first open.
     PopoverWindow *m_popover = nullptr;
+    EnterOnAppear *m_enter = nullptr;
     MirvonPopover *m_popoverContent = nullptr;
     QTimer *m_minute = nullptr;
 };

@@ -274,9 +274,11 @@ void TaskPage::refreshHeadGroup()
         return;
     if (!wanted) {
         // Kept while hidden, so coming back costs nothing; it comes back as a
-        // fresh one would: nothing typed, no draft or reply open.
+        // fresh one would: nothing typed, no draft or reply open, and the
+        // day-plan card entering.
         composer_->reset();
         dayPlan_->closeDraft();
+        dayPlan_->enterAgain();
         if (messages_)
             messages_->resetReplies();
     }

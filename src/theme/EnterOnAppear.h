@@ -15,6 +15,8 @@ public:
     static EnterOnAppear *attach(QWidget *widget, int delayMs, qreal rise);
 
     bool shown() const { return shown_; }
+    // The next show enters again, as a widget made anew would.
+    void reset() { shown_ = false; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -15,6 +15,7 @@
 #include "AgentMessageList.h"
 #include "DayPlanCard.h"
 #include "Pictures.h"
+#include "ReduceMotion.h"
 #include "ReplyField.h"
 #include "SectionCard.h"
 #include "SectionTab.h"
@@ -37,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -240,6 +242,30 @@ struct AwayCase
 // The head group is hidden, not removed: the same widgets come back, showing
 // what changed meanwhile, with nothing typed and no reply open, as new ones
 // would be.
+// A head group that comes back comes back as a new one would: its day-plan
+// card enters again.
+TEST_F(MainWindowViewTest, TheDayPlanCardEntersAgainWhenTheHeadGroupComesBack)
+{
+    struct MotionOn
+    {
+        MotionOn() { ReduceMotion::setOverride(false); }
+        ~MotionOn() { ReduceMotion::setOverride(std::nullopt); }
+    } motion;
+    const auto entering = [this] {
+        const QList<QWidget *> parts = page()->dayPlanCard()->findChildren<QWidget *>();
+        return std::any_of(parts.cbegin(), parts.cend(), [](QWidget *part) { return part->graphicsEffect(); });
+    };
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !entering(); }, 5000)) << "the first entrance ends";
+    window->model()->setQuery(QStringLiteral("deck"));
+    settle();
+    window->model()->setQuery(QString());
+    settle();
+    EXPECT_TRUE(entering());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !entering(); }, 5000));
+}
+
 TEST_F(MainWindowViewTest, HeadGroupIsKeptHiddenInTheCompletedViewAndWhileSearching)
 {
     window->show();

@@ -172,6 +172,21 @@ TEST_F(MotionOn, EnterOnAppearFadesInOnceAndCleansUp)
     EXPECT_EQ(widget.graphicsEffect(), nullptr);
 }
 
+TEST_F(MotionOn, EnterOnAppearEntersAgainAfterAReset)
+{
+    QWidget widget;
+    widget.resize(40, 40);
+    auto *enter = EnterOnAppear::attach(&widget, 0, 10);
+    widget.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return widget.graphicsEffect() == nullptr; }, 5000));
+    widget.hide();
+    enter->reset();
+    EXPECT_FALSE(enter->shown());
+    widget.show();
+    EXPECT_TRUE(enter->shown());
+    EXPECT_NE(widget.graphicsEffect(), nullptr);
+}
+
 } // namespace
 
 #include "MotionTest.moc"
