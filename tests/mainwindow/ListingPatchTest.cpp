@@ -20,9 +20,9 @@ namespace {
 using View = MainWindow::ListView;
 using StoreFixtures::Edit;
 
-docdb::Map taskData(const TaskSpec &spec, double order)
+docdb::Map taskData(const TaskSpec &shape, double order)
 {
-    return documentOf(makeTask(spec), order);
+    return documentOf(makeTask(shape), order);
 }
 
 QStringList described(const MainWindow::Listing &listing)
@@ -92,8 +92,8 @@ TEST_F(ListingPatch, APatchedListingAndItsRowsEqualOnesBuiltAfresh)
         {{.id = "g", .text = "Zeta", .due = day("2026-03-20"), .tags = {"z"}}, 8},
     };
     QList<docdb::DocumentSnapshot> documents;
-    for (const auto &[spec, order] : first)
-        documents.append(StoreFixtures::doc(spec.id, taskData(spec, order)));
+    for (const auto &[shape, order] : first)
+        documents.append(StoreFixtures::doc(shape.id, taskData(shape, order)));
 
     struct Case
     {
