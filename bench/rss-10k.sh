@@ -44,8 +44,7 @@ cleanup() {
       wait "$pid" 2>/dev/null || true
     fi
   done
-  "$peers/auth-emulator.sh" stop "$scratch/auth" 2>/dev/null || true
-  "$peers/firestore-emulator.sh" stop "$scratch/firestore" 2>/dev/null || true
+  "$peers/emulators.sh" stop "$scratch"
   "$peers/desktop-session.sh" stop "$scratch/desktop" 2>/dev/null || true
   rm -rf "$scratch"
 }
@@ -54,14 +53,7 @@ trap 'exit 130' INT TERM
 
 echo "starting the desktop and the emulators..."
 "$peers/desktop-session.sh" start "$scratch/desktop" >/dev/null
-"$peers/firestore-emulator.sh" start "$scratch/firestore" >/dev/null &
-firestore_pid=$!
-"$peers/auth-emulator.sh" start "$scratch/auth" >/dev/null &
-auth_pid=$!
-started=1
-wait "$firestore_pid" || started=0
-wait "$auth_pid" || started=0
-((started)) || { echo "An emulator did not start (its log is above)." >&2; exit 1; }
+"$peers/emulators.sh" start "$scratch"
 firestore=$(cat "$scratch/firestore/address")
 auth=$(cat "$scratch/auth/address")
 node_env=(env NODE_PATH="$MIRVON_PEER_MODULES" FIRESTORE_EMULATOR_HOST="$firestore" METADATA_SERVER_DETECTION=none)

@@ -53,8 +53,7 @@ cleanup() {
     kill -TERM "$app_pid" 2>/dev/null || true
     wait "$app_pid" 2>/dev/null || true
   fi
-  "$peers/auth-emulator.sh" stop "$scratch/auth" 2>/dev/null || true
-  "$peers/firestore-emulator.sh" stop "$scratch/firestore" 2>/dev/null || true
+  "$peers/emulators.sh" stop "$scratch"
   forget_session
   rm -rf "$scratch"
 }
@@ -62,14 +61,7 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 echo "starting the emulators..."
-"$peers/firestore-emulator.sh" start "$scratch/firestore" >/dev/null &
-firestore_pid=$!
-"$peers/auth-emulator.sh" start "$scratch/auth" >/dev/null &
-auth_pid=$!
-started=1
-wait "$firestore_pid" || started=0
-wait "$auth_pid" || started=0
-((started)) || { echo "An emulator did not start; what it said is above." >&2; exit 1; }
+"$peers/emulators.sh" start "$scratch"
 firestore=$(cat "$scratch/firestore/address")
 auth=$(cat "$scratch/auth/address")
 

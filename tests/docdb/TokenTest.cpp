@@ -248,6 +248,27 @@ private:
     QString m_token = QStringLiteral("stale");
 };
 
+// What a listener on the query hears, kept in arrival order.
+class Heard
+{
+public:
+    explicit Heard(const Query &query)
+        : registration(query.addSnapshotListener(nullptr, [this](const Result<QuerySnapshot> &r) {
+              if (r.ok())
+                  snapshots.append(r.value());
+              else
+                  errors.append(r.error());
+          }))
+    {
+    }
+    Heard(const Heard &) = delete;
+    Heard &operator=(const Heard &) = delete;
+
+    QList<QuerySnapshot> snapshots;
+    QList<Error> errors;
+    ListenerRegistration registration;
+};
+
 class DocDbTokens : public ::testing::Test
 {
 protected:
@@ -293,20 +314,13 @@ const QStringList staleThenFresh{"Bearer stale", "Bearer fresh"};
 TEST_F(DocDbTokens, AListenRefusedOnceResumesWithAFreshToken)
 {
     service.listensToRefuse = 1;
-    QList<QuerySnapshot> snapshots;
-    QList<Error> errors;
-    ListenerRegistration registration = tasks().addSnapshotListener(nullptr, [&](const Result<QuerySnapshot> &r) {
-        if (r.ok())
-            snapshots.append(r.value());
-        else
-            errors.append(r.error());
-    });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !snapshots.isEmpty(); }, 20000)) << "no snapshot after the refresh";
-    ASSERT_EQ(snapshots.first().documents.size(), 1);
-    EXPECT_EQ(snapshots.first().documents.first().id, "t1");
-    EXPECT_TRUE(errors.isEmpty());
+    Heard heard(tasks());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !heard.snapshots.isEmpty(); }, 20000)) << "no snapshot after the refresh";
+    ASSERT_EQ(heard.snapshots.first().documents.size(), 1);
+    EXPECT_EQ(heard.snapshots.first().documents.first().id, "t1");
+    EXPECT_TRUE(heard.errors.isEmpty());
     EXPECT_EQ(service.tokens("Listen"), staleThenFresh);
-    registration.remove();
+    heard.registration.remove();
 }
 
 TEST_F(DocDbTokens, AListenRefusedTwiceFailsOnceAndStops)
@@ -333,41 +347,27 @@ TEST_F(DocDbTokens, AListenRefusedTwiceFailsOnceAndStops)
 TEST_F(DocDbTokens, AListenThatSentAnUnreadableMessageIsEndedAndOpensAgain)
 {
     service.listensToGarble = 1;
-    QList<QuerySnapshot> snapshots;
-    QList<Error> errors;
-    ListenerRegistration registration = tasks().addSnapshotListener(nullptr, [&](const Result<QuerySnapshot> &r) {
-        if (r.ok())
-            snapshots.append(r.value());
-        else
-            errors.append(r.error());
-    });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !snapshots.isEmpty(); }, 20000))
+    Heard heard(tasks());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !heard.snapshots.isEmpty(); }, 20000))
         << "the listen stayed on the call whose message could not be read; listens made: "
         << service.tokens("Listen").size();
-    EXPECT_EQ(ids(snapshots.first()), QStringList{"t1"});
-    EXPECT_FALSE(snapshots.first().fromCache);
-    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(ids(heard.snapshots.first()), QStringList{"t1"});
+    EXPECT_FALSE(heard.snapshots.first().fromCache);
+    EXPECT_TRUE(heard.errors.isEmpty());
     EXPECT_EQ(service.tokens("Listen").size(), 2);
-    registration.remove();
+    heard.registration.remove();
 }
 
 TEST_F(DocDbTokens, AnEmptyListenMessageIsReadAsOneAndTheStreamStaysOpen)
 {
     service.listensToStartEmpty = 1;
-    QList<QuerySnapshot> snapshots;
-    QList<Error> errors;
-    ListenerRegistration registration = tasks().addSnapshotListener(nullptr, [&](const Result<QuerySnapshot> &r) {
-        if (r.ok())
-            snapshots.append(r.value());
-        else
-            errors.append(r.error());
-    });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !snapshots.isEmpty() && !snapshots.last().fromCache; }, 20000))
+    Heard heard(tasks());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !heard.snapshots.isEmpty() && !heard.snapshots.last().fromCache; }, 20000))
         << "no snapshot from the server; listens made: " << service.tokens("Listen").size();
-    EXPECT_EQ(ids(snapshots.last()), QStringList{"t1"});
-    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(ids(heard.snapshots.last()), QStringList{"t1"});
+    EXPECT_TRUE(heard.errors.isEmpty());
     EXPECT_EQ(service.tokens("Listen").size(), 1) << "the stream was opened again after the empty message";
-    registration.remove();
+    heard.registration.remove();
 }
 
 TEST_F(DocDbTokens, AListenWhoseFramingTheServiceBrokeOpensAgainAndSyncs)
@@ -387,22 +387,15 @@ TEST_F(DocDbTokens, AListenWhoseFramingTheServiceBrokeOpensAgainAndSyncs)
         MisframingRelay relay(c.intoToken);
         ASSERT_TRUE(relay.listen(servicePort));
         connectTo(relay.address());
-        QList<QuerySnapshot> snapshots;
-        QList<Error> errors;
-        ListenerRegistration registration = tasks().addSnapshotListener(nullptr, [&](const Result<QuerySnapshot> &r) {
-            if (r.ok())
-                snapshots.append(r.value());
-            else
-                errors.append(r.error());
-        });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !snapshots.isEmpty() && !snapshots.last().fromCache; }, 60000))
+        Heard heard(tasks());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !heard.snapshots.isEmpty() && !heard.snapshots.last().fromCache; }, 60000))
             << "no snapshot from the server; the stream was misframed: " << relay.misframed()
             << "; listens made: " << service.tokens("Listen").size() - listensBefore;
         EXPECT_TRUE(relay.misframed());
-        EXPECT_EQ(ids(snapshots.last()), QStringList{"t1"});
-        EXPECT_TRUE(errors.isEmpty());
+        EXPECT_EQ(ids(heard.snapshots.last()), QStringList{"t1"});
+        EXPECT_TRUE(heard.errors.isEmpty());
         EXPECT_EQ(service.tokens("Listen").size() - listensBefore, 2);
-        registration.remove();
+        heard.registration.remove();
     }
 }
 
