@@ -199,7 +199,7 @@ struct Listened
         const core::Overlay overlay;
         core::QueryView::Changes changes;
         for (auto it = event.targetChanges.begin(); it != event.targetChanges.end(); ++it)
-            for (const QString &path : remote.apply(it.key(), it.value(), event.documentUpdates))
+            for (const QString &path : remote.apply(it.key(), it.value(), event.documentUpdates).changed)
                 changes.insert(path, overlay.apply(path, remote.find(kTarget, path)));
         return view.apply(changes, false);
     }

@@ -46,11 +46,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             aggregator.handle(*target);
             if (target->state == remote::WatchTargetChange::State::NoChange && target->targetIds.isEmpty() && target->readTime) {
                 const remote::RemoteEvent event = aggregator.createRemoteEvent(*target->readTime);
+                for (const remote::TargetChange &change : event.targetChanges)
+                    for (const DocumentSnapshot &document : change.resentDocuments) {
+                        const DocumentSnapshot *kept = held.find(document.path);
+                        if (!kept || *kept != document || change.updatedDocuments.contains(document.path)
+                            || change.removedDocuments.contains(document.path))
+                            __builtin_trap(); // sent as held, but not what is held, or named twice
+                    }
                 for (auto it = event.targetChanges.cbegin(); it != event.targetChanges.cend(); ++it)
                     (void)held.apply(it.key(), it.value(), event.documentUpdates);
-                for (const QString &path : event.unchangedDocuments)
-                    if (!event.documentUpdates.contains(path))
-                        __builtin_trap(); // marked unchanged but not carried
             }
         } else if (const auto *document = std::get_if<remote::WatchDocumentChange>(&*change)) {
             if (document->unchanged

@@ -3,8 +3,10 @@
 #include "LocalStoreFixture.h"
 #include "ValuePrinting.h"
 
+#include <core/RemoteDocuments.h>
 #include <local/LocalStore.h>
 #include <local/LruGarbageCollector.h>
+#include <remote/RemoteEvent.h>
 
 #include <algorithm>
 
@@ -150,6 +152,76 @@ TEST_F(DocDbLocalCache, ATargetReadsExactlyItsExistingDocuments)
         EXPECT_EQ(store->documents().targetDocuments(few), expectFew);
         EXPECT_TRUE(store->documents().targetDocuments(few + most + 1).isEmpty());
     });
+}
+
+TEST_F(DocDbLocalCache, ATargetsListFollowsItsEventsWhetherKeptInStepOrWorkedOutFromDisk)
+{
+    // One target's events, taken in as the client takes them: by the held
+    // documents, whose differences a store in step writes alone, and by a
+    // store that works its list out from each event and the list on disk.
+    // Both lists must be what the client holds.
+    struct Step
+    {
+        const char *name;
+        bool reset;
+        QStringList updated; // with new contents
+        QStringList resent;  // sent again as held
+        QStringList removed;
+        const char *changed; // what the client's view is told
+        const char *held;
+    };
+    const Step steps[] = {
+        {"the first view", true, {"a", "b", "c"}, {}, {}, "a b c", "a b c"},
+        {"a reset that sends everything again as held", true, {}, {"a", "b", "c"}, {}, "", "a b c"},
+        {"a reset that leaves one out", true, {}, {"a", "c"}, {}, "b", "a c"},
+        {"a reset with a change and a newcomer", true, {"c", "d"}, {"a"}, {}, "c d", "a c d"},
+        {"a change, a removal and a newcomer", false, {"e"}, {"a"}, {"c"}, "c e", "a d e"},
+        {"a reset that sends nothing", true, {}, {}, {}, "a d e", ""},
+    };
+    const auto path = [](const QString &id) { return "orgs/o1/tasks/" + id; };
+    const auto ids = [](QStringList paths) {
+        for (QString &p : paths)
+            p = p.section('/', -1);
+        std::sort(paths.begin(), paths.end());
+        return paths.join(' ');
+    };
+    std::unique_ptr<local::LocalStore> inStep = local::LocalStore::open(folder.path(), "demo-p", "alice", 1 << 20);
+    std::unique_ptr<local::LocalStore> fromDisk = local::LocalStore::open(folder.path(), "demo-p", "bob", 1 << 20);
+    ASSERT_TRUE(inStep && fromDisk);
+    const qint64 inStepTarget = inStep->listen(tasksWhere("done", false)).targetId;
+    const qint64 fromDiskTarget = fromDisk->listen(tasksWhere("done", false)).targetId;
+    core::RemoteDocuments client;
+    qint64 version = 0;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        remote::RemoteEvent event;
+        event.readTime = {++version, 0};
+        remote::TargetChange change;
+        change.reset = step.reset;
+        for (const QString &id : step.updated) {
+            change.updatedDocuments.insert(path(id));
+            event.documentUpdates.insert(path(id), document(path(id), {{"v", version}}, {version, 0}));
+        }
+        for (const QString &id : step.resent) {
+            const DocumentSnapshot *held = client.find(2, path(id));
+            ASSERT_TRUE(held);
+            change.resentDocuments << *held;
+        }
+        for (const QString &id : step.removed)
+            change.removedDocuments.insert(path(id));
+        event.targetChanges.insert(2, change);
+
+        core::RemoteDocuments::Applied applied = client.apply(2, change, event.documentUpdates);
+        EXPECT_EQ(ids(QStringList(applied.changed.cbegin(), applied.changed.cend())), step.changed);
+        EXPECT_EQ(ids(client.keys(2).values()), step.held);
+        inStep->applyRemoteEvent(event, {{2, {inStepTarget, true, true, applied.entered, applied.left}}});
+        fromDisk->applyRemoteEvent(event, {{2, {fromDiskTarget, false, false, {}, {}}}});
+        EXPECT_EQ(ids(inStep->targetDocuments(inStepTarget).keys()), step.held);
+        EXPECT_EQ(ids(fromDisk->targetDocuments(fromDiskTarget).keys()), step.held);
+        // Held copies are written where the store may not have them.
+        for (const DocumentSnapshot &held : std::as_const(change.resentDocuments))
+            EXPECT_EQ(fromDisk->document(held.path), held);
+    }
 }
 
 TEST_F(DocDbLocalCache, SizeCapCollectsLeastRecentlyUsedAndNeverWhatIsNeeded)

@@ -78,13 +78,13 @@ QString describe(const remote::RemoteEvent &event)
         if (it->reset)
             parts << "reset";
         parts << "token=" + QString::fromStdString(it->resumeToken);
-        QStringList updated(it->updatedDocuments.begin(), it->updatedDocuments.end());
+        QStringList updated;
+        for (const QString &path : it->updatedDocuments)
+            updated << QStringLiteral("+%1(v%2)").arg(path).arg(event.documentUpdates.value(path).data.value("v").toInteger());
+        for (const DocumentSnapshot &held : it->resentDocuments)
+            updated << QStringLiteral("+%1(v%2=)").arg(held.path).arg(held.data.value("v").toInteger());
         updated.sort();
-        for (const QString &path : updated)
-            parts << QStringLiteral("+%1(v%2%3)")
-                         .arg(path)
-                         .arg(event.documentUpdates.value(path).data.value("v").toInteger())
-                         .arg(event.unchangedDocuments.contains(path) ? "=" : "");
+        parts << updated;
         QStringList removed(it->removedDocuments.begin(), it->removedDocuments.end());
         removed.sort();
         for (const QString &path : removed)
@@ -154,10 +154,18 @@ TEST(DocDbWatchChangeAggregator, ConsistentPointsGiveOneEventOfWhatChanged)
           {{target(State::Reset, {2}), same("a", {2}), same("b", {2}), document("b", {4}, {}, 2), target(State::Current, {2})},
            "2: current reset token=t1 +c/a(v1=) +c/b(v2); 4: token=t1 +c/b(v2)"},
           {{document("a", {4}, {}, 2), same("a", {2})}, "2: token=t1 +c/a(v2); 4: token=t1 +c/a(v2)"}}},
+        {"in one target the last word on a path stands: a change, a held copy, a removal; a copy sent twice is named once",
+         {firstView,
+          {{same("a", {2}), document("a", {2}, {}, 2), document("b", {2}, {}, 2), same("b", {2}), same("c", {2}),
+            gone("c", {2}, false), same("d", {2}), same("d", {2})},
+           "2: token=t1 +c/a(v2) +c/b(v1=) +c/d(v1=) -c/c"}}},
+        {"a reset after held copies drops them with the rest",
+         {firstView, {{same("a", {2}), target(State::Reset, {2}), same("b", {2}), target(State::Current, {2})},
+                      "2: current reset token=t1 +c/b(v1=)"}}},
         {"an existence filter counts what the target holds with what came since",
          {firstView,
           // The consumer holds c/a and c/b (see syncedKeys below).
-          {{gone("b", {2}, false), document("c", {2}), filter(2, 2, false), filter(2, 3, true), relisten(2),
+          {{gone("b", {2}, false), document("c", {2}), same("d", {2}), filter(2, 3, false), filter(2, 4, true), relisten(2),
             document("a", {2}), target(State::Current, {2}, "t5")},
            "2: current reset token=t5 +c/a(v1)"}}},
     };

@@ -2,42 +2,72 @@
 
 namespace docdb::core {
 
-QSet<QString> RemoteDocuments::apply(int targetId, const remote::TargetChange &change,
-                                     const QHash<QString, DocumentSnapshot> &documentUpdates)
+namespace {
+// Whether held is the copy given: the same shared contents compare at once.
+bool sameCopy(const DocumentSnapshot &held, const DocumentSnapshot &given)
+{
+    if (held.data.isSharedWith(given.data) && held.path.isSharedWith(given.path) && held.id.isSharedWith(given.id))
+        return held.exists == given.exists && held.hasPendingWrites == given.hasPendingWrites
+            && held.updateTime == given.updateTime;
+    return held == given;
+}
+}
+
+RemoteDocuments::Applied RemoteDocuments::apply(int targetId, const remote::TargetChange &change,
+                                                const QHash<QString, DocumentSnapshot> &documentUpdates)
 {
     QHash<QString, DocumentSnapshot> &documents = m_targets[targetId];
-    QSet<QString> changed;
-    if (change.reset) {
-        for (auto it = documents.begin(); it != documents.end();) {
-            if (change.updatedDocuments.contains(it.key())) {
-                ++it;
-                continue;
-            }
-            changed.insert(it.key());
-            it = documents.erase(it);
-        }
-    }
+    Applied applied;
     for (const QString &path : change.removedDocuments)
-        if (documents.remove(path))
-            changed.insert(path);
+        if (documents.remove(path)) {
+            applied.changed.insert(path);
+            applied.left.append(path);
+        }
+    // How many of the documents held before were sent again: on a reset,
+    // when that is all of them, none left.
+    const qsizetype heldBefore = documents.size();
+    qsizetype sentAgain = 0;
     const auto take = [&](const QString &path, const DocumentSnapshot &update) {
         auto held = documents.find(path);
-        if (held != documents.end() && *held == update)
+        if (held == documents.end()) {
+            documents.insert(path, update);
+            applied.changed.insert(path);
+            applied.entered.append(path);
+            return;
+        }
+        ++sentAgain;
+        if (sameCopy(*held, update))
             return; // sent again as it was (a reset, a resume)
-        documents.insert(path, update);
-        changed.insert(path);
+        *held = update;
+        applied.changed.insert(path);
     };
+    for (const DocumentSnapshot &document : change.resentDocuments)
+        take(document.path, document);
     // The event's documents are this target's alone when there are as many:
     // they are walked without looking each up.
     if (documentUpdates.size() == change.updatedDocuments.size()) {
         for (auto it = documentUpdates.cbegin(); it != documentUpdates.cend(); ++it)
             take(it.key(), it.value());
-        return changed;
+    } else {
+        for (const QString &path : change.updatedDocuments)
+            if (auto update = documentUpdates.constFind(path); update != documentUpdates.constEnd())
+                take(path, *update);
     }
-    for (const QString &path : change.updatedDocuments)
-        if (auto update = documentUpdates.constFind(path); update != documentUpdates.constEnd())
-            take(path, *update);
-    return changed;
+    if (change.reset && sentAgain < heldBefore) {
+        QSet<QString> sent = change.updatedDocuments;
+        for (const DocumentSnapshot &document : change.resentDocuments)
+            sent.insert(document.path);
+        for (auto it = documents.begin(); it != documents.end();) {
+            if (sent.contains(it.key())) {
+                ++it;
+                continue;
+            }
+            applied.changed.insert(it.key());
+            applied.left.append(it.key());
+            it = documents.erase(it);
+        }
+    }
+    return applied;
 }
 
 void RemoteDocuments::seed(int targetId, QHash<QString, DocumentSnapshot> documents)

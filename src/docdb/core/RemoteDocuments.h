@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QStringList>
 
 namespace docdb::core {
 
@@ -13,9 +14,15 @@ namespace docdb::core {
 class RemoteDocuments
 {
 public:
-    // Takes in one target's change; gives the paths whose document changed.
-    QSet<QString> apply(int targetId, const remote::TargetChange &change,
-                        const QHash<QString, DocumentSnapshot> &documentUpdates);
+    // What one target's change did to what it holds.
+    struct Applied
+    {
+        QSet<QString> changed;  // paths whose document came, changed or went
+        QStringList entered;    // paths the target did not hold before
+        QStringList left;       // paths it no longer holds
+    };
+    Applied apply(int targetId, const remote::TargetChange &change,
+                  const QHash<QString, DocumentSnapshot> &documentUpdates);
     // Starts a target from what is known of it (the cache), before the
     // server's first event.
     void seed(int targetId, QHash<QString, DocumentSnapshot> documents);

@@ -134,6 +134,7 @@ void SyncEngine::useMember(const QString &userId)
     for (Registration &registration : m_registrations) {
         registration.storeTarget = m_local ? m_local->listen(registration.view.matcher().shape()).targetId : 0;
         registration.storeHasServerView = false; // what this view holds is in the last member's file
+        registration.storeListInStep = false;
     }
     if (m_commits->overlay() != shown)
         scheduleRaise();
@@ -240,7 +241,7 @@ std::shared_ptr<Listener> SyncEngine::listen(const model::QueryShape &shape, QOb
         });
         return listener;
     }
-    Registration registration{listener, QueryView(shape), stored.targetId, false, true, {}, {}};
+    Registration registration{listener, QueryView(shape), stored.targetId, false, true, false, {}, {}};
     if (m_local) {
         // A query listened to before starts from its documents then, which
         // is also what a resumed listen builds on; a new one from what the
@@ -354,32 +355,27 @@ void SyncEngine::runQuery(const model::QueryShape &shape, std::function<void(Res
 void SyncEngine::applyRemoteEvent(const remote::RemoteEvent &event)
 {
     m_lastReadTime = event.readTime;
-    if (m_local) {
-        QHash<int, qint64> storeTargets;
-        // Documents sent as they were held are in the store already, unless
-        // a view holds what another member's file was given.
-        bool storeHasThem = true;
-        for (auto change = event.targetChanges.cbegin(); change != event.targetChanges.cend(); ++change) {
-            auto it = m_registrations.find(change.key());
-            if (it == m_registrations.end())
-                continue;
-            if (it->storeTarget)
-                storeTargets.insert(change.key(), it->storeTarget);
-            storeHasThem = storeHasThem && it->storeHasServerView;
-            if (change->reset)
-                it->storeHasServerView = true;
-        }
-        m_local->applyRemoteEvent(event, storeTargets, storeHasThem ? event.unchangedDocuments : QSet<QString>());
-    }
-    if (m_commits)
-        m_commits->dropConfirmed(event.readTime);
+    QHash<int, local::LocalStore::TargetUpdate> storeTargets;
     for (auto change = event.targetChanges.cbegin(); change != event.targetChanges.cend(); ++change) {
         auto it = m_registrations.find(change.key());
         if (it == m_registrations.end())
             continue;
-        it->changed.unite(m_remote.apply(change.key(), change.value(), event.documentUpdates));
+        RemoteDocuments::Applied applied = m_remote.apply(change.key(), change.value(), event.documentUpdates);
+        it->changed.unite(applied.changed);
         it->synced = true;
+        if (!m_local || !it->storeTarget)
+            continue;
+        // Documents sent as they were held are in the store already, unless
+        // the view holds what another member's file was given.
+        storeTargets.insert(change.key(), {it->storeTarget, it->storeHasServerView, it->storeListInStep,
+                                           std::move(applied.entered), std::move(applied.left)});
+        if (change->reset)
+            it->storeHasServerView = it->storeListInStep = true;
     }
+    if (m_local)
+        m_local->applyRemoteEvent(event, storeTargets);
+    if (m_commits)
+        m_commits->dropConfirmed(event.readTime);
     raise();
 }
 

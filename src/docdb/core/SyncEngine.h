@@ -71,6 +71,9 @@ private:
         qint64 storeTarget = 0;           // the query's target in the member's store
         bool synced = false;              // the server's or the cache's view is known
         bool storeHasServerView = true;   // the member's store holds the documents this view was given
+        // The store's list of the target's documents is the one this view
+        // holds: known once a reset was kept there.
+        bool storeListInStep = false;
         QSet<QString> changed;            // since the view last updated
         QList<model::Mutation> overlay;   // the pending writes the view last saw
     };

@@ -112,49 +112,50 @@ QHash<QString, DocumentSnapshot> LocalStore::targetDocuments(qint64 targetId)
     return found;
 }
 
-void LocalStore::applyRemoteEvent(const remote::RemoteEvent &event, const QHash<int, qint64> &targets,
-                                  const QSet<QString> &stored)
+void LocalStore::applyRemoteEvent(const remote::RemoteEvent &event, const QHash<int, TargetUpdate> &targets)
 {
     m_persistence->run(Access::Write, [&] {
         RemoteDocumentCache &documents = m_persistence->documents();
         TargetCache &targetCache = m_persistence->targets();
         for (auto it = event.documentUpdates.cbegin(); it != event.documentUpdates.cend(); ++it)
-            if (!stored.contains(it.key()))
-                documents.add(*it, event.readTime);
+            documents.add(*it, event.readTime);
         for (const QString &path : event.deletedDocuments) {
             DocumentSnapshot missing;
             missing.path = path;
             documents.add(missing, event.readTime);
         }
         for (auto change = event.targetChanges.cbegin(); change != event.targetChanges.cend(); ++change) {
-            const qint64 targetId = targets.value(change.key());
-            if (!targetId)
+            const TargetUpdate update = targets.value(change.key());
+            if (!update.storeTarget)
                 continue;
-            QStringList removed(change->removedDocuments.cbegin(), change->removedDocuments.cend());
-            QStringList added;
-            // A reset names the target's whole result: only the difference
-            // from what the target held is written, and when it held all of
-            // it, nothing is added.
-            qsizetype kept = 0;
-            QStringList held;
-            if (change->reset) {
-                held = targetCache.documents(targetId);
-                for (const QString &path : std::as_const(held)) {
-                    if (change->updatedDocuments.contains(path))
-                        ++kept;
-                    else
-                        removed.append(path);
-                }
-            }
-            if (kept < change->updatedDocuments.size()) {
-                const QSet<QString> had(held.cbegin(), held.cend());
-                for (const QString &path : change->updatedDocuments)
-                    if (!had.contains(path))
+            if (!update.holdsResent)
+                for (const DocumentSnapshot &document : change->resentDocuments)
+                    documents.add(document, event.readTime);
+            if (update.listInStep) {
+                targetCache.removeDocuments(update.storeTarget, update.left);
+                targetCache.addDocuments(update.storeTarget, update.entered);
+            } else {
+                QSet<QString> sent = change->updatedDocuments;
+                for (const DocumentSnapshot &document : change->resentDocuments)
+                    sent.insert(document.path);
+                QStringList removed(change->removedDocuments.cbegin(), change->removedDocuments.cend());
+                QSet<QString> held;
+                // A reset names the target's whole result: what the list
+                // held and was not sent left it.
+                if (change->reset)
+                    for (const QString &path : targetCache.documents(update.storeTarget)) {
+                        held.insert(path);
+                        if (!sent.contains(path))
+                            removed.append(path);
+                    }
+                QStringList added;
+                for (const QString &path : std::as_const(sent))
+                    if (!held.contains(path))
                         added.append(path);
+                targetCache.removeDocuments(update.storeTarget, removed);
+                targetCache.addDocuments(update.storeTarget, added);
             }
-            targetCache.removeDocuments(targetId, removed);
-            targetCache.addDocuments(targetId, added);
-            targetCache.update(TargetData{targetId, change->resumeToken, event.readTime, 0});
+            targetCache.update(TargetData{update.storeTarget, change->resumeToken, event.readTime, 0});
         }
         collectGarbage();
     });

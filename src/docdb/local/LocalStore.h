@@ -10,6 +10,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -54,10 +55,22 @@ public:
     void unlisten(qint64 targetId);
     // The target's documents at its last consistent view.
     QHash<QString, DocumentSnapshot> targetDocuments(qint64 targetId);
+    // How one listened target of an event is kept.
+    struct TargetUpdate
+    {
+        qint64 storeTarget = 0;
+        // The store holds the documents the target was sent again as held.
+        bool holdsResent = true;
+        // The target's list here is what the client held before the event:
+        // entered and left are then all that change in it. Otherwise the
+        // list is worked out from the event and the list on disk.
+        bool listInStep = false;
+        QStringList entered;
+        QStringList left;
+    };
     // The server's view at a consistent point, for the targets named by
-    // their watch ids in targets (watch id -> store target). The documents
-    // in stored are kept already as they are and are not written again.
-    void applyRemoteEvent(const remote::RemoteEvent &event, const QHash<int, qint64> &targets, const QSet<QString> &stored);
+    // their watch ids in targets.
+    void applyRemoteEvent(const remote::RemoteEvent &event, const QHash<int, TargetUpdate> &targets);
     // What one-shot reads found, each read no earlier than its update time.
     void cacheReads(const QList<DocumentSnapshot> &documents);
     std::optional<DocumentSnapshot> document(const QString &path);

@@ -3,6 +3,7 @@
 #include "../DocumentSnapshot.h"
 
 #include <QHash>
+#include <QList>
 #include <QMap>
 #include <QSet>
 
@@ -18,9 +19,14 @@ struct TargetChange
     // a reconnect).
     bool current = false;
     // The server started the target over: its documents are exactly
-    // updatedDocuments, and what it held before and was not sent again left it.
+    // updatedDocuments and resentDocuments, and what it held before and was
+    // not sent again left it.
     bool reset = false;
     QSet<QString> updatedDocuments; // in the target now, with new contents
+    // In the target now, sent again exactly as the client holds them: the
+    // client's own copies, each path once and in no other set here. A reset
+    // of an unchanged result is mostly these, and costs no more than a list.
+    QList<DocumentSnapshot> resentDocuments;
     QSet<QString> removedDocuments; // left the target
 };
 
@@ -31,8 +37,6 @@ struct RemoteEvent
     Timestamp readTime;
     QMap<int, TargetChange> targetChanges;
     QHash<QString, DocumentSnapshot> documentUpdates; // by path, for updatedDocuments
-    // Of documentUpdates, those sent as the client already held them.
-    QSet<QString> unchangedDocuments;
     QSet<QString> deletedDocuments;                   // gone from the database
 };
 

@@ -54,9 +54,33 @@ void WatchChangeAggregator::forgetResumeTokens()
 void WatchChangeAggregator::reset(TargetState &target)
 {
     target.documents.clear();
-    target.documents.reserve(target.resetSize);
+    target.resent.clear();
+    target.resentAt.clear();
+    target.resent.reserve(target.resetSize);
+    target.resentAt.reserve(target.resetSize);
     target.reset = true;
     target.current = false;
+}
+
+void WatchChangeAggregator::changed(TargetState &target, const QString &path, std::optional<DocumentSnapshot> document)
+{
+    if (!target.resentAt.isEmpty())
+        if (auto at = target.resentAt.constFind(path); at != target.resentAt.constEnd()) {
+            target.resent[*at] = DocumentSnapshot();
+            target.resentAt.erase(at);
+        }
+    target.documents.insert(path, std::move(document));
+}
+
+void WatchChangeAggregator::resent(TargetState &target, const DocumentSnapshot &document)
+{
+    if (!target.documents.isEmpty())
+        target.documents.remove(document.path);
+    // Sent twice as held: the first copy stands for both.
+    if (target.resentAt.contains(document.path))
+        return;
+    target.resentAt.insert(document.path, target.resent.size());
+    target.resent.append(document);
 }
 
 void WatchChangeAggregator::setToken(TargetState &target, const std::string &token)
@@ -98,11 +122,15 @@ void WatchChangeAggregator::handle(const WatchTargetChange &change)
 void WatchChangeAggregator::handle(const WatchDocumentChange &change)
 {
     for (int id : change.updatedTargetIds)
-        if (auto it = m_targets.find(id); it != m_targets.end() && change.document)
-            it->documents.insert(change.path, {change.document, change.unchanged});
+        if (auto it = m_targets.find(id); it != m_targets.end() && change.document) {
+            if (change.unchanged)
+                resent(*it, *change.document);
+            else
+                changed(*it, change.path, change.document);
+        }
     for (int id : change.removedTargetIds)
         if (auto it = m_targets.find(id); it != m_targets.end())
-            it->documents.insert(change.path, {});
+            changed(*it, change.path, std::nullopt);
     if (change.deleted)
         m_deleted.insert(change.path);
 }
@@ -114,11 +142,13 @@ bool WatchChangeAggregator::handle(const WatchExistenceFilter &filter)
         return false;
     QSet<QString> held = it->reset || !m_syncedKeys ? QSet<QString>() : m_syncedKeys(filter.targetId);
     for (auto doc = it->documents.cbegin(); doc != it->documents.cend(); ++doc) {
-        if (doc->document)
+        if (doc.value())
             held.insert(doc.key());
         else
             held.remove(doc.key());
     }
+    for (auto doc = it->resentAt.cbegin(); doc != it->resentAt.cend(); ++doc)
+        held.insert(doc.key());
     if (held.size() == filter.count)
         return false;
     it->resumeToken.clear();
@@ -134,47 +164,59 @@ RemoteEvent WatchChangeAggregator::createRemoteEvent(Timestamp readTime)
         TargetState &target = *it;
         if (!target.current)
             continue; // still gathering its view
-        if (!target.becameCurrent && !target.reset && !target.tokenChanged && target.documents.isEmpty())
+        if (!target.becameCurrent && !target.reset && !target.tokenChanged && target.documents.isEmpty()
+            && target.resent.isEmpty())
             continue;
         TargetChange change;
         change.resumeToken = target.resumeToken;
         change.current = target.becameCurrent;
         change.reset = target.reset;
-        // A reset brings every document again: size the sets once, not by
-        // growing through 10,000 inserts.
-        change.updatedDocuments.reserve(target.documents.size());
-        event.documentUpdates.reserve(event.documentUpdates.size() + target.documents.size());
-        event.unchangedDocuments.reserve(event.unchangedDocuments.size() + target.documents.size());
-        // The first target's documents are the event's first: none to compare with.
-        const bool first = event.documentUpdates.isEmpty();
         for (auto doc = target.documents.cbegin(); doc != target.documents.cend(); ++doc) {
-            if (!doc->document) {
+            const std::optional<DocumentSnapshot> &document = doc.value();
+            if (!document) {
                 change.removedDocuments.insert(doc.key());
                 continue;
             }
             change.updatedDocuments.insert(doc.key());
-            if (first) {
-                event.documentUpdates.insert(doc.key(), *doc->document);
-                if (doc->unchanged)
-                    event.unchangedDocuments.insert(doc.key());
-                continue;
-            }
             // Two targets can carry one document at two moments: the later wins.
             auto known = event.documentUpdates.find(doc.key());
-            if (known == event.documentUpdates.end() || known->updateTime < doc->document->updateTime) {
-                event.documentUpdates.insert(doc.key(), *doc->document);
-                if (doc->unchanged)
-                    event.unchangedDocuments.insert(doc.key());
-                else
-                    event.unchangedDocuments.remove(doc.key());
-            }
+            if (known == event.documentUpdates.end())
+                event.documentUpdates.insert(doc.key(), *document);
+            else if (known->updateTime < document->updateTime)
+                *known = *document;
+        }
+        // The held copies whose path changed later are left behind empty.
+        if (target.resentAt.size() == target.resent.size()) {
+            change.resentDocuments = std::move(target.resent);
+        } else {
+            change.resentDocuments.reserve(target.resentAt.size());
+            for (const DocumentSnapshot &document : std::as_const(target.resent))
+                if (!document.path.isEmpty())
+                    change.resentDocuments.append(document);
         }
         if (target.reset)
-            target.resetSize = target.documents.size();
+            target.resetSize = change.updatedDocuments.size() + change.resentDocuments.size();
         event.targetChanges.insert(it.key(), std::move(change));
         target.documents.clear();
+        target.resent.clear();
+        target.resentAt.clear();
         target.becameCurrent = target.reset = target.tokenChanged = false;
     }
+    // A held copy is older than another target's new version of it: that
+    // version stands for it too. A newer held copy stands for an older one.
+    if (!event.documentUpdates.isEmpty())
+        for (TargetChange &change : event.targetChanges)
+            change.resentDocuments.removeIf([&](const DocumentSnapshot &document) {
+                auto update = event.documentUpdates.find(document.path);
+                if (update == event.documentUpdates.end())
+                    return false;
+                if (document.updateTime < update->updateTime) {
+                    change.updatedDocuments.insert(document.path);
+                    return true;
+                }
+                *update = document;
+                return false;
+            });
     event.deletedDocuments = std::move(m_deleted);
     m_deleted.clear();
     return event;

@@ -56,18 +56,22 @@ private:
         bool becameCurrent = false;
         bool reset = false;
         bool tokenChanged = false;
-        // Since the last event: a path's document in the target now, or
-        // nothing when it left.
-        struct Entry
-        {
-            std::optional<DocumentSnapshot> document;
-            bool unchanged = false;
-        };
-        QHash<QString, Entry> documents;
+        // Since the last event: a path's document in the target now, with
+        // new contents, or nothing when it left.
+        QHash<QString, std::optional<DocumentSnapshot>> documents;
+        // Since the last event, and in no entry of documents: the documents
+        // sent again as the client holds them, and where each is in resent
+        // (a later change of one leaves an empty copy in its place).
+        QList<DocumentSnapshot> resent;
+        QHash<QString, qsizetype> resentAt;
         // How many documents the last reset brought: the next is sized so.
         qsizetype resetSize = 0;
     };
     void reset(TargetState &target);
+    // The path's entry in one of the target's two collections, the other
+    // one's let go.
+    static void changed(TargetState &target, const QString &path, std::optional<DocumentSnapshot> document);
+    static void resent(TargetState &target, const DocumentSnapshot &document);
     void setToken(TargetState &target, const std::string &token);
 
     SyncedKeys m_syncedKeys;
