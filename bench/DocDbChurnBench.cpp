@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -50,6 +51,15 @@ double cpuMs()
     getrusage(RUSAGE_SELF, &usage);
     const auto ms = [](const timeval &t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
     return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// CPU time of the calling thread in milliseconds: on the main thread, the
+// client's share that the member's window waits for.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 // Resident size of this process in MB.
@@ -228,7 +238,7 @@ int main(int argc, char **argv)
 
     // One reset at a time: both processes idle before the change is written.
     std::unique_ptr<QProcess> prober(node(address, "churn-writer.mjs", {config.projectId, "tasks", "lines"}, nullptr));
-    QList<double> oursReset, peerReset;
+    QList<double> oursReset, oursResetMain, peerReset;
     const int warmUp = std::max(1, resetRounds / 5);
     QTimer giveUp;
     giveUp.setSingleShot(true);
@@ -242,12 +252,12 @@ int main(int argc, char **argv)
         }
         runFor(300); // both settle
         watched = text;
-        const double before = cpuMs();
+        const double before = cpuMs(), mainBefore = threadCpuMs();
         prober->write(QStringLiteral("task%1 %2\n").arg(round * 37 % kTasks, 5, 10, QLatin1Char('0')).arg(text).toUtf8());
         giveUp.start(60000);
         if (!watched.isEmpty())
             seen.exec();
-        const double took = cpuMs() - before;
+        const double took = cpuMs() - before, tookMain = threadCpuMs() - mainBefore;
         giveUp.stop();
         const QByteArray peerSeen = readLine(peer.get(), 60000);
         if (!watched.isEmpty() || !peerSeen.startsWith("seen ") || readLine(prober.get(), 30000) != "done") {
@@ -256,6 +266,7 @@ int main(int argc, char **argv)
         }
         if (round >= warmUp) {
             oursReset << took;
+            oursResetMain << tookMain;
             peerReset << peerSeen.mid(5).toDouble() / 1e3;
         }
     }
@@ -311,6 +322,7 @@ int main(int argc, char **argv)
                 kTasks, int(oursReset.size()));
     std::printf("  ours: %.1f ms, Node client: %.1f ms, ours / Node client: %.2f\n", median(oursReset), median(peerReset),
                 median(peerReset) > 0 ? median(oursReset) / median(peerReset) : 0.0);
+    std::printf("  of ours, on the main thread: %.1f ms\n", median(oursResetMain));
     std::printf("churn: one changed task a second for %d s, %d tasks listened to\n", churnSeconds, kTasks);
     std::printf("  CPU ours: %.0f ms (%d snapshots), Node client: %.0f ms (%d snapshots)\n", oursCpu, oursSnapshots, peerCpu,
                 report.value("snapshots").toInt());

@@ -72,21 +72,21 @@ RemoteDocuments::Applied RemoteDocuments::apply(int targetId, const remote::Targ
 
 void RemoteDocuments::seed(int targetId, QHash<QString, DocumentSnapshot> documents)
 {
-    m_targets.insert(targetId, std::move(documents));
+    m_targets.insert_or_assign(targetId, std::move(documents));
 }
 
 const DocumentSnapshot *RemoteDocuments::find(int targetId, const QString &path) const
 {
-    auto target = m_targets.constFind(targetId);
-    if (target == m_targets.constEnd())
+    auto target = m_targets.find(targetId);
+    if (target == m_targets.end())
         return nullptr;
-    auto it = target->constFind(path);
-    return it == target->constEnd() ? nullptr : &it.value();
+    auto it = target->second.constFind(path);
+    return it == target->second.constEnd() ? nullptr : &it.value();
 }
 
 const DocumentSnapshot *RemoteDocuments::find(const QString &path) const
 {
-    for (const QHash<QString, DocumentSnapshot> &documents : m_targets)
+    for (const auto &[id, documents] : m_targets)
         if (auto it = documents.constFind(path); it != documents.constEnd())
             return &it.value();
     return nullptr;
@@ -95,16 +95,16 @@ const DocumentSnapshot *RemoteDocuments::find(const QString &path) const
 QSet<QString> RemoteDocuments::keys(int targetId) const
 {
     QSet<QString> keys;
-    auto target = m_targets.constFind(targetId);
-    if (target != m_targets.constEnd())
-        for (auto it = target->constBegin(); it != target->constEnd(); ++it)
+    auto target = m_targets.find(targetId);
+    if (target != m_targets.end())
+        for (auto it = target->second.constBegin(); it != target->second.constEnd(); ++it)
             keys.insert(it.key());
     return keys;
 }
 
 void RemoteDocuments::removeTarget(int targetId)
 {
-    m_targets.remove(targetId);
+    m_targets.erase(targetId);
 }
 
 } // namespace docdb::core

@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <map>
+
 namespace docdb::core {
 
 // The server's documents of each listened target, as of the last remote
@@ -33,7 +35,9 @@ public:
     void removeTarget(int targetId);
 
 private:
-    QHash<int, QHash<QString, DocumentSnapshot>> m_targets;
+    // A few targets, walked for every document sent again as held: a map
+    // walks its entries alone, where a hash walks all its buckets.
+    std::map<int, QHash<QString, DocumentSnapshot>> m_targets;
 };
 
 } // namespace docdb::core

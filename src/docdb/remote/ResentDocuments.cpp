@@ -107,7 +107,7 @@ static bool sameCopy(const DocumentSnapshot &held, const DocumentSnapshot &given
 
 const DocumentSnapshot *ResentDocuments::match(const Scan &scan, const Serializer::KnownDocument &known)
 {
-    auto it = m_entries.find(QByteArray::fromRawData(scan.name.data(), scan.name.size()));
+    auto it = m_entries.find(qHash(scan.name, QHashSeed::globalSeed()));
     if (it == m_entries.end() || it->bytes != scan.document || !known)
         return nullptr;
     const DocumentSnapshot *held = known(it->document.path);
@@ -119,7 +119,7 @@ const DocumentSnapshot *ResentDocuments::match(const Scan &scan, const Serialize
 
 void ResentDocuments::remember(const Scan &scan, const DocumentSnapshot &document)
 {
-    m_entries.insert(scan.name.toByteArray(), Entry{scan.document.toByteArray(), document, m_points});
+    m_entries.insert(qHash(scan.name, QHashSeed::globalSeed()), Entry{scan.document.toByteArray(), document, m_points});
 }
 
 void ResentDocuments::consistentPoint()
@@ -127,7 +127,7 @@ void ResentDocuments::consistentPoint()
     ++m_points;
     if (m_points % kKeptPoints)
         return;
-    m_entries.removeIf([this](QHash<QByteArray, Entry>::iterator it) { return it->seen + kKeptPoints < m_points; });
+    m_entries.removeIf([this](QHash<size_t, Entry>::iterator it) { return it->seen + kKeptPoints < m_points; });
 }
 
 void ResentDocuments::clear()

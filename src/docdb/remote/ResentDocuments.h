@@ -44,11 +44,14 @@ public:
 private:
     struct Entry
     {
-        QByteArray bytes;
+        QByteArray bytes; // the whole Document message, its name first
         DocumentSnapshot document;
         quint64 seen = 0;
     };
-    QHash<QByteArray, Entry> m_entries;
+    // By a hash of the document's name: looking an entry up compares no
+    // text. Names whose hashes meet share an entry, which then matches only
+    // the bytes it holds, name included.
+    QHash<size_t, Entry> m_entries;
     quint64 m_points = 0;
 };
 
