@@ -82,8 +82,8 @@ TEST(DocDbResentDocuments, OnlyADocumentChangeInTheShapeKnownIsReadFromItsBytes)
     const std::optional<ResentDocuments::Scan> scan = scanned(bytes);
     ASSERT_TRUE(scan);
     EXPECT_EQ(scan->name, QByteArrayView(kRoot + "tasks/t1"));
-    EXPECT_EQ(scan->targetIds, (QList<int>{2, 4, 300}));
-    EXPECT_EQ(scan->removedTargetIds, QList<int>{6});
+    EXPECT_EQ(QList<int>(scan->targetIds.begin(), scan->targetIds.end()), (QList<int>{2, 4, 300}));
+    EXPECT_EQ(QList<int>(scan->removedTargetIds.begin(), scan->removedTargetIds.end()), QList<int>{6});
 }
 
 TEST(DocDbResentDocuments, OnlyTheSameBytesForTheCopyStillHeldAreMatched)

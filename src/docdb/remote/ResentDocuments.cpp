@@ -42,7 +42,7 @@ bool readSpan(CodedInputStream &in, QByteArrayView whole, QByteArrayView *span)
     return in.Skip(int(length));
 }
 
-bool readIds(CodedInputStream &in, bool packed, QList<int> *ids)
+bool readIds(CodedInputStream &in, bool packed, QVarLengthArray<int, 4> *ids)
 {
     quint32 value = 0;
     if (!packed) {

@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QHash>
 #include <QList>
+#include <QVarLengthArray>
 
 #include <optional>
 
@@ -25,8 +26,9 @@ public:
     {
         QByteArrayView name;
         QByteArrayView document; // the whole Document message
-        QList<int> targetIds;
-        QList<int> removedTargetIds;
+        // Mostly one or two each: kept in place, not allocated per message.
+        QVarLengthArray<int, 4> targetIds;
+        QVarLengthArray<int, 4> removedTargetIds;
     };
     // Nothing unless the message is one document change with a document,
     // its name first, and no field this reading does not know.

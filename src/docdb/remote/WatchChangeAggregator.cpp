@@ -121,18 +121,29 @@ void WatchChangeAggregator::handle(const WatchTargetChange &change)
 
 void WatchChangeAggregator::handle(const WatchDocumentChange &change)
 {
+    if (change.unchanged && change.document) {
+        handleResent(*change.document, change.updatedTargetIds, change.removedTargetIds);
+        return;
+    }
     for (int id : change.updatedTargetIds)
-        if (auto it = m_targets.find(id); it != m_targets.end() && change.document) {
-            if (change.unchanged)
-                resent(*it, *change.document);
-            else
-                changed(*it, change.path, change.document);
-        }
+        if (auto it = m_targets.find(id); it != m_targets.end() && change.document)
+            changed(*it, change.path, change.document);
     for (int id : change.removedTargetIds)
         if (auto it = m_targets.find(id); it != m_targets.end())
             changed(*it, change.path, std::nullopt);
     if (change.deleted)
         m_deleted.insert(change.path);
+}
+
+void WatchChangeAggregator::handleResent(const DocumentSnapshot &held, std::span<const int> targetIds,
+                                         std::span<const int> removedTargetIds)
+{
+    for (int id : targetIds)
+        if (auto it = m_targets.find(id); it != m_targets.end())
+            resent(*it, held);
+    for (int id : removedTargetIds)
+        if (auto it = m_targets.find(id); it != m_targets.end())
+            changed(*it, held.path, std::nullopt);
 }
 
 bool WatchChangeAggregator::handle(const WatchExistenceFilter &filter)

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace docdb::remote {
@@ -42,6 +43,10 @@ public:
 
     void handle(const WatchTargetChange &change);
     void handle(const WatchDocumentChange &change);
+    // A document sent again exactly as the client holds it, in some targets
+    // and out of others: handle() of a change marked unchanged, without
+    // making one.
+    void handleResent(const DocumentSnapshot &held, std::span<const int> targetIds, std::span<const int> removedTargetIds);
     // Whether the server counts another number of documents than the target
     // holds; then the target has to be listened to again from the start.
     bool handle(const WatchExistenceFilter &filter);

@@ -413,13 +413,7 @@ void WatchStream::handle(quint64 generation, const grpc::Slice &message)
     const std::optional<ResentDocuments::Scan> scan = ResentDocuments::scan(bytes);
     if (scan)
         if (const DocumentSnapshot *held = m_resent.match(*scan, knownDocument)) {
-            WatchDocumentChange change;
-            change.path = held->path;
-            change.document = *held;
-            change.unchanged = true;
-            change.updatedTargetIds = scan->targetIds;
-            change.removedTargetIds = scan->removedTargetIds;
-            m_aggregator.handle(change);
+            m_aggregator.handleResent(*held, scan->targetIds, scan->removedTargetIds);
             m_owed = true;
             return;
         }
