@@ -5,13 +5,15 @@
 namespace docdb::core {
 
 namespace {
+constexpr int kNumberOrder = 2;
+
 int typeOrder(const Value &value)
 {
     switch (value.kind()) {
     case Value::Kind::Null: return 0;
     case Value::Kind::Bool: return 1;
     case Value::Kind::Integer:
-    case Value::Kind::Double: return 2;
+    case Value::Kind::Double: return kNumberOrder;
     case Value::Kind::Timestamp:
     case Value::Kind::ServerTimestamp: return 3;
     case Value::Kind::String: return 4;
@@ -175,13 +177,37 @@ QueryMatcher::SortKey QueryMatcher::sortKey(const DocumentSnapshot &document) co
         auto it = document.data.constFind(order.field);
         key.values.append(it == document.data.constEnd() ? &nullValue() : &it.value());
     }
+    if (!key.values.isEmpty()) {
+        const Value &first = *key.values.first();
+        key.rank = typeOrder(first);
+        key.integer = first.isInteger();
+        key.whole = first.toInteger();
+        key.number = key.integer ? double(key.whole) : first.toDouble();
+    }
     return key;
+}
+
+// compareValues of the first ordered values, from what the keys hold of
+// them where that is enough: the ranks, then numbers as compareNumbers
+// compares them (integers exactly, else as doubles, NaN first).
+int QueryMatcher::compareFirst(const SortKey &a, const SortKey &b)
+{
+    if (a.rank != b.rank)
+        return a.rank < b.rank ? -1 : 1;
+    if (a.rank != kNumberOrder)
+        return compareValues(*a.values.first(), *b.values.first());
+    if (a.integer && b.integer)
+        return threeWay(a.whole, b.whole);
+    const bool nanA = std::isnan(a.number), nanB = std::isnan(b.number);
+    if (nanA || nanB)
+        return nanA == nanB ? 0 : (nanA ? -1 : 1);
+    return threeWay(a.number, b.number);
 }
 
 bool QueryMatcher::lessThan(const SortKey &a, const SortKey &b) const
 {
     for (qsizetype i = 0; i < m_shape.orders.size(); ++i) {
-        if (int c = compareValues(*a.values[i], *b.values[i]))
+        if (int c = i == 0 ? compareFirst(a, b) : compareValues(*a.values[i], *b.values[i]))
             return m_shape.orders[i].descending ? c > 0 : c < 0;
     }
     const bool descending = !m_shape.orders.isEmpty() && m_shape.orders.last().descending;

@@ -30,6 +30,12 @@ public:
     {
         QVarLengthArray<const Value *, 2> values;
         QStringView path;
+        // The first ordered value's rank among the kinds and, for a number,
+        // the number itself: most comparisons end there, without the value.
+        int rank = 0;
+        bool integer = false;
+        qint64 whole = 0; // an integer's value
+        double number = 0; // a number as a double (an integer converted)
     };
 
     bool matches(const DocumentSnapshot &document) const;
@@ -40,6 +46,8 @@ public:
     const model::QueryShape &shape() const { return m_shape; }
 
 private:
+    static int compareFirst(const SortKey &a, const SortKey &b);
+
     model::QueryShape m_shape;
     QString m_prefix; // the collection's path and a slash
 };
