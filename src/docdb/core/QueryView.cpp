@@ -34,7 +34,7 @@ void QueryView::sortInQueryOrder(QList<DocumentChange> &changes) const
     changes = std::move(sorted);
 }
 
-std::optional<QuerySnapshot> QueryView::firstView(const Changes &changes, bool fromCache)
+QuerySnapshot QueryView::firstView(const std::vector<const DocumentSnapshot *> &documents, bool fromCache)
 {
     // Every matching document is added: the changes are the documents
     // themselves in query order, sorted once.
@@ -44,10 +44,10 @@ std::optional<QuerySnapshot> QueryView::firstView(const Changes &changes, bool f
         const DocumentSnapshot *document;
     };
     std::vector<Added> added;
-    added.reserve(size_t(changes.size()));
-    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
-        if (const std::optional<DocumentSnapshot> &document = it.value(); document && m_matcher.matches(*document))
-            added.push_back({m_matcher.sortKey(*document), &*document});
+    added.reserve(documents.size());
+    for (const DocumentSnapshot *document : documents)
+        if (m_matcher.matches(*document))
+            added.push_back({m_matcher.sortKey(*document), document});
     // Sorted by pointer: moving the keys themselves costs more than comparing them.
     std::vector<const Added *> order(added.size());
     std::transform(added.cbegin(), added.cend(), order.begin(), [](const Added &a) { return &a; });
@@ -73,8 +73,14 @@ std::optional<QuerySnapshot> QueryView::firstView(const Changes &changes, bool f
 
 std::optional<QuerySnapshot> QueryView::apply(const Changes &changes, bool fromCache)
 {
-    if (!m_delivered)
-        return firstView(changes, fromCache);
+    if (!m_delivered) {
+        std::vector<const DocumentSnapshot *> documents;
+        documents.reserve(size_t(changes.size()));
+        for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+            if (it.value())
+                documents.push_back(&*it.value());
+        return firstView(documents, fromCache);
+    }
     if (m_byPath.isEmpty()) {
         m_byPath.reserve(m_documents.size());
         for (const DocumentSnapshot &document : std::as_const(m_documents))
