@@ -1,27 +1,23 @@
 #include "RemoteDocumentCache.h"
 
+#include "DocumentRows.h"
 #include "LocalSerializer.h"
 #include "SqliteDatabase.h"
 
 namespace docdb::local {
 
 namespace {
-DocumentSnapshot fromRow(SqliteDatabase &database, const SqliteStatement &row, const QString &path,
-                         LocalSerializer::SharedText *shared = nullptr)
+// The documents of rows of (present, update_seconds, update_nanos, contents, path).
+QList<DocumentSnapshot> documentsOf(SqliteDatabase &database, SqliteStatement &rows)
 {
-    DocumentSnapshot document;
-    document.path = path;
-    document.id = path.sliced(path.lastIndexOf(QLatin1Char('/')) + 1);
-    document.exists = row.int64(0) != 0;
-    document.updateTime = Timestamp{row.int64(1), qint32(row.int64(2))};
-    if (document.exists) {
-        std::optional<Map> fields = LocalSerializer::decodeFields(row.blobView(3), shared);
-        if (!fields)
-            database.noteDamage(QStringLiteral("a cached document does not decode"));
-        else
-            document.data = std::move(*fields);
-    }
-    return document;
+    DocumentRows found;
+    while (rows.next())
+        found.add(rows.textView(4), rows.int64(0) != 0, Timestamp{rows.int64(1), qint32(rows.int64(2))}, rows.blobView(3));
+    int damaged = 0;
+    QList<DocumentSnapshot> documents = found.take(&damaged);
+    if (damaged)
+        database.noteDamage(QStringLiteral("a cached document does not decode"));
+    return documents;
 }
 }
 
@@ -84,11 +80,12 @@ std::optional<DocumentSnapshot> RemoteDocumentCache::get(const QString &path)
 {
     SqliteDatabase &database = *m_database;
     SqliteStatement row = database.statement(
-        "SELECT present, update_seconds, update_nanos, contents FROM remote_documents WHERE path = ?");
+        "SELECT present, update_seconds, update_nanos, contents, path FROM remote_documents WHERE path = ?");
     row.bind(1, path);
-    if (!row.next())
+    const QList<DocumentSnapshot> found = documentsOf(database, row);
+    if (found.isEmpty())
         return std::nullopt;
-    return fromRow(database, row, path);
+    return found.first();
 }
 
 QList<DocumentSnapshot> RemoteDocumentCache::collection(const model::ResourcePath &collection)
@@ -98,11 +95,7 @@ QList<DocumentSnapshot> RemoteDocumentCache::collection(const model::ResourcePat
         "SELECT present, update_seconds, update_nanos, contents, path FROM remote_documents"
         " WHERE collection = ? AND present = 1");
     rows.bind(1, collection.toString());
-    QList<DocumentSnapshot> documents;
-    LocalSerializer::SharedText shared;
-    while (rows.next())
-        documents.append(fromRow(database, rows, rows.text(4), &shared));
-    return documents;
+    return documentsOf(database, rows);
 }
 
 QHash<QString, DocumentSnapshot> RemoteDocumentCache::targetDocuments(qint64 targetId)
@@ -131,11 +124,9 @@ QHash<QString, DocumentSnapshot> RemoteDocumentCache::targetDocuments(qint64 tar
     rows.bind(1, targetId);
     QHash<QString, DocumentSnapshot> documents;
     documents.reserve(held);
-    LocalSerializer::SharedText shared;
-    while (rows.next()) {
-        QString path = rows.text(4);
-        DocumentSnapshot document = fromRow(database, rows, path, &shared);
-        documents.emplace(std::move(path), std::move(document));
+    for (DocumentSnapshot &document : documentsOf(database, rows)) {
+        const QString path = document.path;
+        documents.emplace(path, std::move(document));
     }
     return documents;
 }
