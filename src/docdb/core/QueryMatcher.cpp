@@ -139,11 +139,13 @@ int compareValues(const Value &a, const Value &b)
 }
 
 QueryMatcher::QueryMatcher(model::QueryShape shape)
-    : m_shape(std::move(shape)), m_prefix(m_shape.collection.toString() + QLatin1Char('/'))
+    : m_shape(std::move(shape)),
+      m_firstDescending(!m_shape.orders.isEmpty() && m_shape.orders.first().descending),
+      m_prefix(m_shape.collection.toString() + QLatin1Char('/'))
 {
 }
 
-bool QueryMatcher::matches(const DocumentSnapshot &document) const
+bool QueryMatcher::matches(const DocumentSnapshot &document, SortKey *key) const
 {
     // Directly in the collection: its path is the prefix and one more segment.
     if (!document.exists || !document.path.startsWith(m_prefix) || document.path.indexOf(QLatin1Char('/'), m_prefix.size()) >= 0)
@@ -163,10 +165,23 @@ bool QueryMatcher::matches(const DocumentSnapshot &document) const
         }
     }
     // A document without an ordered field is not in the results.
-    for (const model::OrderBy &order : m_shape.orders)
-        if (!document.data.contains(order.field))
+    if (key)
+        key->path = document.path;
+    for (const model::OrderBy &order : m_shape.orders) {
+        auto it = document.data.constFind(order.field);
+        if (it == document.data.constEnd())
             return false;
+        if (key)
+            key->values.append(&it.value());
+    }
+    if (key)
+        setLead(*key);
     return true;
+}
+
+bool QueryMatcher::matches(const DocumentSnapshot &document) const
+{
+    return matches(document, nullptr);
 }
 
 QueryMatcher::SortKey QueryMatcher::sortKey(const DocumentSnapshot &document) const
@@ -177,14 +192,19 @@ QueryMatcher::SortKey QueryMatcher::sortKey(const DocumentSnapshot &document) co
         auto it = document.data.constFind(order.field);
         key.values.append(it == document.data.constEnd() ? &nullValue() : &it.value());
     }
-    if (!key.values.isEmpty()) {
-        const Value &first = *key.values.first();
-        key.rank = typeOrder(first);
-        key.integer = first.isInteger();
-        key.whole = first.toInteger();
-        key.number = key.integer ? double(key.whole) : first.toDouble();
-    }
+    setLead(key);
     return key;
+}
+
+void QueryMatcher::setLead(SortKey &key)
+{
+    if (key.values.isEmpty())
+        return;
+    const Value &first = *key.values.first();
+    key.rank = typeOrder(first);
+    key.integer = first.isInteger();
+    key.whole = first.toInteger();
+    key.number = key.integer ? double(key.whole) : first.toDouble();
 }
 
 // compareValues of the first ordered values, from what the keys hold of

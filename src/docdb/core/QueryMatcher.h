@@ -38,7 +38,25 @@ public:
         double number = 0; // a number as a double (an integer converted)
     };
 
+    // What sorting many compares first, held beside each item: the first
+    // ordered value when it is an integer.
+    struct Lead
+    {
+        qint64 whole = 0;
+        bool integer = false;
+    };
+    static Lead lead(const SortKey &key) { return {key.whole, key.integer}; }
+    // -1 or 1 where the leads give the order, 0 where lessThan of the keys has to.
+    int compareLeads(Lead a, Lead b) const
+    {
+        if (!a.integer || !b.integer || a.whole == b.whole)
+            return 0;
+        return (a.whole < b.whole) != m_firstDescending ? -1 : 1;
+    }
+
     bool matches(const DocumentSnapshot &document) const;
+    // Whether it matches, and when it does, its key (as sortKey gives it) in key.
+    bool matches(const DocumentSnapshot &document, SortKey *key) const;
     SortKey sortKey(const DocumentSnapshot &document) const;
     // Strict weak order: the orderings, then the document path.
     bool lessThan(const SortKey &a, const SortKey &b) const;
@@ -47,8 +65,10 @@ public:
 
 private:
     static int compareFirst(const SortKey &a, const SortKey &b);
+    static void setLead(SortKey &key);
 
     model::QueryShape m_shape;
+    bool m_firstDescending = false;
     QString m_prefix; // the collection's path and a slash
 };
 

@@ -37,6 +37,8 @@ public:
 
 private:
     qsizetype position(const DocumentSnapshot &document) const;
+    // The indexes of keys in query order.
+    std::vector<quint32> queryOrder(const std::vector<QueryMatcher::SortKey> &keys) const;
     void sortInQueryOrder(QList<DocumentChange> &changes) const;
 
     QueryMatcher m_matcher;
