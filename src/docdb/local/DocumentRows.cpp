@@ -13,7 +13,7 @@ namespace docdb::local {
 namespace {
 
 // Rows per chunk: a read of fewer is decoded on the reading thread alone.
-constexpr std::size_t kChunkRows = 512;
+constexpr std::size_t kChunkRows = 256;
 
 // The decoding threads, apart from the application's pool so a slow task
 // there never holds a read up.
