@@ -430,3 +430,25 @@ TEST(DocDbQueryView, OrdersEveryKindOfValueAsComparingTheValuesDoes)
         }
     }
 }
+
+TEST(DocDbQueryView, MatchesOnlyDocumentsDirectlyInTheCollection)
+{
+    model::QueryShape shape;
+    shape.collection = *model::ResourcePath::parse("orgs/o1/tasks");
+    const core::QueryMatcher matcher(shape);
+    struct Case { const char *path; bool exists; bool matches; };
+    const Case cases[] = {
+        {"orgs/o1/tasks/a", true, true},        {"orgs/o1/tasks/a", false, false},
+        {"orgs/o1/tasks/a/notes/n", true, false}, {"orgs/o1/tasksX/a", true, false},
+        {"orgs/o1/task/a", true, false},        {"orgs/o2/tasks/a", true, false},
+        {"x/orgs/o1/tasks/a", true, false},     {"orgs/o1/tasks", true, false},
+        {"orgs/o1", true, false},
+    };
+    for (const Case &c : cases) {
+        DocumentSnapshot d;
+        d.path = c.path;
+        d.id = d.path.section('/', -1);
+        d.exists = c.exists;
+        EXPECT_EQ(matcher.matches(d), c.matches) << c.path << (c.exists ? "" : " (missing)");
+    }
+}

@@ -148,7 +148,10 @@ QueryMatcher::QueryMatcher(model::QueryShape shape)
 bool QueryMatcher::matches(const DocumentSnapshot &document, SortKey *key) const
 {
     // Directly in the collection: its path is the prefix and one more segment.
-    if (!document.exists || !document.path.startsWith(m_prefix) || document.path.indexOf(QLatin1Char('/'), m_prefix.size()) >= 0)
+    // (The prefix compared as equal text: startsWith costs more than the rest.)
+    if (!document.exists || document.path.size() < m_prefix.size()
+        || QStringView(document.path).first(m_prefix.size()) != m_prefix
+        || document.path.indexOf(QLatin1Char('/'), m_prefix.size()) >= 0)
         return false;
     for (const model::FieldFilter &filter : m_shape.filters) {
         auto it = document.data.constFind(filter.field);
