@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         __builtin_trap();
     docdb::local::DocumentRows rows;
     rows.add("c/d", true, {}, bytes);
-    int damaged = 0;
-    const QList<docdb::DocumentSnapshot> read = rows.take(&damaged);
+    QList<docdb::DocumentSnapshot> read;
+    const int damaged = rows.take([&](docdb::DocumentSnapshot &document) { read.append(document); });
     if (read.size() != 1 || damaged != !fields || read.first().data != fields.value_or(docdb::Map()) || read.first().id != "d")
         __builtin_trap();
 

@@ -158,8 +158,8 @@ TEST(DocDbLocalSerializer, ReadsOfRowsDecodeAsOneDecodeAfterAnotherInRowOrder)
         local::DocumentRows read;
         for (const Row &row : std::as_const(rows))
             read.add(row.path, row.exists, row.updateTime, row.contents);
-        int damaged = -1;
-        const QList<DocumentSnapshot> documents = read.take(&damaged);
+        QList<DocumentSnapshot> documents;
+        const int damaged = read.take([&](DocumentSnapshot &document) { documents.append(document); });
         ASSERT_EQ(documents.size(), rows.size());
         int expectDamaged = 0;
         for (qsizetype i = 0; i < rows.size(); ++i) {

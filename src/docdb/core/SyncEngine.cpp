@@ -405,7 +405,7 @@ void SyncEngine::raise()
     // A pending write's document that no target holds is laid over the
     // cache's copy, so an update of any cached document shows.
     QHash<QString, DocumentSnapshot> cachedBases;
-    if (m_local) {
+    if (m_local && !overlay.mutations().isEmpty()) {
         const QList<QString> paths = overlay.paths();
         cachedBases = m_local->documents(QSet<QString>(paths.cbegin(), paths.cend()));
     }

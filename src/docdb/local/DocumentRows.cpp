@@ -105,46 +105,46 @@ void DocumentRows::add(QByteArrayView path, bool exists, Timestamp updateTime, Q
     chunk.bytes.insert(chunk.bytes.end(), path.begin(), path.end());
     chunk.bytes.insert(chunk.bytes.end(), contents.begin(), contents.end());
     chunk.rows.push_back({at, path.size(), at + path.size(), contents.size(), exists, updateTime});
-    ++m_count;
-    if (chunk.rows.size() < kChunkRows || !hasWorkers())
-        return;
-    // Full: a worker decodes it while the next rows are read.
-    std::shared_ptr<Chunk> full = std::move(m_filling);
-    m_chunks.push_back(full);
-    decoders()->start([full] {
-        if (!full->claim())
+    if (chunk.rows.size() >= kChunkRows && hasWorkers())
+        handOver(); // a worker decodes it while the next rows are read
+}
+
+void DocumentRows::handOver()
+{
+    std::shared_ptr<Chunk> chunk = std::move(m_filling);
+    m_chunks.push_back(chunk);
+    decoders()->start([chunk] {
+        if (!chunk->claim())
             return; // the reading thread has it
-        full->decode();
-        full->state = Chunk::Decoded;
-        full->done.release();
+        chunk->decode();
+        chunk->state = Chunk::Decoded;
+        chunk->done.release();
     });
 }
 
-QList<DocumentSnapshot> DocumentRows::take(int *damaged)
+int DocumentRows::take(const std::function<void(DocumentSnapshot &)> &each)
 {
-    if (m_filling)
-        m_chunks.push_back(std::move(m_filling));
-    // What no worker has started is decoded here, the last chunk first:
-    // no worker was given it.
-    std::vector<bool> decodedHere(m_chunks.size());
-    for (std::size_t i = m_chunks.size(); i-- > 0;)
-        if (m_chunks[i]->claim()) {
-            m_chunks[i]->decode();
-            decodedHere[i] = true;
-        }
-    QList<DocumentSnapshot> documents;
-    documents.reserve(m_count);
-    *damaged = 0;
-    for (std::size_t i = 0; i < m_chunks.size(); ++i) {
-        Chunk &chunk = *m_chunks[i];
-        if (!decodedHere[i])
-            chunk.done.acquire();
-        *damaged += chunk.damaged;
-        documents.append(std::move(chunk.documents));
+    // The last rows go to a worker too when the others did, so the
+    // documents before them are handed on meanwhile.
+    if (m_filling) {
+        if (m_chunks.empty())
+            m_chunks.push_back(std::move(m_filling));
+        else
+            handOver();
+    }
+    // In order: what no worker has started is decoded here.
+    int damaged = 0;
+    for (const std::shared_ptr<Chunk> &chunk : m_chunks) {
+        if (chunk->claim())
+            chunk->decode();
+        else
+            chunk->done.acquire();
+        damaged += chunk->damaged;
+        for (DocumentSnapshot &document : chunk->documents)
+            each(document);
     }
     m_chunks.clear();
-    m_count = 0;
-    return documents;
+    return damaged;
 }
 
 } // namespace docdb::local

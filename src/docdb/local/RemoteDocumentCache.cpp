@@ -7,17 +7,15 @@
 namespace docdb::local {
 
 namespace {
-// The documents of rows of (present, update_seconds, update_nanos, contents, path).
-QList<DocumentSnapshot> documentsOf(SqliteDatabase &database, SqliteStatement &rows)
+// Hands each the documents of rows of (present, update_seconds,
+// update_nanos, contents, path), in their order.
+void readDocuments(SqliteDatabase &database, SqliteStatement &rows, const std::function<void(DocumentSnapshot &)> &each)
 {
     DocumentRows found;
     while (rows.next())
         found.add(rows.textView(4), rows.int64(0) != 0, Timestamp{rows.int64(1), qint32(rows.int64(2))}, rows.blobView(3));
-    int damaged = 0;
-    QList<DocumentSnapshot> documents = found.take(&damaged);
-    if (damaged)
+    if (found.take(each))
         database.noteDamage(QStringLiteral("a cached document does not decode"));
-    return documents;
 }
 }
 
@@ -82,10 +80,9 @@ std::optional<DocumentSnapshot> RemoteDocumentCache::get(const QString &path)
     SqliteStatement row = database.statement(
         "SELECT present, update_seconds, update_nanos, contents, path FROM remote_documents WHERE path = ?");
     row.bind(1, path);
-    const QList<DocumentSnapshot> found = documentsOf(database, row);
-    if (found.isEmpty())
-        return std::nullopt;
-    return found.first();
+    std::optional<DocumentSnapshot> found;
+    readDocuments(database, row, [&](DocumentSnapshot &document) { found = std::move(document); });
+    return found;
 }
 
 QList<DocumentSnapshot> RemoteDocumentCache::collection(const model::ResourcePath &collection)
@@ -95,7 +92,9 @@ QList<DocumentSnapshot> RemoteDocumentCache::collection(const model::ResourcePat
         "SELECT present, update_seconds, update_nanos, contents, path FROM remote_documents"
         " WHERE collection = ? AND present = 1");
     rows.bind(1, collection.toString());
-    return documentsOf(database, rows);
+    QList<DocumentSnapshot> documents;
+    readDocuments(database, rows, [&](DocumentSnapshot &document) { documents.append(std::move(document)); });
+    return documents;
 }
 
 QHash<QString, DocumentSnapshot> RemoteDocumentCache::targetDocuments(qint64 targetId)
@@ -124,10 +123,10 @@ QHash<QString, DocumentSnapshot> RemoteDocumentCache::targetDocuments(qint64 tar
     rows.bind(1, targetId);
     QHash<QString, DocumentSnapshot> documents;
     documents.reserve(held);
-    for (DocumentSnapshot &document : documentsOf(database, rows)) {
+    readDocuments(database, rows, [&](DocumentSnapshot &document) {
         const QString path = document.path;
         documents.emplace(path, std::move(document));
-    }
+    });
     return documents;
 }
 
