@@ -95,8 +95,12 @@ void DocumentRows::add(QByteArrayView path, bool exists, Timestamp updateTime, Q
 {
     if (!m_filling) {
         m_filling = std::make_shared<Chunk>();
-        m_filling->rows.reserve(kChunkRows);
-        m_filling->bytes.reserve(kChunkRows * 256);
+        // A read of one document takes no room for a chunk; one past the
+        // first chunk takes it at once.
+        if (!m_chunks.empty()) {
+            m_filling->rows.reserve(kChunkRows);
+            m_filling->bytes.reserve(kChunkRows * 256);
+        }
     }
     Chunk &chunk = *m_filling;
     const qsizetype at = qsizetype(chunk.bytes.size());
