@@ -15,9 +15,9 @@ namespace docdb::local {
 // that steps the statement. Their bytes are copied, so nothing else touches
 // SQLite; a read of many is decoded as its rows come, a chunk at a time on a
 // few worker threads, each chunk with its own shared texts, and the reading
-// thread decodes what no worker has started while it hands the documents on. The documents are the same, in
-// the same order, as one decode on the reading thread gives; a small read
-// is decoded there.
+// thread decodes what no worker has started while it hands the documents
+// on. The documents are the same, in the same order, as one decode on the
+// reading thread gives; a small read is decoded there.
 class DocumentRows
 {
 public:
