@@ -1,7 +1,9 @@
 // The local store's encoding on its own: every value comes back as it was,
-// and a damaged blob is refused rather than guessed at.
+// and a damaged blob is refused rather than guessed at; a read of many rows
+// decodes to what one decode after another gives.
 #include "ValuePrinting.h"
 
+#include <local/DocumentRows.h>
 #include <local/LocalSerializer.h>
 
 #include <gtest/gtest.h>
@@ -127,4 +129,56 @@ TEST(DocDbLocalSerializer, ShortTextsThatMeetInTheSharedTableStayApart)
     }
     for (const Map &document : std::as_const(documents))
         EXPECT_EQ(local::LocalSerializer::decodeFields(local::LocalSerializer::encodeFields(document), &shared), document);
+}
+
+TEST(DocDbLocalSerializer, ReadsOfRowsDecodeAsOneDecodeAfterAnotherInRowOrder)
+{
+    // Reads of one row, of a few, and of many more than one worker's share,
+    // with missing and damaged documents among them: every document comes
+    // back as decoding its row alone gives it, in the order added.
+    struct Row
+    {
+        QByteArray path;
+        bool exists;
+        Timestamp updateTime;
+        QByteArray contents;
+    };
+    for (const int count : {1, 3, 2500}) {
+        SCOPED_TRACE(count);
+        QList<Row> rows;
+        for (int i = 0; i < count; ++i) {
+            const QString text = QString::number(i * 7919, 36).left(1 + i % 18);
+            QByteArray contents = local::LocalSerializer::encodeFields(
+                {{"n", i}, {"owner", "U"}, {"text", text}, {"tags", Array{text.left(2), "work"}}});
+            if (i % 97 == 5)
+                contents.chop(1 + i % 3); // cut short
+            rows.append({QStringLiteral("orgs/o%1/tasks/t%2").arg(i % 3).arg(count - i).toUtf8(), i % 7 != 6,
+                         Timestamp{i, i % 1000}, contents});
+        }
+        local::DocumentRows read;
+        for (const Row &row : std::as_const(rows))
+            read.add(row.path, row.exists, row.updateTime, row.contents);
+        QList<DocumentSnapshot> documents;
+        const int damaged = read.take([&](DocumentSnapshot &document) { documents.append(document); });
+        ASSERT_EQ(documents.size(), rows.size());
+        int expectDamaged = 0;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const Row &row = rows[i];
+            const DocumentSnapshot &document = documents[i];
+            const std::optional<Map> fields = local::LocalSerializer::decodeFields(row.contents);
+            expectDamaged += row.exists && !fields;
+            EXPECT_EQ(document.path, QString::fromUtf8(row.path));
+            EXPECT_EQ(document.id, QString::fromUtf8(row.path).section('/', -1));
+            EXPECT_EQ(document.exists, row.exists);
+            EXPECT_EQ(document.updateTime, row.updateTime);
+            EXPECT_EQ(document.data, row.exists && fields ? *fields : Map()) << row.path.constData();
+        }
+        EXPECT_EQ(damaged, expectDamaged);
+        // The id shares the path's text; changing one leaves the other.
+        QString id = documents.first().id;
+        id.append(u'x');
+        id[0] = u'y';
+        EXPECT_EQ(documents.first().path, QString::fromUtf8(rows.first().path));
+        EXPECT_EQ(id, "y" + QString::fromUtf8(rows.first().path).section('/', -1).mid(1) + "x");
+    }
 }

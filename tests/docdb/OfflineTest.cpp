@@ -217,6 +217,51 @@ TEST_F(Offline, AListenerStartsFromTheCacheThenTakesTheServersView)
     EXPECT_TRUE(second.errors.isEmpty());
 }
 
+TEST_F(Offline, AListenerStartingFromTheCacheShowsThePendingWritesOverIt)
+{
+    mustSet("tasks/a", {{"open", true}, {"n", 1}});
+    mustSet("tasks/b", {{"open", true}, {"n", 2}});
+    mustSet("tasks/c", {{"open", true}, {"n", 3}});
+    mustSet("tasks/e", {{"open", false}, {"n", 5}});
+    {
+        Snapshots first;
+        ListenerRegistration registration = first.listen(collection("tasks").whereEqualTo("open", true));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return first.sawFromServer({"a", "b", "c"}); }, 20000));
+        registration.remove();
+    }
+    ASSERT_TRUE(await(document("tasks/e").get()).ok()); // cached, in no listened query
+    restart();
+    goOffline();
+    // Written before the listener starts: over a document its target holds,
+    // removing one, over a cached document outside it, and a new one.
+    TrackedWrite writes[4];
+    track(document("tasks/a").update({{"n", 10}}), &writes[0]);
+    track(document("tasks/b").remove(), &writes[1]);
+    track(document("tasks/e").update({{"open", true}}), &writes[2]);
+    track(document("tasks/f").set({{"open", true}, {"n", 6}}), &writes[3]);
+
+    Snapshots second;
+    ListenerRegistration registration = second.listen(collection("tasks").whereEqualTo("open", true));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !second.received.isEmpty(); }, 5000)) << "nothing came from the cache";
+    const QuerySnapshot &start = second.received.first();
+    EXPECT_TRUE(start.fromCache);
+    EXPECT_TRUE(start.hasPendingWrites);
+    ASSERT_EQ(ids(start), QStringList({"a", "c", "e", "f"}));
+    EXPECT_TRUE(hasDoc(start, "a", true));
+    EXPECT_TRUE(hasDoc(start, "c", false));
+    EXPECT_TRUE(hasDoc(start, "e", true));
+    EXPECT_TRUE(hasDoc(start, "f", true));
+    EXPECT_EQ(start.documents[0].data.value("n"), Value(10));
+    EXPECT_EQ(start.documents[2].data.value("n"), Value(5));
+    EXPECT_EQ(start.changes.size(), 4);
+
+    goOnline();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::all_of(std::begin(writes), std::end(writes), [](const TrackedWrite &w) { return w.finished; }); }, 30000));
+    for (const TrackedWrite &write : writes)
+        EXPECT_FALSE(write.status);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.sawFromServer({"a", "c", "e", "f"}); }, 20000));
+}
+
 TEST_F(Offline, ARestartResumesTheListenWithItsStoredToken)
 {
     mustSet("tasks/a", {{"open", true}});

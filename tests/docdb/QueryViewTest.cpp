@@ -356,3 +356,99 @@ TEST(DocDbQueryView, UpdatesFromWhatChangedMatchAFullRecompute)
         }
     }
 }
+
+TEST(DocDbQueryView, OrdersEveryKindOfValueAsComparingTheValuesDoes)
+{
+    // Values of the ordered field across kinds, integers beyond 2^53,
+    // integers meeting doubles, NaN, signed zeros and ties; a document
+    // without the field is left out. The first view, a resort after many
+    // changes and single placements each give the order that comparing the
+    // values (then the second field, then the path) gives.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const qint64 big = qint64(1) << 53;
+    const QList<Value> values = {3, -1, 2.5, -0.0, 0, nan, nan, big, big + 1, std::numeric_limits<qint64>::max(),
+                                 std::numeric_limits<qint64>::min(), -inf, inf, 2, 2.0, 3, "text", "", true, false,
+                                 Value(), Timestamp{1, 0}, Array{1}, Map{{"k", 1}}, 1e300, -1e-300};
+    struct Shape { const char *name; QList<model::OrderBy> orders; };
+    const Shape shapes[] = {
+        {"ascending", {{"at", false}}},
+        {"descending", {{"at", true}}},
+        {"descending, ties by a second field", {{"at", true}, {"then", false}}},
+    };
+    for (const Shape &shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        model::QueryShape query;
+        query.collection = *model::ResourcePath::parse("tasks");
+        query.orders = shape.orders;
+        QMap<QString, DocumentSnapshot> held;
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            // Paths in the other order than the values, so a tie taken
+            // wrongly shows.
+            const QString id = QStringLiteral("d%1").arg(values.size() - i, 2, 10, QLatin1Char('0'));
+            held.insert("tasks/" + id, doc(id, {{"at", values[i]}, {"then", int(i % 3)}}));
+        }
+        held.insert("tasks/none", doc("none", {{"then", 1}}));
+
+        const auto expected = [&] {
+            QList<DocumentSnapshot> documents;
+            for (const DocumentSnapshot &d : std::as_const(held))
+                if (d.data.contains("at"))
+                    documents.append(d);
+            std::sort(documents.begin(), documents.end(), [&](const DocumentSnapshot &a, const DocumentSnapshot &b) {
+                for (const model::OrderBy &order : shape.orders)
+                    if (int c = core::compareValues(a.data.value(order.field), b.data.value(order.field)))
+                        return order.descending ? c > 0 : c < 0;
+                const int c = core::comparePaths(a.path, b.path);
+                return shape.orders.last().descending ? c > 0 : c < 0;
+            });
+            QStringList order;
+            for (const DocumentSnapshot &d : std::as_const(documents))
+                order << d.id;
+            return order;
+        };
+        FullRecompute view(query);
+        std::optional<QuerySnapshot> first = view.update(held, {});
+        ASSERT_TRUE(first);
+        EXPECT_EQ(ids(*first), expected());
+
+        // Every document changes at once: the view sorts anew.
+        for (DocumentSnapshot &d : held)
+            d.data.insert("seen", 1);
+        std::optional<QuerySnapshot> resorted = view.update(held, {});
+        ASSERT_TRUE(resorted);
+        EXPECT_EQ(ids(*resorted), expected());
+
+        // One at a time: each is placed among the others.
+        for (const Value &moved : {Value(big), Value(nan), Value(-0.0), Value("text"), Value(2)}) {
+            held["tasks/d05"].data.insert("at", moved);
+            core::QueryView::Changes changes;
+            changes.insert("tasks/d05", held["tasks/d05"]);
+            std::optional<QuerySnapshot> placed = view.view.apply(changes, false);
+            ASSERT_TRUE(placed);
+            EXPECT_EQ(ids(*placed), expected());
+        }
+    }
+}
+
+TEST(DocDbQueryView, MatchesOnlyDocumentsDirectlyInTheCollection)
+{
+    model::QueryShape shape;
+    shape.collection = *model::ResourcePath::parse("orgs/o1/tasks");
+    const core::QueryMatcher matcher(shape);
+    struct Case { const char *path; bool exists; bool matches; };
+    const Case cases[] = {
+        {"orgs/o1/tasks/a", true, true},        {"orgs/o1/tasks/a", false, false},
+        {"orgs/o1/tasks/a/notes/n", true, false}, {"orgs/o1/tasksX/a", true, false},
+        {"orgs/o1/task/a", true, false},        {"orgs/o2/tasks/a", true, false},
+        {"x/orgs/o1/tasks/a", true, false},     {"orgs/o1/tasks", true, false},
+        {"orgs/o1", true, false},
+    };
+    for (const Case &c : cases) {
+        DocumentSnapshot d;
+        d.path = c.path;
+        d.id = d.path.section('/', -1);
+        d.exists = c.exists;
+        EXPECT_EQ(matcher.matches(d), c.matches) << c.path << (c.exists ? "" : " (missing)");
+    }
+}

@@ -23,6 +23,7 @@ public:
     std::optional<DocumentSnapshot> apply(const QString &path, const DocumentSnapshot *server) const;
     // The documents the writes touch.
     QList<QString> paths() const { return m_byPath.keys(); }
+    bool touches(const QString &path) const { return m_byPath.contains(path); }
     const QList<model::Mutation> &mutations() const { return m_mutations; }
 
 private:

@@ -5,13 +5,15 @@
 namespace docdb::core {
 
 namespace {
+constexpr int kNumberOrder = 2;
+
 int typeOrder(const Value &value)
 {
     switch (value.kind()) {
     case Value::Kind::Null: return 0;
     case Value::Kind::Bool: return 1;
     case Value::Kind::Integer:
-    case Value::Kind::Double: return 2;
+    case Value::Kind::Double: return kNumberOrder;
     case Value::Kind::Timestamp:
     case Value::Kind::ServerTimestamp: return 3;
     case Value::Kind::String: return 4;
@@ -137,14 +139,19 @@ int compareValues(const Value &a, const Value &b)
 }
 
 QueryMatcher::QueryMatcher(model::QueryShape shape)
-    : m_shape(std::move(shape)), m_prefix(m_shape.collection.toString() + QLatin1Char('/'))
+    : m_shape(std::move(shape)),
+      m_firstDescending(!m_shape.orders.isEmpty() && m_shape.orders.first().descending),
+      m_prefix(m_shape.collection.toString() + QLatin1Char('/'))
 {
 }
 
-bool QueryMatcher::matches(const DocumentSnapshot &document) const
+bool QueryMatcher::matches(const DocumentSnapshot &document, SortKey *key) const
 {
     // Directly in the collection: its path is the prefix and one more segment.
-    if (!document.exists || !document.path.startsWith(m_prefix) || document.path.indexOf(QLatin1Char('/'), m_prefix.size()) >= 0)
+    // (The prefix compared as equal text: startsWith costs more than the rest.)
+    if (!document.exists || document.path.size() < m_prefix.size()
+        || QStringView(document.path).first(m_prefix.size()) != m_prefix
+        || document.path.indexOf(QLatin1Char('/'), m_prefix.size()) >= 0)
         return false;
     for (const model::FieldFilter &filter : m_shape.filters) {
         auto it = document.data.constFind(filter.field);
@@ -161,10 +168,23 @@ bool QueryMatcher::matches(const DocumentSnapshot &document) const
         }
     }
     // A document without an ordered field is not in the results.
-    for (const model::OrderBy &order : m_shape.orders)
-        if (!document.data.contains(order.field))
+    if (key)
+        key->path = document.path;
+    for (const model::OrderBy &order : m_shape.orders) {
+        auto it = document.data.constFind(order.field);
+        if (it == document.data.constEnd())
             return false;
+        if (key)
+            key->values.append(&it.value());
+    }
+    if (key)
+        setLead(*key);
     return true;
+}
+
+bool QueryMatcher::matches(const DocumentSnapshot &document) const
+{
+    return matches(document, nullptr);
 }
 
 QueryMatcher::SortKey QueryMatcher::sortKey(const DocumentSnapshot &document) const
@@ -175,13 +195,42 @@ QueryMatcher::SortKey QueryMatcher::sortKey(const DocumentSnapshot &document) co
         auto it = document.data.constFind(order.field);
         key.values.append(it == document.data.constEnd() ? &nullValue() : &it.value());
     }
+    setLead(key);
     return key;
+}
+
+void QueryMatcher::setLead(SortKey &key)
+{
+    if (key.values.isEmpty())
+        return;
+    const Value &first = *key.values.first();
+    key.rank = typeOrder(first);
+    key.integer = first.isInteger();
+    key.whole = first.toInteger();
+    key.number = key.integer ? double(key.whole) : first.toDouble();
+}
+
+// compareValues of the first ordered values, from what the keys hold of
+// them where that is enough: the ranks, then numbers as compareNumbers
+// compares them (integers exactly, else as doubles, NaN first).
+int QueryMatcher::compareFirst(const SortKey &a, const SortKey &b)
+{
+    if (a.rank != b.rank)
+        return a.rank < b.rank ? -1 : 1;
+    if (a.rank != kNumberOrder)
+        return compareValues(*a.values.first(), *b.values.first());
+    if (a.integer && b.integer)
+        return threeWay(a.whole, b.whole);
+    const bool nanA = std::isnan(a.number), nanB = std::isnan(b.number);
+    if (nanA || nanB)
+        return nanA == nanB ? 0 : (nanA ? -1 : 1);
+    return threeWay(a.number, b.number);
 }
 
 bool QueryMatcher::lessThan(const SortKey &a, const SortKey &b) const
 {
     for (qsizetype i = 0; i < m_shape.orders.size(); ++i) {
-        if (int c = compareValues(*a.values[i], *b.values[i]))
+        if (int c = i == 0 ? compareFirst(a, b) : compareValues(*a.values[i], *b.values[i]))
             return m_shape.orders[i].descending ? c > 0 : c < 0;
     }
     const bool descending = !m_shape.orders.isEmpty() && m_shape.orders.last().descending;

@@ -30,9 +30,33 @@ public:
     {
         QVarLengthArray<const Value *, 2> values;
         QStringView path;
+        // The first ordered value's rank among the kinds and, for a number,
+        // the number itself: most comparisons end there, without the value.
+        int rank = 0;
+        bool integer = false;
+        qint64 whole = 0; // an integer's value
+        double number = 0; // a number as a double (an integer converted)
     };
 
+    // What sorting many compares first, held beside each item: the first
+    // ordered value when it is an integer.
+    struct Lead
+    {
+        qint64 whole = 0;
+        bool integer = false;
+    };
+    static Lead lead(const SortKey &key) { return {key.whole, key.integer}; }
+    // -1 or 1 where the leads give the order, 0 where lessThan of the keys has to.
+    int compareLeads(Lead a, Lead b) const
+    {
+        if (!a.integer || !b.integer || a.whole == b.whole)
+            return 0;
+        return (a.whole < b.whole) != m_firstDescending ? -1 : 1;
+    }
+
     bool matches(const DocumentSnapshot &document) const;
+    // Whether it matches, and when it does, its key (as sortKey gives it) in key.
+    bool matches(const DocumentSnapshot &document, SortKey *key) const;
     SortKey sortKey(const DocumentSnapshot &document) const;
     // Strict weak order: the orderings, then the document path.
     bool lessThan(const SortKey &a, const SortKey &b) const;
@@ -40,7 +64,11 @@ public:
     const model::QueryShape &shape() const { return m_shape; }
 
 private:
+    static int compareFirst(const SortKey &a, const SortKey &b);
+    static void setLead(SortKey &key);
+
     model::QueryShape m_shape;
+    bool m_firstDescending = false;
     QString m_prefix; // the collection's path and a slash
 };
 

@@ -1,7 +1,6 @@
 #include "QueryView.h"
 
 #include <algorithm>
-#include <numeric>
 #include <vector>
 
 namespace docdb::core {
@@ -16,6 +15,31 @@ qsizetype QueryView::position(const DocumentSnapshot &document) const
     return it - m_documents.cbegin();
 }
 
+std::vector<quint32> QueryView::queryOrder(const std::vector<QueryMatcher::SortKey> &keys) const
+{
+    // Small entries with the leads beside them: most comparisons end there,
+    // without reaching for the keys.
+    struct Entry
+    {
+        QueryMatcher::Lead lead;
+        quint32 index;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        entries.push_back({QueryMatcher::lead(keys[i]), quint32(i)});
+    std::sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {
+        if (int c = m_matcher.compareLeads(a.lead, b.lead))
+            return c < 0;
+        return m_matcher.lessThan(keys[a.index], keys[b.index]);
+    });
+    std::vector<quint32> order;
+    order.reserve(entries.size());
+    for (const Entry &entry : entries)
+        order.push_back(entry.index);
+    return order;
+}
+
 void QueryView::sortInQueryOrder(QList<DocumentChange> &changes) const
 {
     if (changes.size() < 2)
@@ -24,39 +48,34 @@ void QueryView::sortInQueryOrder(QList<DocumentChange> &changes) const
     keys.reserve(size_t(changes.size()));
     for (const DocumentChange &change : std::as_const(changes))
         keys.push_back(m_matcher.sortKey(change.document));
-    std::vector<qsizetype> order(size_t(changes.size()));
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return m_matcher.lessThan(keys[a], keys[b]); });
     QList<DocumentChange> sorted;
     sorted.reserve(changes.size());
-    for (qsizetype index : order)
+    for (quint32 index : queryOrder(keys))
         sorted.append(changes[index]);
     changes = std::move(sorted);
 }
 
-std::optional<QuerySnapshot> QueryView::firstView(const Changes &changes, bool fromCache)
+QuerySnapshot QueryView::firstView(const std::vector<const DocumentSnapshot *> &documents, bool fromCache)
 {
     // Every matching document is added: the changes are the documents
     // themselves in query order, sorted once.
-    struct Added
-    {
-        QueryMatcher::SortKey key;
-        const DocumentSnapshot *document;
-    };
-    std::vector<Added> added;
-    added.reserve(size_t(changes.size()));
-    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
-        if (const std::optional<DocumentSnapshot> &document = it.value(); document && m_matcher.matches(*document))
-            added.push_back({m_matcher.sortKey(*document), &*document});
-    // Sorted by pointer: moving the keys themselves costs more than comparing them.
-    std::vector<const Added *> order(added.size());
-    std::transform(added.cbegin(), added.cend(), order.begin(), [](const Added &a) { return &a; });
-    std::sort(order.begin(), order.end(), [this](const Added *a, const Added *b) { return m_matcher.lessThan(a->key, b->key); });
+    std::vector<const DocumentSnapshot *> added;
+    std::vector<QueryMatcher::SortKey> keys;
+    added.reserve(documents.size());
+    keys.reserve(documents.size());
+    QueryMatcher::SortKey key;
+    for (const DocumentSnapshot *document : documents) {
+        key.values.clear();
+        if (m_matcher.matches(*document, &key)) {
+            added.push_back(document);
+            keys.push_back(key);
+        }
+    }
     QuerySnapshot snapshot;
-    m_documents.reserve(qsizetype(order.size()));
-    snapshot.changes.reserve(qsizetype(order.size()));
-    for (const Added *each : order) {
-        const DocumentSnapshot &document = *each->document;
+    m_documents.reserve(qsizetype(added.size()));
+    snapshot.changes.reserve(qsizetype(added.size()));
+    for (quint32 index : queryOrder(keys)) {
+        const DocumentSnapshot &document = *added[index];
         m_documents.append(document);
         snapshot.changes.append({DocumentChange::Type::Added, document});
         m_pendingCount += document.hasPendingWrites;
@@ -73,8 +92,14 @@ std::optional<QuerySnapshot> QueryView::firstView(const Changes &changes, bool f
 
 std::optional<QuerySnapshot> QueryView::apply(const Changes &changes, bool fromCache)
 {
-    if (!m_delivered)
-        return firstView(changes, fromCache);
+    if (!m_delivered) {
+        std::vector<const DocumentSnapshot *> documents;
+        documents.reserve(size_t(changes.size()));
+        for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+            if (it.value())
+                documents.push_back(&*it.value());
+        return firstView(documents, fromCache);
+    }
     if (m_byPath.isEmpty()) {
         m_byPath.reserve(m_documents.size());
         for (const DocumentSnapshot &document : std::as_const(m_documents))
@@ -127,15 +152,18 @@ std::optional<QuerySnapshot> QueryView::apply(const Changes &changes, bool fromC
     }
 
     if (resort) {
-        std::vector<std::pair<QueryMatcher::SortKey, const DocumentSnapshot *>> keyed;
-        keyed.reserve(size_t(m_byPath.size()));
-        for (const DocumentSnapshot &document : std::as_const(m_byPath))
-            keyed.emplace_back(m_matcher.sortKey(document), &document);
-        std::sort(keyed.begin(), keyed.end(), [this](const auto &a, const auto &b) { return m_matcher.lessThan(a.first, b.first); });
+        std::vector<const DocumentSnapshot *> held;
+        std::vector<QueryMatcher::SortKey> keys;
+        held.reserve(size_t(m_byPath.size()));
+        keys.reserve(size_t(m_byPath.size()));
+        for (const DocumentSnapshot &document : std::as_const(m_byPath)) {
+            held.push_back(&document);
+            keys.push_back(m_matcher.sortKey(document));
+        }
         QList<DocumentSnapshot> sorted;
-        sorted.reserve(qsizetype(keyed.size()));
-        for (const auto &[key, document] : keyed)
-            sorted.append(*document);
+        sorted.reserve(qsizetype(held.size()));
+        for (quint32 index : queryOrder(keys))
+            sorted.append(*held[index]);
         m_documents = std::move(sorted);
     }
 

@@ -6,6 +6,7 @@
 #include <QHash>
 
 #include <optional>
+#include <vector>
 
 namespace docdb::core {
 
@@ -26,14 +27,18 @@ public:
     // pending-writes or from-cache state changed since the last one. The
     // first update always gives one.
     std::optional<QuerySnapshot> apply(const Changes &changes, bool fromCache);
+    // The first snapshot, from every document the query may hold as this
+    // client sees them, in any order; they have to stay valid meanwhile.
+    QuerySnapshot firstView(const std::vector<const DocumentSnapshot *> &documents, bool fromCache);
 
     bool hasDelivered() const { return m_delivered; }
     bool isFromCache() const { return m_fromCache; }
     const QueryMatcher &matcher() const { return m_matcher; }
 
 private:
-    std::optional<QuerySnapshot> firstView(const Changes &changes, bool fromCache);
     qsizetype position(const DocumentSnapshot &document) const;
+    // The indexes of keys in query order.
+    std::vector<quint32> queryOrder(const std::vector<QueryMatcher::SortKey> &keys) const;
     void sortInQueryOrder(QList<DocumentChange> &changes) const;
 
     QueryMatcher m_matcher;

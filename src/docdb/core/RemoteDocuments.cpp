@@ -92,6 +92,13 @@ const DocumentSnapshot *RemoteDocuments::find(const QString &path) const
     return nullptr;
 }
 
+const QHash<QString, DocumentSnapshot> &RemoteDocuments::documents(int targetId) const
+{
+    static const QHash<QString, DocumentSnapshot> none;
+    auto target = m_targets.constFind(targetId);
+    return target == m_targets.constEnd() ? none : target.value();
+}
+
 QSet<QString> RemoteDocuments::keys(int targetId) const
 {
     QSet<QString> keys;

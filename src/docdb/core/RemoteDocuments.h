@@ -32,6 +32,8 @@ public:
     // The document at path in any target.
     const DocumentSnapshot *find(const QString &path) const;
     QSet<QString> keys(int targetId) const;
+    // One target's documents by path (none for a target not held).
+    const QHash<QString, DocumentSnapshot> &documents(int targetId) const;
     void removeTarget(int targetId);
 
 private:

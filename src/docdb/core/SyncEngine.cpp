@@ -10,6 +10,8 @@
 
 #include <Clock.h>
 
+#include <deque>
+
 namespace docdb::core {
 
 namespace {
@@ -254,8 +256,8 @@ std::shared_ptr<Listener> SyncEngine::listen(const model::QueryShape &shape, QOb
             for (const DocumentSnapshot &document : m_local->collection(shape.collection))
                 cached.insert(document.path, document);
         if (resumes || !cached.isEmpty()) {
-            for (auto it = cached.cbegin(); it != cached.cend(); ++it)
-                registration.changed.insert(it.key());
+            // The first view takes every document of the target, not only
+            // those named as changed.
             registration.synced = true;
             m_remote.seed(targetId, std::move(cached));
             scheduleRaise();
@@ -399,7 +401,7 @@ void SyncEngine::raise()
     // A pending write's document that no target holds is laid over the
     // cache's copy, so an update of any cached document shows.
     QHash<QString, DocumentSnapshot> cachedBases;
-    if (m_local) {
+    if (m_local && !overlay.mutations().isEmpty()) {
         const QList<QString> paths = overlay.paths();
         cachedBases = m_local->documents(QSet<QString>(paths.cbegin(), paths.cend()));
     }
@@ -413,6 +415,15 @@ void SyncEngine::raise()
         }
         if (!it->synced)
             continue; // neither the server nor the cache has given a view yet
+        const bool fromCache = !m_watch->isCurrent(targetId);
+        if (!it->view.hasDelivered()) {
+            it->changed.clear();
+            it->overlay = overlay.mutations();
+            QuerySnapshot snapshot = firstView(targetId, it->view, overlay, cachedBases, fromCache);
+            std::shared_ptr<Listener> listener = it->listener;
+            listener->deliver(snapshot);
+            continue;
+        }
         QSet<QString> paths = std::move(it->changed);
         it->changed.clear();
         // Writes that came, went or were confirmed change what their
@@ -424,7 +435,6 @@ void SyncEngine::raise()
                 paths.insert(path);
             it->overlay = overlay.mutations();
         }
-        const bool fromCache = !m_watch->isCurrent(targetId);
         if (paths.isEmpty() && it->view.hasDelivered() && fromCache == it->view.isFromCache())
             continue;
         QueryView::Changes changes;
@@ -441,6 +451,36 @@ void SyncEngine::raise()
             listener->deliver(*snapshot);
         }
     }
+}
+
+QuerySnapshot SyncEngine::firstView(int targetId, QueryView &view, const Overlay &overlay,
+                                    const QHash<QString, DocumentSnapshot> &cachedBases, bool fromCache) const
+{
+    // Every document the target holds, each as it is unless a pending write
+    // touches it, then the pending writes' documents it does not hold.
+    const QHash<QString, DocumentSnapshot> &server = m_remote.documents(targetId);
+    std::vector<const DocumentSnapshot *> documents;
+    documents.reserve(size_t(server.size()));
+    std::deque<DocumentSnapshot> overlaid; // stays in place as it grows
+    const auto add = [&](const QString &path, const DocumentSnapshot *base) {
+        if (std::optional<DocumentSnapshot> seen = overlay.apply(path, base)) {
+            overlaid.push_back(std::move(*seen));
+            documents.push_back(&overlaid.back());
+        }
+    };
+    for (auto it = server.cbegin(); it != server.cend(); ++it) {
+        if (overlay.touches(it.key()))
+            add(it.key(), &it.value());
+        else
+            documents.push_back(&it.value());
+    }
+    for (const QString &path : overlay.paths()) {
+        if (server.contains(path))
+            continue;
+        auto cached = cachedBases.constFind(path);
+        add(path, cached == cachedBases.constEnd() ? nullptr : &cached.value());
+    }
+    return view.firstView(documents, fromCache);
 }
 
 } // namespace docdb::core

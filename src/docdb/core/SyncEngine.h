@@ -81,6 +81,10 @@ private:
     void unlisten(int targetId);
     void scheduleRaise();
     void raise();
+    // A view's first snapshot: everything its target holds, with the
+    // pending writes laid over it.
+    QuerySnapshot firstView(int targetId, QueryView &view, const Overlay &overlay,
+                            const QHash<QString, DocumentSnapshot> &cachedBases, bool fromCache) const;
     void watchProvider();
     // Opens the member's store and brings their queue forward, parking the
     // last member's queue.

@@ -1,27 +1,21 @@
 #include "RemoteDocumentCache.h"
 
+#include "DocumentRows.h"
 #include "LocalSerializer.h"
 #include "SqliteDatabase.h"
 
 namespace docdb::local {
 
 namespace {
-DocumentSnapshot fromRow(SqliteDatabase &database, const SqliteStatement &row, const QString &path,
-                         LocalSerializer::SharedText *shared = nullptr)
+// Hands each the documents of rows of (present, update_seconds,
+// update_nanos, contents, path), in their order.
+void readDocuments(SqliteDatabase &database, SqliteStatement &rows, const std::function<void(DocumentSnapshot &)> &each)
 {
-    DocumentSnapshot document;
-    document.path = path;
-    document.id = path.sliced(path.lastIndexOf(QLatin1Char('/')) + 1);
-    document.exists = row.int64(0) != 0;
-    document.updateTime = Timestamp{row.int64(1), qint32(row.int64(2))};
-    if (document.exists) {
-        std::optional<Map> fields = LocalSerializer::decodeFields(row.blobView(3), shared);
-        if (!fields)
-            database.noteDamage(QStringLiteral("a cached document does not decode"));
-        else
-            document.data = std::move(*fields);
-    }
-    return document;
+    DocumentRows found;
+    while (rows.next())
+        found.add(rows.textView(4), rows.int64(0) != 0, Timestamp{rows.int64(1), qint32(rows.int64(2))}, rows.blobView(3));
+    if (found.take(each))
+        database.noteDamage(QStringLiteral("a cached document does not decode"));
 }
 }
 
@@ -84,11 +78,11 @@ std::optional<DocumentSnapshot> RemoteDocumentCache::get(const QString &path)
 {
     SqliteDatabase &database = *m_database;
     SqliteStatement row = database.statement(
-        "SELECT present, update_seconds, update_nanos, contents FROM remote_documents WHERE path = ?");
+        "SELECT present, update_seconds, update_nanos, contents, path FROM remote_documents WHERE path = ?");
     row.bind(1, path);
-    if (!row.next())
-        return std::nullopt;
-    return fromRow(database, row, path);
+    std::optional<DocumentSnapshot> found;
+    readDocuments(database, row, [&](DocumentSnapshot &document) { found = std::move(document); });
+    return found;
 }
 
 QList<DocumentSnapshot> RemoteDocumentCache::collection(const model::ResourcePath &collection)
@@ -99,9 +93,7 @@ QList<DocumentSnapshot> RemoteDocumentCache::collection(const model::ResourcePat
         " WHERE collection = ? AND present = 1");
     rows.bind(1, collection.toString());
     QList<DocumentSnapshot> documents;
-    LocalSerializer::SharedText shared;
-    while (rows.next())
-        documents.append(fromRow(database, rows, rows.text(4), &shared));
+    readDocuments(database, rows, [&](DocumentSnapshot &document) { documents.append(std::move(document)); });
     return documents;
 }
 
@@ -131,12 +123,10 @@ QHash<QString, DocumentSnapshot> RemoteDocumentCache::targetDocuments(qint64 tar
     rows.bind(1, targetId);
     QHash<QString, DocumentSnapshot> documents;
     documents.reserve(held);
-    LocalSerializer::SharedText shared;
-    while (rows.next()) {
-        QString path = rows.text(4);
-        DocumentSnapshot document = fromRow(database, rows, path, &shared);
-        documents.emplace(std::move(path), std::move(document));
-    }
+    readDocuments(database, rows, [&](DocumentSnapshot &document) {
+        const QString path = document.path;
+        documents.emplace(path, std::move(document));
+    });
     return documents;
 }
 

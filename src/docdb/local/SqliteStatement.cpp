@@ -80,6 +80,14 @@ QString SqliteStatement::text(int column) const
     return QString::fromUtf8(data, sqlite3_column_bytes(m_statement, column));
 }
 
+QByteArrayView SqliteStatement::textView(int column) const
+{
+    if (!m_statement)
+        return {};
+    const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+    return QByteArrayView(data, sqlite3_column_bytes(m_statement, column));
+}
+
 QByteArray SqliteStatement::blob(int column) const
 {
     if (!m_statement)

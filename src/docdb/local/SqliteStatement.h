@@ -42,6 +42,8 @@ public:
 
     qint64 int64(int column) const;
     QString text(int column) const;
+    // The text's UTF-8 in place, valid until the statement steps or resets.
+    QByteArrayView textView(int column) const;
     QByteArray blob(int column) const;
     // The blob in place, valid until the statement steps or resets.
     QByteArrayView blobView(int column) const;

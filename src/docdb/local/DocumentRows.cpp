@@ -1,0 +1,154 @@
+#include "DocumentRows.h"
+
+#include "LocalSerializer.h"
+
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
+
+#include <atomic>
+
+namespace docdb::local {
+
+namespace {
+
+// Rows per chunk: a read of fewer is decoded on the reading thread alone.
+constexpr std::size_t kChunkRows = 256;
+
+// The decoding threads, apart from the application's pool so a slow task
+// there never holds a read up.
+struct DecodingThreads : QThreadPool
+{
+    DecodingThreads() { setMaxThreadCount(qBound(1, QThread::idealThreadCount() - 1, 3)); }
+};
+Q_GLOBAL_STATIC(DecodingThreads, decoders)
+
+bool hasWorkers()
+{
+    static const bool some = QThread::idealThreadCount() > 1;
+    return some;
+}
+
+// The path's last segment, sharing the path's text rather than copying it:
+// it ends where the path ends.
+QString lastSegment(const QString &path)
+{
+    const qsizetype from = path.lastIndexOf(QLatin1Char('/')) + 1;
+    QString::DataPointer text = path.data_ptr();
+    text.setBegin(text.data() + from);
+    text.size -= from;
+    return QString(std::move(text));
+}
+
+} // namespace
+
+struct DocumentRows::Chunk
+{
+    struct Row
+    {
+        qsizetype path, pathSize, contents, contentsSize; // into bytes
+        bool exists;
+        Timestamp updateTime;
+    };
+    enum State { Free, Decoding, Decoded };
+
+    std::vector<char> bytes; // every row's path and contents, one after another
+    std::vector<Row> rows;
+    QList<DocumentSnapshot> documents;
+    int damaged = 0;
+    // Whoever moves it from Free decodes it; a worker says so on done.
+    std::atomic<int> state = Free;
+    QSemaphore done;
+
+    void decode()
+    {
+        LocalSerializer::SharedText shared;
+        const QByteArrayView all(bytes.data(), qsizetype(bytes.size()));
+        documents.reserve(qsizetype(rows.size()));
+        for (const Row &row : rows) {
+            DocumentSnapshot document;
+            document.path = QString::fromUtf8(all.sliced(row.path, row.pathSize));
+            document.id = lastSegment(document.path);
+            document.exists = row.exists;
+            document.updateTime = row.updateTime;
+            if (row.exists) {
+                if (std::optional<Map> fields = LocalSerializer::decodeFields(all.sliced(row.contents, row.contentsSize), &shared))
+                    document.data = std::move(*fields);
+                else
+                    ++damaged;
+            }
+            documents.append(std::move(document));
+        }
+    }
+    // On the reading thread: true when it decoded the chunk itself.
+    bool claim()
+    {
+        int free = Free;
+        return state.compare_exchange_strong(free, Decoding);
+    }
+};
+
+DocumentRows::DocumentRows() = default;
+DocumentRows::~DocumentRows() = default;
+
+void DocumentRows::add(QByteArrayView path, bool exists, Timestamp updateTime, QByteArrayView contents)
+{
+    if (!m_filling) {
+        m_filling = std::make_shared<Chunk>();
+        // A read of one document takes no room for a chunk; one past the
+        // first chunk takes it at once.
+        if (!m_chunks.empty()) {
+            m_filling->rows.reserve(kChunkRows);
+            m_filling->bytes.reserve(kChunkRows * 256);
+        }
+    }
+    Chunk &chunk = *m_filling;
+    const qsizetype at = qsizetype(chunk.bytes.size());
+    if (!exists)
+        contents = {};
+    chunk.bytes.insert(chunk.bytes.end(), path.begin(), path.end());
+    chunk.bytes.insert(chunk.bytes.end(), contents.begin(), contents.end());
+    chunk.rows.push_back({at, path.size(), at + path.size(), contents.size(), exists, updateTime});
+    if (chunk.rows.size() >= kChunkRows && hasWorkers())
+        handOver(); // a worker decodes it while the next rows are read
+}
+
+void DocumentRows::handOver()
+{
+    std::shared_ptr<Chunk> chunk = std::move(m_filling);
+    m_chunks.push_back(chunk);
+    decoders()->start([chunk] {
+        if (!chunk->claim())
+            return; // the reading thread has it
+        chunk->decode();
+        chunk->state = Chunk::Decoded;
+        chunk->done.release();
+    });
+}
+
+int DocumentRows::take(const std::function<void(DocumentSnapshot &)> &each)
+{
+    // The last rows go to a worker too when the others did, so the
+    // documents before them are handed on meanwhile.
+    if (m_filling) {
+        if (m_chunks.empty())
+            m_chunks.push_back(std::move(m_filling));
+        else
+            handOver();
+    }
+    // In order: what no worker has started is decoded here.
+    int damaged = 0;
+    for (const std::shared_ptr<Chunk> &chunk : m_chunks) {
+        if (chunk->claim())
+            chunk->decode();
+        else
+            chunk->done.acquire();
+        damaged += chunk->damaged;
+        for (DocumentSnapshot &document : chunk->documents)
+            each(document);
+    }
+    m_chunks.clear();
+    return damaged;
+}
+
+} // namespace docdb::local
