@@ -384,8 +384,7 @@ static void ResetOfTenThousandUnchanged(benchmark::State &state)
                     const DocumentSnapshot *held = scan ? memo.match(*scan, known) : nullptr;
                     if (!held)
                         return false;
-                    listened.aggregator.handle(remote::WatchDocumentChange{held->path, *held, false, scan->targetIds,
-                                                                           scan->removedTargetIds, true});
+                    listened.aggregator.handleResent(*held, scan->targetIds, scan->removedTargetIds);
                 }
                 listened.aggregator.handle(remote::WatchTargetChange{remote::WatchTargetChange::State::Current,
                                                                      {kTarget}, "t", {}, 0, {}});

@@ -174,11 +174,5 @@ TEST(DocDbLocalSerializer, ReadsOfRowsDecodeAsOneDecodeAfterAnotherInRowOrder)
             EXPECT_EQ(document.data, row.exists && fields ? *fields : Map()) << row.path.constData();
         }
         EXPECT_EQ(damaged, expectDamaged);
-        // The id shares the path's text; changing one leaves the other.
-        QString id = documents.first().id;
-        id.append(u'x');
-        id[0] = u'y';
-        EXPECT_EQ(documents.first().path, QString::fromUtf8(rows.first().path));
-        EXPECT_EQ(id, "y" + QString::fromUtf8(rows.first().path).section('/', -1).mid(1) + "x");
     }
 }

@@ -95,8 +95,8 @@ const DocumentSnapshot *RemoteDocuments::find(const QString &path) const
 const QHash<QString, DocumentSnapshot> &RemoteDocuments::documents(int targetId) const
 {
     static const QHash<QString, DocumentSnapshot> none;
-    auto target = m_targets.constFind(targetId);
-    return target == m_targets.constEnd() ? none : target.value();
+    auto target = m_targets.find(targetId);
+    return target == m_targets.end() ? none : target->second;
 }
 
 QSet<QString> RemoteDocuments::keys(int targetId) const

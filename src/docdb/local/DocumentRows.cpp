@@ -29,17 +29,6 @@ bool hasWorkers()
     return some;
 }
 
-// The path's last segment, sharing the path's text rather than copying it:
-// it ends where the path ends.
-QString lastSegment(const QString &path)
-{
-    const qsizetype from = path.lastIndexOf(QLatin1Char('/')) + 1;
-    QString::DataPointer text = path.data_ptr();
-    text.setBegin(text.data() + from);
-    text.size -= from;
-    return QString(std::move(text));
-}
-
 } // namespace
 
 struct DocumentRows::Chunk
@@ -68,7 +57,7 @@ struct DocumentRows::Chunk
         for (const Row &row : rows) {
             DocumentSnapshot document;
             document.path = QString::fromUtf8(all.sliced(row.path, row.pathSize));
-            document.id = lastSegment(document.path);
+            document.id = document.path.sliced(document.path.lastIndexOf(QLatin1Char('/')) + 1);
             document.exists = row.exists;
             document.updateTime = row.updateTime;
             if (row.exists) {
