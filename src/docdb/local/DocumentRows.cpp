@@ -2,7 +2,6 @@
 
 #include "LocalSerializer.h"
 
-#include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 
@@ -22,6 +21,21 @@ struct DecodingThreads : QThreadPool
     DecodingThreads() { setMaxThreadCount(qBound(1, QThread::idealThreadCount() - 1, 3)); }
 };
 Q_GLOBAL_STATIC(DecodingThreads, decoders)
+
+// Qt's pool hands a task to its thread under a lock of its own, which the
+// thread sanitizer cannot see when Qt is not built with it: both ends say
+// so to the sanitizer (before the task reads what it holds), and nothing in
+// other builds.
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void *address);
+extern "C" void __tsan_release(void *address);
+char handOverMark;
+void handingOver() { __tsan_release(&handOverMark); }
+void takenOver() { __tsan_acquire(&handOverMark); }
+#else
+void handingOver() {}
+void takenOver() {}
+#endif
 
 bool hasWorkers()
 {
@@ -45,9 +59,10 @@ struct DocumentRows::Chunk
     std::vector<Row> rows;
     QList<DocumentSnapshot> documents;
     int damaged = 0;
-    // Whoever moves it from Free decodes it; a worker says so on done.
+    // Whoever moves it from Free decodes it, then marks it Decoded. Every
+    // hand-over between the threads goes through it, so what one wrote
+    // before is seen by the other after.
     std::atomic<int> state = Free;
-    QSemaphore done;
 
     void decode()
     {
@@ -69,12 +84,18 @@ struct DocumentRows::Chunk
             documents.append(std::move(document));
         }
     }
-    // On the reading thread: true when it decoded the chunk itself.
+    // True for the one thread that is to decode it.
     bool claim()
     {
         int free = Free;
-        return state.compare_exchange_strong(free, Decoding);
+        return state.compare_exchange_strong(free, Decoding, std::memory_order_acq_rel);
     }
+    void decoded()
+    {
+        state.store(Decoded, std::memory_order_release);
+        state.notify_all();
+    }
+    void waitDecoded() const { state.wait(Decoding, std::memory_order_acquire); }
 };
 
 DocumentRows::DocumentRows() = default;
@@ -106,13 +127,15 @@ void DocumentRows::handOver()
 {
     std::shared_ptr<Chunk> chunk = std::move(m_filling);
     m_chunks.push_back(chunk);
-    decoders()->start([chunk] {
+    std::function<void()> task = [chunk] {
+        takenOver();
         if (!chunk->claim())
             return; // the reading thread has it
         chunk->decode();
-        chunk->state = Chunk::Decoded;
-        chunk->done.release();
-    });
+        chunk->decoded();
+    };
+    handingOver();
+    decoders()->start(std::move(task));
 }
 
 int DocumentRows::take(const std::function<void(DocumentSnapshot &)> &each)
@@ -131,7 +154,7 @@ int DocumentRows::take(const std::function<void(DocumentSnapshot &)> &each)
         if (chunk->claim())
             chunk->decode();
         else
-            chunk->done.acquire();
+            chunk->waitDecoded();
         damaged += chunk->damaged;
         for (DocumentSnapshot &document : chunk->documents)
             each(document);
