@@ -1,7 +1,7 @@
 #pragma once
 
-// What the database benches share: the emulator peer they start, and the
-// rules-free owner's token they sign with.
+// What the database benches share: the emulator peer they start, the
+// rules-free owner's token they sign with, and how they count CPU time.
 #include <DocDb.h>
 
 #include <QFile>
@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 class OwnerToken : public docdb::TokenProvider
 {
@@ -18,6 +19,15 @@ public:
     QString currentUserId() const override { return {}; }
     void getToken(bool, Callback done) override { done(Token{QStringLiteral("owner"), {}}, std::nullopt); }
 };
+
+// The calling thread's CPU time in milliseconds: the machine is shared, so
+// wall time would count the other processes' turns.
+inline double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
 
 inline double median(QList<double> values)
 {

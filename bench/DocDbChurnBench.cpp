@@ -38,7 +38,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 
 namespace {
 
@@ -51,15 +50,6 @@ double cpuMs()
     getrusage(RUSAGE_SELF, &usage);
     const auto ms = [](const timeval &t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
     return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-
-// CPU time of the calling thread in milliseconds: on the main thread, the
-// client's share that the member's window waits for.
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 // Resident size of this process in MB.
@@ -252,6 +242,7 @@ int main(int argc, char **argv)
         }
         runFor(300); // both settle
         watched = text;
+        // The main thread's share is what the member's window waits for.
         const double before = cpuMs(), mainBefore = threadCpuMs();
         prober->write(QStringLiteral("task%1 %2\n").arg(round * 37 % kTasks, 5, 10, QLatin1Char('0')).arg(text).toUtf8());
         giveUp.start(60000);

@@ -34,7 +34,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 using namespace docdb;
@@ -86,15 +85,6 @@ bool alternated(benchmark::State &state, const char *label, const char *which, i
     return true;
 }
 
-// This thread's CPU time: the machine is shared, so wall time would count
-// the other processes' turns.
-double cpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
 // The median of a call's CPU milliseconds over runs after a tenth as many
 // warm-up calls; negative when a call says its result was wrong.
 template<typename Call>
@@ -102,10 +92,10 @@ double medianMs(int runs, Call call)
 {
     QList<double> times;
     for (int n = -std::max(1, runs / 10); n < runs; ++n) {
-        const double start = cpuMs();
+        const double start = threadCpuMs();
         if (!call())
             return -1;
-        const double ms = cpuMs() - start;
+        const double ms = threadCpuMs() - start;
         if (n >= 0)
             times << ms;
     }

@@ -113,8 +113,9 @@ TEST(DocDbResentDocuments, OnlyTheSameBytesForTheCopyStillHeldAreMatched)
         };
         const DocumentSnapshot *match = resent.match(*scanned(c.bytes), known);
         EXPECT_EQ(match != nullptr, c.matched);
-        if (match)
+        if (match) {
             EXPECT_EQ(*match, given);
+        }
     }
 }
 

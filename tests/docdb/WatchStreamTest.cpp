@@ -40,7 +40,8 @@ TEST(DocDbWatchStream, AMessageIsReadFromEveryBufferThatHoldsOne)
         v1::ListenResponse response;
         response.mutable_filter()->set_count(9); // left from a message before
         EXPECT_EQ(docdb::remote::WatchStream::readResponse(&c.bytes, &response), c.readable);
-        if (c.readable)
+        if (c.readable) {
             EXPECT_EQ(response.response_type_case(), c.kind);
+        }
     }
 }

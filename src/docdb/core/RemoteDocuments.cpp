@@ -2,17 +2,6 @@
 
 namespace docdb::core {
 
-namespace {
-// Whether held is the copy given: the same shared contents compare at once.
-bool sameCopy(const DocumentSnapshot &held, const DocumentSnapshot &given)
-{
-    if (held.data.isSharedWith(given.data) && held.path.isSharedWith(given.path) && held.id.isSharedWith(given.id))
-        return held.exists == given.exists && held.hasPendingWrites == given.hasPendingWrites
-            && held.updateTime == given.updateTime;
-    return held == given;
-}
-}
-
 RemoteDocuments::Applied RemoteDocuments::apply(int targetId, const remote::TargetChange &change,
                                                 const QHash<QString, DocumentSnapshot> &documentUpdates)
 {
@@ -36,7 +25,7 @@ RemoteDocuments::Applied RemoteDocuments::apply(int targetId, const remote::Targ
             return;
         }
         ++sentAgain;
-        if (sameCopy(*held, update))
+        if (*held == update)
             return; // sent again as it was (a reset, a resume)
         *held = update;
         applied.changed.insert(path);

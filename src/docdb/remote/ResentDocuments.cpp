@@ -96,22 +96,14 @@ std::optional<ResentDocuments::Scan> ResentDocuments::scan(QByteArrayView messag
     return scan;
 }
 
-// Whether held is the copy given: the same shared contents compare at once.
-static bool sameCopy(const DocumentSnapshot &held, const DocumentSnapshot &given)
-{
-    if (held.data.isSharedWith(given.data) && held.path.isSharedWith(given.path) && held.id.isSharedWith(given.id))
-        return held.exists == given.exists && held.hasPendingWrites == given.hasPendingWrites
-            && held.updateTime == given.updateTime;
-    return held == given;
-}
-
 const DocumentSnapshot *ResentDocuments::match(const Scan &scan, const Serializer::KnownDocument &known)
 {
     auto it = m_entries.find(qHash(scan.name, QHashSeed::globalSeed()));
     if (it == m_entries.end() || it->bytes != scan.document || !known)
         return nullptr;
     const DocumentSnapshot *held = known(it->document.path);
-    if (!held || !sameCopy(*held, it->document))
+    // Copies that share their contents compare at once.
+    if (!held || *held != it->document)
         return nullptr;
     it->seen = m_points;
     return held;
