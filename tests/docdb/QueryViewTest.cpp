@@ -3,6 +3,7 @@
 #include "SnapshotIds.h"
 
 #include <core/Overlay.h>
+#include <core/QueryMatcher.h>
 #include <core/QueryView.h>
 
 #include <gtest/gtest.h>
@@ -450,5 +451,49 @@ TEST(DocDbQueryView, MatchesOnlyDocumentsDirectlyInTheCollection)
         d.id = d.path.section('/', -1);
         d.exists = c.exists;
         EXPECT_EQ(matcher.matches(d), c.matches) << c.path << (c.exists ? "" : " (missing)");
+    }
+}
+
+TEST(DocDbQueryView, AConfirmedWriteIsShownByTheServersViewOnlyWhenItHoldsWhatTheWriteMade)
+{
+    using Kind = model::Mutation::Kind;
+    const Timestamp committed{100, 0};
+    const auto at = [](DocumentSnapshot d, qint64 seconds) {
+        d.updateTime = {seconds, 0};
+        return d;
+    };
+    const DocumentSnapshot open = doc("a", {{"done", true}, {"doneAt", 1}});
+    const struct
+    {
+        const char *name;
+        std::optional<DocumentSnapshot> server;
+        QList<model::Mutation> batch;
+        bool shown;
+    } cases[] = {
+        {"the view holds the write's version", at(open, 100), {{"tasks/a", Kind::Set, {{"done", true}, {"doneAt", 1}}}}, true},
+        {"the view holds a later version", at(doc("a", {{"done", true}, {"doneAt", 9}}), 150),
+         {{"tasks/a", Kind::Set, {{"done", true}, {"doneAt", 1}}}}, true},
+        {"the view lacks a document the write put in the query", std::nullopt,
+         {{"tasks/a", Kind::Set, {{"done", true}, {"doneAt", 2}}}}, false},
+        {"the view lacks a document the write keeps out of the query", std::nullopt,
+         {{"tasks/a", Kind::Set, {{"done", false}}}}, true},
+        {"the view holds the version before the write changed it", at(open, 50),
+         {{"tasks/a", Kind::Update, {{"doneAt", 5}}}}, false},
+        {"the write changed nothing, so the version stays", at(open, 50), {{"tasks/a", Kind::Merge, {{"doneAt", 1}}}}, true},
+        {"the view still holds a document the write took out of the query", at(open, 50),
+         {{"tasks/a", Kind::Update, {{"done", false}}}}, false},
+        {"the view still holds a document the write deleted", at(open, 50), {{"tasks/a", Kind::Delete, {}}}, false},
+        {"the view lacks a document the write deleted", std::nullopt, {{"tasks/a", Kind::Delete, {}}}, true},
+        {"an update of a document the view lacks cannot have made one", std::nullopt,
+         {{"tasks/a", Kind::Update, {{"done", true}, {"doneAt", 1}}}}, true},
+        {"a server timestamp takes the commit's time, so the write changed the document", at(open, 50),
+         {{"tasks/a", Kind::Merge, {{"at", ServerTimestamp{}}}}}, false},
+        {"only the batch's writes to the path count", at(open, 50),
+         {{"tasks/b", Kind::Set, {{"done", false}}}, {"tasks/a", Kind::Merge, {{"doneAt", 1}}}}, true},
+    };
+    const core::QueryMatcher query(doneSince(0));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(core::showsCommitted(c.server ? &*c.server : nullptr, "tasks/a", c.batch, committed, query), c.shown);
     }
 }

@@ -4,7 +4,8 @@
 // that member's token. A message the client cannot read ends that listen,
 // which opens again, and so does one whose framing the service broke; an
 // empty message is a message. A write the service
-// committed is answered as done even when its member signed out meanwhile.
+// committed is answered as done even when its member signed out meanwhile,
+// and stays in sight when the service's view leaves it out.
 // The emulator accepts any token and sends only what it means to, so a small
 // service of the test's own plays the database here.
 #include "EmulatorDatabase.h"
@@ -18,6 +19,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -38,7 +40,10 @@ const std::string kMisframedToken("rt\x3a\x0b" "abc", 7);
 // message send one (every field at its default: zero bytes on the wire)
 // before the target's. A misframed listen marks its current message with
 // kMisframedToken and a fixed read time, for MisframingRelay to find. A held
-// commit waits until it is let go.
+// commit waits until it is let go. Committed documents are served beside
+// t1, except by targets told to be stale: they wait for a commit, then serve
+// t1 alone at a read time after it, as the emulator now and then does, and
+// never tell of the commit.
 class FakeFirestore final : public v1::Firestore::Service
 {
 public:
@@ -49,6 +54,7 @@ public:
     std::atomic<int> commitsToRefuse{0};
     std::atomic<bool> holdCommits{false};
     std::atomic<int> commitsHeld{0};
+    std::atomic<int> targetsToServeStale{0};
 
     QStringList tokens(const char *method) const
     {
@@ -88,6 +94,9 @@ public:
                 std::lock_guard lock(m_mutex);
                 m_resumes.append(!request.add_target().resume_token().empty());
             }
+            const bool stale = targetsToServeStale.fetch_sub(1) > 0;
+            if (stale)
+                waitForACommit();
             v1::ListenResponse response;
             response.mutable_target_change()->set_target_change_type(v1::TargetChange::ADD);
             response.mutable_target_change()->add_target_ids(target);
@@ -100,6 +109,12 @@ public:
             *document->mutable_update_time() = now();
             response.mutable_document_change()->add_target_ids(target);
             stream->Write(response);
+            for (const v1::Document &committed : stale ? QList<v1::Document>() : committedDocuments()) {
+                response.Clear();
+                *response.mutable_document_change()->mutable_document() = committed;
+                response.mutable_document_change()->add_target_ids(target);
+                stream->Write(response);
+            }
 
             response.Clear();
             response.mutable_target_change()->set_target_change_type(v1::TargetChange::CURRENT);
@@ -120,7 +135,7 @@ public:
         return grpc::Status::OK;
     }
 
-    grpc::Status Commit(grpc::ServerContext *context, const v1::CommitRequest *, v1::CommitResponse *response) override
+    grpc::Status Commit(grpc::ServerContext *context, const v1::CommitRequest *request, v1::CommitResponse *response) override
     {
         record("Commit", context);
         if (commitsToRefuse.fetch_sub(1) > 0)
@@ -131,10 +146,32 @@ public:
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         *response->mutable_commit_time() = now();
+        std::lock_guard lock(m_mutex);
+        for (const v1::Write &write : request->writes()) {
+            if (!write.has_update())
+                continue;
+            v1::Document &kept = m_committed[write.update().name()];
+            kept = write.update();
+            *kept.mutable_update_time() = response->commit_time();
+        }
         return grpc::Status::OK;
     }
 
 private:
+    QList<v1::Document> committedDocuments() const
+    {
+        std::lock_guard lock(m_mutex);
+        QList<v1::Document> documents;
+        for (const auto &[name, document] : m_committed)
+            documents.append(document);
+        return documents;
+    }
+    void waitForACommit() const
+    {
+        for (int waited = 0; committedDocuments().isEmpty() && waited < 20000; waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5)); // the read time comes after the commit's
+    }
     static google::protobuf::Timestamp now()
     {
         const qint64 ms = QDateTime::currentMSecsSinceEpoch();
@@ -156,6 +193,7 @@ private:
     mutable std::mutex m_mutex;
     QHash<QString, QStringList> m_tokens;
     QList<bool> m_resumes;
+    std::map<std::string, v1::Document> m_committed;
 };
 
 // Between the client and the service: passes every byte, except that it does
@@ -416,6 +454,32 @@ TEST_F(DocDbTokens, AWriteCommittedAfterItsMemberSignedOutIsAnsweredAsDone)
     provider.signIn("ann");
     QTest::qWait(500);
     EXPECT_EQ(service.tokens("Commit"), QStringList{"Bearer ann-token"});
+}
+
+TEST_F(DocDbTokens, AWriteTheServicesViewLeavesOutStaysInSightUntilAFreshViewHasIt)
+{
+    service.targetsToServeStale = 1;
+    Heard heard(tasks());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.resumes().size() == 1; }, 20000)) << "the target was not added";
+    Status status = QCoro::waitFor(tasks().document("t2").value().set({{"title", "Call the printer"}}));
+    ASSERT_FALSE(status) << status->description.toStdString();
+    const auto synced = [&] {
+        return !heard.snapshots.isEmpty() && !heard.snapshots.last().fromCache && !heard.snapshots.last().hasPendingWrites
+            && ids(heard.snapshots.last()) == QStringList{"t1", "t2"};
+    };
+    ASSERT_TRUE(QTest::qWaitFor(synced, 20000))
+        << "no synced view with the write; snapshots: " << heard.snapshots.size()
+        << (heard.snapshots.isEmpty() ? "" : ", the last holds: ")
+        << (heard.snapshots.isEmpty() ? QString() : ids(heard.snapshots.last()).join(", ")).toStdString();
+    // Once shown, the write never left the view.
+    const auto shown = std::find_if(heard.snapshots.cbegin(), heard.snapshots.cend(),
+                                    [](const QuerySnapshot &s) { return ids(s).contains("t2"); });
+    for (auto it = shown; it != heard.snapshots.cend(); ++it)
+        EXPECT_TRUE(ids(*it).contains("t2")) << "snapshot " << (it - heard.snapshots.cbegin()) << " left the write out";
+    // The target was asked for again, from nothing.
+    EXPECT_EQ(service.resumes(), QList<bool>({false, false}));
+    EXPECT_TRUE(heard.errors.isEmpty());
+    heard.registration.remove();
 }
 
 TEST_F(DocDbTokens, AWriteIsSentAgainWithAFreshTokenOnlyOnce)

@@ -1,5 +1,7 @@
 #include "Overlay.h"
 
+#include "QueryMatcher.h"
+
 namespace docdb::core {
 
 namespace {
@@ -42,6 +44,22 @@ void applyMutation(const model::Mutation &mutation, std::optional<DocumentSnapsh
     document->hasPendingWrites = !committedAt;
     if (committedAt)
         document->updateTime = *committedAt;
+}
+
+bool showsCommitted(const DocumentSnapshot *server, const QString &path, const QList<model::Mutation> &batch,
+                    Timestamp commitTime, const QueryMatcher &query)
+{
+    if (server && server->updateTime >= commitTime)
+        return true;
+    std::optional<DocumentSnapshot> committed;
+    if (server)
+        committed = *server;
+    for (const model::Mutation &mutation : batch)
+        if (mutation.path == path)
+            applyMutation(mutation, committed, commitTime);
+    const bool belongs = committed && query.matches(*committed);
+    // A write that changed nothing leaves the document's update time as it was.
+    return server ? belongs && committed->data == server->data : !belongs;
 }
 
 Overlay::Overlay(QList<model::Mutation> mutations) : m_mutations(std::move(mutations))

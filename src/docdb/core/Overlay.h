@@ -10,6 +10,8 @@
 
 namespace docdb::core {
 
+class QueryMatcher;
+
 // The local writes not yet confirmed, in the order they were made, as every
 // view lays them over the server's documents.
 class Overlay
@@ -36,5 +38,13 @@ private:
 // server took it then: its timestamps filled with that moment, not pending.
 void applyMutation(const model::Mutation &mutation, std::optional<DocumentSnapshot> &document,
                    std::optional<Timestamp> committedAt = std::nullopt);
+
+// Whether a server view holding server at path (none when it lacks the
+// document) shows the writes to path of a batch committed at commitTime:
+// it holds that version or a later one, or the version the writes made
+// when they changed nothing, or it lacks a document the writes keep out of
+// the query.
+bool showsCommitted(const DocumentSnapshot *server, const QString &path, const QList<model::Mutation> &batch,
+                    Timestamp commitTime, const QueryMatcher &query);
 
 } // namespace docdb::core

@@ -46,6 +46,9 @@ SyncEngine::SyncEngine(const AppConfig &config, const Settings &settings)
         listener->onRemove = nullptr;
         listener->deliver(error);
     };
+    m_unshownWrites.setSingleShot(true);
+    m_unshownWrites.setInterval(kUnshownWriteWaitMs);
+    connect(&m_unshownWrites, &QTimer::timeout, this, &SyncEngine::listenAgainForUnshownWrites);
     // The member's writes kept from an earlier run go out without waiting
     // for the app's first call.
     QPointer<SyncEngine> self(this);
@@ -92,10 +95,7 @@ std::unique_ptr<remote::CommitQueue> SyncEngine::makeQueue(const QString &userId
     // A confirmation can come after the stream already showed the write's
     // result: then the write leaves the overlay now, not at the next change.
     queue->onConfirmed = [this, raw] {
-        if (raw != m_commits.get())
-            return;
-        if (m_registrations.isEmpty() ? m_commits->dropConfirmed(std::nullopt)
-                                      : (m_lastReadTime && m_commits->dropConfirmed(*m_lastReadTime)))
+        if (raw == m_commits.get() && dropShownWrites())
             scheduleRaise();
     };
     queue->onAcknowledged = [this, userId](qint64 batchId, const QList<model::Mutation> &mutations, Timestamp commitTime) {
@@ -220,7 +220,7 @@ void SyncEngine::write(model::Mutation mutation, std::function<void(Status)> don
 {
     useSignedInMember();
     if (m_registrations.isEmpty())
-        m_commits->dropConfirmed(std::nullopt);
+        dropShownWrites();
     qint64 batchId = 0;
     if (m_local)
         batchId = m_local->addBatch(Timestamp::fromMillis(Clock::nowMillis()), {mutation}).batchId;
@@ -377,8 +377,70 @@ void SyncEngine::applyRemoteEvent(const remote::RemoteEvent &event)
     if (m_local)
         m_local->applyRemoteEvent(event, storeTargets);
     if (m_commits)
-        m_commits->dropConfirmed(event.readTime);
+        dropShownWrites();
     raise();
+}
+
+bool SyncEngine::dropShownWrites()
+{
+    bool kept = false;
+    bool unshown = false;
+    const auto shownByEveryView = [&](const QList<model::Mutation> &mutations, Timestamp commitTime) {
+        if (m_registrations.isEmpty())
+            return true; // no view to show it in
+        if (!m_lastReadTime || commitTime > *m_lastReadTime)
+            return false; // the views are older than the write
+        for (auto it = m_registrations.cbegin(); it != m_registrations.cend(); ++it) {
+            if (!m_watch->isCurrent(it.key()))
+                return false; // its server view is still to come
+            // A view given again from the start is the server's word.
+            if (shows(it.key(), *it, mutations, commitTime) || m_listenedAgain.contains(it.key()))
+                continue;
+            unshown = true;
+            return false;
+        }
+        return true;
+    };
+    const bool dropped = m_commits->dropConfirmed([&](const QList<model::Mutation> &mutations, Timestamp commitTime) {
+        const bool shown = shownByEveryView(mutations, commitTime);
+        kept = kept || !shown;
+        return shown;
+    });
+    if (!kept) {
+        m_unshownWrites.stop();
+        m_listenedAgain.clear();
+    } else if (unshown && !m_unshownWrites.isActive()) {
+        m_unshownWrites.start();
+    }
+    return dropped;
+}
+
+bool SyncEngine::shows(int targetId, const Registration &registration, const QList<model::Mutation> &mutations,
+                       Timestamp commitTime) const
+{
+    return std::all_of(mutations.cbegin(), mutations.cend(), [&](const model::Mutation &mutation) {
+        return showsCommitted(m_remote.find(targetId, mutation.path), mutation.path, mutations, commitTime,
+                              registration.view.matcher());
+    });
+}
+
+void SyncEngine::listenAgainForUnshownWrites()
+{
+    if (!m_commits || !m_lastReadTime)
+        return;
+    QSet<int> targets;
+    m_commits->forEachConfirmed([&](const QList<model::Mutation> &mutations, Timestamp commitTime) {
+        if (commitTime > *m_lastReadTime)
+            return;
+        for (auto it = m_registrations.cbegin(); it != m_registrations.cend(); ++it)
+            if (m_watch->isCurrent(it.key()) && !m_listenedAgain.contains(it.key())
+                && !shows(it.key(), *it, mutations, commitTime))
+                targets.insert(it.key());
+    });
+    for (int targetId : std::as_const(targets)) {
+        m_listenedAgain.insert(targetId);
+        m_watch->listenAgain(targetId);
+    }
 }
 
 void SyncEngine::scheduleRaise()

@@ -13,6 +13,8 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
+#include <QTimer>
 
 #include <map>
 #include <memory>
@@ -78,6 +80,16 @@ private:
         QList<model::Mutation> overlay;   // the pending writes the view last saw
     };
     void applyRemoteEvent(const remote::RemoteEvent &event);
+    // Forgets the confirmed writes every listener's server view shows; true
+    // when any went. A service can report a read time past a commit for a
+    // view taken before it, and then never tell of the commit: such a write
+    // stays in the overlay, and when the views still leave it out a while
+    // later, their targets are asked for again from the start.
+    bool dropShownWrites();
+    // Whether the target's server view shows each document of the write.
+    bool shows(int targetId, const Registration &registration, const QList<model::Mutation> &mutations,
+               Timestamp commitTime) const;
+    void listenAgainForUnshownWrites();
     void unlisten(int targetId);
     void scheduleRaise();
     void raise();
@@ -107,6 +119,11 @@ private:
     QMap<int, Registration> m_registrations; // by watch target
     bool m_raiseScheduled = false;
     std::optional<Timestamp> m_lastReadTime;
+    QTimer m_unshownWrites;
+    QSet<int> m_listenedAgain; // targets asked for again for a write their views left out
+    // Time for the reset that usually follows such a view; short enough that
+    // the write does not wait long as pending.
+    static constexpr int kUnshownWriteWaitMs = 2000;
     QPointer<TokenProvider> m_provider;
     QMetaObject::Connection m_providerConnection;
 };

@@ -86,11 +86,19 @@ QList<model::Mutation> CommitQueue::overlay() const
     return mutations;
 }
 
-bool CommitQueue::dropConfirmed(std::optional<Timestamp> readTime)
+bool CommitQueue::dropConfirmed(const Shown &shown)
 {
     const qsizetype before = m_entries.size();
-    m_entries.removeIf([&](const Entry &entry) { return entry.confirmed && (!readTime || entry.commitTime <= *readTime); });
+    m_entries.removeIf([&](const Entry &entry) { return entry.confirmed && shown(entry.mutations, entry.commitTime); });
     return m_entries.size() != before;
+}
+
+void CommitQueue::forEachConfirmed(
+    const std::function<void(const QList<model::Mutation> &mutations, Timestamp commitTime)> &visit) const
+{
+    for (const Entry &entry : m_entries)
+        if (entry.confirmed)
+            visit(entry.mutations, entry.commitTime);
 }
 
 void CommitQueue::pump()

@@ -18,8 +18,8 @@ class Datastore;
 // One member's local writes, committed one batch at a time in the order they
 // were made, and only under that member's token. While the service is
 // unreachable they wait and are retried with backoff; only a permanent error
-// fails one. A confirmed write stays in the overlay until the listeners have
-// seen the server's view at or after its commit time.
+// fails one. A confirmed write stays in the overlay until its owner finds
+// that the listeners' server views show it.
 class CommitQueue : public QObject
 {
     Q_OBJECT
@@ -43,8 +43,12 @@ public:
     void abandon(const Error &stored, const Error &unstored);
     // The writes the views lay over the server's documents, in order.
     QList<model::Mutation> overlay() const;
-    // Forgets confirmed writes committed at or before readTime (all with none).
-    bool dropConfirmed(std::optional<Timestamp> readTime);
+    // Whether the views show a confirmed write, told its mutations and commit time.
+    using Shown = std::function<bool(const QList<model::Mutation> &mutations, Timestamp commitTime)>;
+    // Forgets the confirmed writes the views show; true when any went.
+    bool dropConfirmed(const Shown &shown);
+    // Gives each confirmed write still in the overlay to visit, in order.
+    void forEachConfirmed(const std::function<void(const QList<model::Mutation> &mutations, Timestamp commitTime)> &visit) const;
 
     // The overlay changed on its own (a write rolled back).
     std::function<void()> onOverlayChanged;

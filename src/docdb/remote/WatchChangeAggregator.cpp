@@ -162,9 +162,17 @@ bool WatchChangeAggregator::handle(const WatchExistenceFilter &filter)
         held.insert(doc.key());
     if (held.size() == filter.count)
         return false;
+    startOver(filter.targetId);
+    return true;
+}
+
+void WatchChangeAggregator::startOver(int targetId)
+{
+    auto it = m_targets.find(targetId);
+    if (it == m_targets.end())
+        return;
     it->resumeToken.clear();
     reset(*it);
-    return true;
 }
 
 RemoteEvent WatchChangeAggregator::createRemoteEvent(Timestamp readTime)

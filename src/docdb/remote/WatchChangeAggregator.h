@@ -50,6 +50,9 @@ public:
     // Whether the server counts another number of documents than the target
     // holds; then the target has to be listened to again from the start.
     bool handle(const WatchExistenceFilter &filter);
+    // The target is asked for again from the start: its token is dropped,
+    // and the whole result that comes replaces what it held.
+    void startOver(int targetId);
 
     RemoteEvent createRemoteEvent(Timestamp readTime);
 

@@ -255,6 +255,24 @@ bool WatchStream::isCurrent(int targetId) const
     return m_aggregator.isCurrent(targetId);
 }
 
+void WatchStream::listenAgain(int targetId)
+{
+    if (!m_targets.contains(targetId))
+        return;
+    qCDebug(lcWatch) << "listening to target" << targetId << "again from the start";
+    m_aggregator.startOver(targetId);
+    askAgain(targetId);
+}
+
+void WatchStream::askAgain(int targetId)
+{
+    // Without a call the target is asked for when the stream opens again.
+    if (!m_call)
+        return;
+    sendRemove(targetId);
+    sendAdd(targetId);
+}
+
 void WatchStream::restart()
 {
     m_aggregator.forgetResumeTokens();
@@ -469,10 +487,8 @@ void WatchStream::handle(const v1::ListenResponse &response, const ResentDocumen
     } else if (const auto *filter = std::get_if<WatchExistenceFilter>(&*change)) {
         m_owed = true;
         // The server counts a different number of documents: start the target over.
-        if (m_aggregator.handle(*filter) && m_call) {
-            sendRemove(filter->targetId);
-            sendAdd(filter->targetId);
-        }
+        if (m_aggregator.handle(*filter))
+            askAgain(filter->targetId);
     }
     heard();
 }

@@ -45,6 +45,8 @@ public:
     bool hasTarget(int targetId) const;
     // The server has said the target is in sync, and the stream is still up.
     bool isCurrent(int targetId) const;
+    // Asks for the target's whole result again, without its resume token.
+    void listenAgain(int targetId);
     // Drops every resume token and reopens (another member signed in).
     void restart();
 
@@ -64,6 +66,8 @@ private:
     void close();
     void sendAdd(int targetId);
     void sendRemove(int targetId);
+    // The aggregator started the target over: the server is asked for it anew.
+    void askAgain(int targetId);
     void handle(quint64 generation, const grpc::Slice &message);
     void handle(const google::firestore::v1::ListenResponse &response, const ResentDocuments::Scan *scan);
     void closed(quint64 generation, const grpc::Status &status);
