@@ -2,6 +2,7 @@
 #include "VaultFixture.h"
 
 #include <QSignalSpy>
+#include <QThreadPool>
 
 #include <latch>
 #include <thread>
@@ -33,6 +34,9 @@ protected:
         if (whileWaiting)
             whileWaiting();
         done.wait();
+        // An answer given from the main thread can come while the bridge's
+        // task is still in the vault: the test's vault must outlive it.
+        QThreadPool::globalInstance()->waitForDone();
         return answer;
     }
 
