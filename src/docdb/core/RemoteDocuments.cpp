@@ -43,9 +43,7 @@ RemoteDocuments::Applied RemoteDocuments::apply(int targetId, const remote::Targ
                 take(path, *update);
     }
     if (change.reset && sentAgain < heldBefore) {
-        QSet<QString> sent = change.updatedDocuments;
-        for (const DocumentSnapshot &document : change.resentDocuments)
-            sent.insert(document.path);
+        const QSet<QString> sent = change.sentPaths();
         for (auto it = documents.begin(); it != documents.end();) {
             if (sent.contains(it.key())) {
                 ++it;

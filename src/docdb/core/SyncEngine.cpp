@@ -393,11 +393,10 @@ bool SyncEngine::dropShownWrites()
         for (auto it = m_registrations.cbegin(); it != m_registrations.cend(); ++it) {
             if (!m_watch->isCurrent(it.key()))
                 return false; // its server view is still to come
-            // A view given again from the start is the server's word.
-            if (shows(it.key(), *it, mutations, commitTime) || m_listenedAgain.contains(it.key()))
-                continue;
-            unshown = true;
-            return false;
+            if (leavesOut(it.key(), *it, mutations, commitTime)) {
+                unshown = true;
+                return false;
+            }
         }
         return true;
     };
@@ -415,10 +414,13 @@ bool SyncEngine::dropShownWrites()
     return dropped;
 }
 
-bool SyncEngine::shows(int targetId, const Registration &registration, const QList<model::Mutation> &mutations,
-                       Timestamp commitTime) const
+bool SyncEngine::leavesOut(int targetId, const Registration &registration, const QList<model::Mutation> &mutations,
+                           Timestamp commitTime) const
 {
-    return std::all_of(mutations.cbegin(), mutations.cend(), [&](const model::Mutation &mutation) {
+    // A view given again from the start is the server's word.
+    if (!m_watch->isCurrent(targetId) || m_listenedAgain.contains(targetId))
+        return false;
+    return !std::all_of(mutations.cbegin(), mutations.cend(), [&](const model::Mutation &mutation) {
         return showsCommitted(m_remote.find(targetId, mutation.path), mutation.path, mutations, commitTime,
                               registration.view.matcher());
     });
@@ -433,8 +435,7 @@ void SyncEngine::listenAgainForUnshownWrites()
         if (commitTime > *m_lastReadTime)
             return;
         for (auto it = m_registrations.cbegin(); it != m_registrations.cend(); ++it)
-            if (m_watch->isCurrent(it.key()) && !m_listenedAgain.contains(it.key())
-                && !shows(it.key(), *it, mutations, commitTime))
+            if (leavesOut(it.key(), *it, mutations, commitTime))
                 targets.insert(it.key());
     });
     for (int targetId : std::as_const(targets)) {

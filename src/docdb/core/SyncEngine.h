@@ -86,9 +86,10 @@ private:
     // stays in the overlay, and when the views still leave it out a while
     // later, their targets are asked for again from the start.
     bool dropShownWrites();
-    // Whether the target's server view shows each document of the write.
-    bool shows(int targetId, const Registration &registration, const QList<model::Mutation> &mutations,
-               Timestamp commitTime) const;
+    // Whether the target's current server view fails to show a document of
+    // the write, and the target was not asked for again for it yet.
+    bool leavesOut(int targetId, const Registration &registration, const QList<model::Mutation> &mutations,
+                   Timestamp commitTime) const;
     void listenAgainForUnshownWrites();
     void unlisten(int targetId);
     void scheduleRaise();

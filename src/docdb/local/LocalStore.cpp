@@ -135,9 +135,7 @@ void LocalStore::applyRemoteEvent(const remote::RemoteEvent &event, const QHash<
                 targetCache.removeDocuments(update.storeTarget, update.left);
                 targetCache.addDocuments(update.storeTarget, update.entered);
             } else {
-                QSet<QString> sent = change->updatedDocuments;
-                for (const DocumentSnapshot &document : change->resentDocuments)
-                    sent.insert(document.path);
+                const QSet<QString> sent = change->sentPaths();
                 QStringList removed(change->removedDocuments.cbegin(), change->removedDocuments.cend());
                 QSet<QString> held;
                 // A reset names the target's whole result: what the list

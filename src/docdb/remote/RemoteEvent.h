@@ -28,6 +28,15 @@ struct TargetChange
     // of an unchanged result is mostly these, and costs no more than a list.
     QList<DocumentSnapshot> resentDocuments;
     QSet<QString> removedDocuments; // left the target
+
+    // Every path the change names as in the target now.
+    QSet<QString> sentPaths() const
+    {
+        QSet<QString> paths = updatedDocuments;
+        for (const DocumentSnapshot &document : resentDocuments)
+            paths.insert(document.path);
+        return paths;
+    }
 };
 
 // The server's view at one consistent point of the listen stream: every
