@@ -2,6 +2,8 @@
 
 // What the database benches share: the emulator peer they start, the
 // rules-free owner's token they sign with, and how they count CPU time.
+#include "CpuTime.h"
+
 #include <DocDb.h>
 
 #include <QFile>
@@ -19,21 +21,6 @@ public:
     QString currentUserId() const override { return {}; }
     void getToken(bool, Callback done) override { done(Token{QStringLiteral("owner"), {}}, std::nullopt); }
 };
-
-// The calling thread's CPU time in milliseconds: the machine is shared, so
-// wall time would count the other processes' turns.
-inline double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
-inline double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values[values.size() / 2];
-}
 
 // Starts the emulator with its state in state; its loopback address, or
 // nothing (said on stderr) when it did not start. Stop it with stopEmulator.

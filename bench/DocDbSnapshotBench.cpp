@@ -25,6 +25,7 @@
 #include <remote/WatchChangeAggregator.h>
 
 #include "DocDbBenchPeer.h"
+#include "ListenedQuery.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -40,8 +41,6 @@ using namespace docdb;
 namespace v1 = google::firestore::v1;
 
 namespace {
-
-constexpr int kTarget = 2;
 
 constexpr int kRounds = 4;
 
@@ -114,24 +113,6 @@ DocumentSnapshot task(int i, const QString &text)
     return doc;
 }
 
-// An open task of the member: due days spread over three months around the
-// pinned day, every seventh on today's list.
-DocumentSnapshot openTask(int i, const QString &text)
-{
-    DocumentSnapshot doc;
-    doc.id = QStringLiteral("task%1").arg(i, 5, 10, QLatin1Char('0'));
-    doc.path = QStringLiteral("orgs/o1/personalTasks/") + doc.id;
-    doc.exists = true;
-    doc.data = Map{{"ownerId", "U"}, {"year", 2026}, {"quarter", 1}, {"done", false}, {"text", text},
-                   {"order", double(1765000000000 + (i * 7919) % 100000)}, {"tags", Array{"work", "q1"}},
-                   {"repeat", "none"}};
-    if (i % 5)
-        doc.data.insert("dueDate", DateISO::addingDays((i * 37) % 91 - 30));
-    if (i % 7 == 0)
-        doc.data.insert("todayDate", DateISO::today());
-    return doc;
-}
-
 template<typename Make>
 std::vector<DocumentSnapshot> documents(Make make)
 {
@@ -140,17 +121,6 @@ std::vector<DocumentSnapshot> documents(Make make)
     for (int i = 0; i < 10000; ++i)
         all.push_back(make(i, QStringLiteral("Task number %1").arg(i)));
     return all;
-}
-
-model::QueryShape openTasks()
-{
-    model::QueryShape shape;
-    shape.collection = *model::ResourcePath::parse("orgs/o1/personalTasks");
-    shape.filters = {{"ownerId", model::FieldFilter::Op::Equal, "U"},
-                     {"year", model::FieldFilter::Op::Equal, 2026},
-                     {"quarter", model::FieldFilter::Op::Equal, 1},
-                     {"done", model::FieldFilter::Op::Equal, false}};
-    return shape;
 }
 
 model::QueryShape doneTasks(bool ordered)
@@ -164,49 +134,6 @@ model::QueryShape doneTasks(bool ordered)
         shape.orders = {{"doneAt", true}};
     return shape;
 }
-
-// The client side of one listened query, fed as the stream feeds it.
-struct Listened
-{
-    explicit Listened(bool ordered) : Listened(doneTasks(ordered)) {}
-    explicit Listened(model::QueryShape shape) : view(std::move(shape)), aggregator(nullptr)
-    {
-        aggregator.addTarget(kTarget);
-        aggregator.listening(kTarget);
-    }
-
-    void send(const DocumentSnapshot &doc)
-    {
-        aggregator.handle(remote::WatchDocumentChange{doc.path, doc, false, {kTarget}, {}});
-    }
-
-    // A consistent point: the event taken in and the view updated.
-    std::optional<QuerySnapshot> consistent()
-    {
-        aggregator.handle(remote::WatchTargetChange{remote::WatchTargetChange::State::NoChange, {}, {},
-                                                    Timestamp{++readTime, 0}, 0, {}});
-        const remote::RemoteEvent event = aggregator.createRemoteEvent(Timestamp{readTime, 0});
-        const core::Overlay overlay;
-        core::QueryView::Changes changes;
-        for (auto it = event.targetChanges.begin(); it != event.targetChanges.end(); ++it)
-            for (const QString &path : remote.apply(it.key(), it.value(), event.documentUpdates).changed)
-                changes.insert(path, overlay.apply(path, remote.find(kTarget, path)));
-        return view.apply(changes, false);
-    }
-
-    std::optional<QuerySnapshot> firstView(const std::vector<DocumentSnapshot> &documents)
-    {
-        for (const DocumentSnapshot &doc : documents)
-            send(doc);
-        aggregator.handle(remote::WatchTargetChange{remote::WatchTargetChange::State::Current, {kTarget}, "t", {}, 0, {}});
-        return consistent();
-    }
-
-    core::QueryView view;
-    remote::WatchChangeAggregator aggregator;
-    core::RemoteDocuments remote;
-    qint64 readTime = 0;
-};
 
 } // namespace
 
@@ -290,7 +217,7 @@ static void FirstSnapshotOfTenThousand(benchmark::State &state)
     for (auto _ : state) {
         alternated(state, "first view of a listened 10,000-document query ordered by doneAt", "first", 5, [&] {
             return medianMs(5, [&] {
-                Listened listened(true);
+                Listened listened(doneTasks(true));
                 const std::optional<QuerySnapshot> snapshot = listened.firstView(all);
                 return snapshot && snapshot->documents.size() == 10000;
             });
@@ -303,7 +230,7 @@ static void OneChangeInTenThousand(benchmark::State &state)
 {
     const bool ordered = state.range(0) != 0;
     for (auto _ : state) {
-        Listened listened(ordered);
+        Listened listened(doneTasks(ordered));
         listened.firstView(documents(&task));
         qint64 n = 0;
         alternated(state,
@@ -356,7 +283,7 @@ static void ResetOfTenThousandUnchanged(benchmark::State &state)
     for (const v1::ListenResponse &message : resent(all))
         wire.push_back(message.SerializeAsString());
     for (auto _ : state) {
-        Listened listened(true);
+        Listened listened(doneTasks(true));
         listened.firstView(all);
         const remote::Serializer::KnownDocument known = [&](const QString &path) { return listened.remote.find(path); };
         remote::ResentDocuments memo;

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTypeInfo>
 
 #include <optional>
 #include <utility>
@@ -96,6 +97,12 @@ public:
     static std::optional<QString> nextOccurrence(const QString &repeatKey, const std::optional<QString> &dueDate,
                                                  const QString &today);
 };
+
+// Every member is a Qt value or an optional of one, none pointing into the
+// task itself: lists of tasks move them in memory as they grow or shift.
+Q_DECLARE_TYPEINFO(MTask::Subtask, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(MTask::Link, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(MTask, Q_RELOCATABLE_TYPE);
 
 inline size_t qHash(const MTask &task, size_t seed = 0) { return qHash(task.id, seed); }
 inline size_t qHash(const MTask::Subtask &step, size_t seed = 0) { return qHashMulti(seed, step.id, step.text, step.done); }

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DateISO.h"
 #include "DocDb.h"
+#include "ListSplice.h"
 #include "MockMember.h"
 #include "TabsAndSpaces.h"
 
@@ -281,9 +282,9 @@ void TaskStore::applyOpenSnapshot(const docdb::Result<docdb::QuerySnapshot> &del
 
 std::optional<QList<MTask>> TaskStore::patchedOpen(const docdb::QuerySnapshot &snapshot, OpenDelta &delta)
 {
-    // Many changes (the first delivery lists every document) cost less read
-    // whole than placed one by one.
-    const qsizetype few = qMax<qsizetype>(32, snapshot.documents.size() / 32);
+    // Changes to most of the list (a reset lists every document) cost less
+    // read whole than placed.
+    const qsizetype few = qMax<qsizetype>(32, qMax(snapshot.documents.size(), m_open.size()) / 2);
     if (!m_openDelivered || snapshot.changes.isEmpty() || snapshot.changes.size() > few)
         return std::nullopt;
     std::vector<const MTask *> coming;
@@ -362,17 +363,14 @@ template<typename Came>
 void TaskStore::applyDelta(QList<MTask> &tasks, const OpenDelta &delta, Came came)
 {
     // Tasks changed in their places are replaced there; otherwise the
-    // leaving ones are taken out from the end and the coming ones put in
-    // from the start, the tasks between moving along.
+    // leaving ones are taken out and the coming ones put in, the tasks
+    // between moving along in blocks.
     if (delta.left == delta.came) {
         for (qsizetype at : delta.came)
             tasks[at] = came(at);
         return;
     }
-    for (auto left = delta.left.crbegin(); left != delta.left.crend(); ++left)
-        tasks.remove(*left);
-    for (qsizetype at : delta.came)
-        tasks.insert(at, came(at));
+    ListSplice::apply(tasks, delta.left, delta.came, came);
 }
 
 void TaskStore::applyDoneSnapshot(const docdb::Result<docdb::QuerySnapshot> &delivery)

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using docdb::Array;
 using docdb::Map;
 using docdb::Timestamp;
@@ -448,6 +450,84 @@ TEST_F(TaskStoreReads, ChangesThatDoNotFitTheLastDeliveryAreReadWhole)
     store.applyOpenSnapshot(delivered(first, {{"a", titled("Alpha renamed", 1)}}));
     EXPECT_FALSE(store.openDelta());
     EXPECT_EQ(store.open().value(0).text, "Alpha renamed");
+}
+
+TEST_F(TaskStoreReads, ManyOrFewChangesInOneDeliveryGiveTheListOfAWholeRead)
+{
+    // 240 tasks ten apart in order, a third of them overdue and a third due today.
+    constexpr int held = 240;
+    const auto id = [](int n) { return QStringLiteral("t%1").arg(n, 3, 10, QLatin1Char('0')); };
+    const auto due = [](int n) { return Map{{"dueDate", n % 3 == 0 ? "2026-03-10" : n % 3 == 1 ? "2026-03-11" : "2026-04-01"}}; };
+    const auto at = [&](int n, double order, const QString &text = {}) {
+        return Edit{id(n), titled(text.isEmpty() ? "Task " + id(n) : text, order, due(n))};
+    };
+    QList<docdb::DocumentSnapshot> first;
+    for (int n = 0; n < held; ++n)
+        first.append(doc(id(n), *at(n, 10 * (n + 1)).data));
+    // The edits of every n in [from, to) stepping by step, each made by edit(n).
+    const auto each = [](int from, int to, int step, const std::function<Edit(int)> &edit) {
+        QList<Edit> edits;
+        for (int n = from; n < to; n += step)
+            edits.append(edit(n));
+        return edits;
+    };
+    const auto added = [&](int n) { return at(1000 + n, 10 * (n + 1) + 5); };
+    const auto removed = [&](int n) { return Edit{id(n), std::nullopt}; };
+    const auto renamed = [&](int n) { return at(n, 10 * (n + 1), "Renamed " + id(n)); };
+    const auto reversed = [&](int n) { return at(n, 10 * (held - n) + 3); };
+    struct Case
+    {
+        const char *name;
+        QList<Edit> edits;
+        bool patched;
+    };
+    const Case cases[] = {
+        {"one added at the head", {at(1000, 1)}, true},
+        {"one added in the middle", {added(120)}, true},
+        {"one added at the tail", {at(1000, 99999)}, true},
+        {"one removed at the head", {removed(0)}, true},
+        {"one removed at the tail", {removed(held - 1)}, true},
+        {"one renamed", {renamed(7)}, true},
+        {"one moved from the head to the tail", {at(0, 99999)}, true},
+        {"one moved from the tail to the head", {at(held - 1, 1)}, true},
+        {"one moved a step", {at(50, 10 * 52 + 5)}, true},
+        {"many added between the held ones", each(0, held, 2, added), true},
+        {"many removed", each(0, held, 2, removed), true},
+        {"a block removed", each(60, 180, 1, removed), true},
+        {"many renamed in place", each(0, held, 3, renamed), true},
+        {"many moved", each(0, held, 3, reversed), true},
+        {"many of each at once",
+         each(0, 30, 1, added) + each(30, 60, 1, removed) + each(60, 90, 1, reversed) + each(90, 120, 1, renamed),
+         true},
+        {"most of the list renamed", each(0, 200, 1, renamed), false},
+    };
+    // What follows each case, on the list it left.
+    const QList<Edit> later{at(2000, 0.5), removed(119), at(121, 99998), renamed(130)};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TaskStore patched;
+        patched.applyOpenSnapshot(snapshot(first));
+        // A reader keeps each list while the next deliveries arrive.
+        const QList<MTask> before = patched.open();
+        const QStringList beforeSeen = described(before);
+        QList<docdb::DocumentSnapshot> documents = first;
+        for (const QList<Edit> &edits : {c.edits, later, c.edits.mid(0, 3)}) {
+            const docdb::QuerySnapshot next = delivered(documents, edits);
+            patched.applyOpenSnapshot(next);
+            TaskStore whole;
+            whole.applyOpenSnapshot(next);
+            EXPECT_EQ(described(patched.open()), described(whole.open()));
+            EXPECT_EQ(patched.overdueCount(), whole.overdueCount());
+            EXPECT_EQ(patched.todayCount(), whole.todayCount());
+            documents = next.documents;
+        }
+        EXPECT_EQ(described(before), beforeSeen);
+
+        TaskStore once;
+        once.applyOpenSnapshot(snapshot(first));
+        once.applyOpenSnapshot(delivered(first, c.edits));
+        EXPECT_EQ(once.openDelta().has_value(), c.patched);
+    }
 }
 
 TEST_F(TaskStoreReads, SampleTasks)

@@ -1,5 +1,7 @@
 #include "QueryView.h"
 
+#include "ListSplice.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -7,12 +9,46 @@ namespace docdb::core {
 
 qsizetype QueryView::position(const DocumentSnapshot &document) const
 {
-    const QueryMatcher::SortKey key = m_matcher.sortKey(document);
+    return position(m_matcher.sortKey(document));
+}
+
+qsizetype QueryView::position(const QueryMatcher::SortKey &key) const
+{
     auto it = std::lower_bound(m_documents.cbegin(), m_documents.cend(), key,
                                [this](const DocumentSnapshot &held, const QueryMatcher::SortKey &wanted) {
                                    return m_matcher.lessThan(m_matcher.sortKey(held), wanted);
                                });
     return it - m_documents.cbegin();
+}
+
+void QueryView::place(QList<qsizetype> &left, const std::vector<const DocumentSnapshot *> &coming)
+{
+    // Each coming document goes after the kept documents before it and the
+    // coming ones before it. Keys are unique (the path ends them): the binary
+    // search meets a moving document's old place only as its own.
+    std::sort(left.begin(), left.end());
+    std::vector<QueryMatcher::SortKey> keys;
+    keys.reserve(coming.size());
+    for (const DocumentSnapshot *document : coming)
+        keys.push_back(m_matcher.sortKey(*document));
+    const std::vector<quint32> order = queryOrder(keys);
+    QList<qsizetype> came;
+    came.reserve(qsizetype(order.size()));
+    for (quint32 index : order) {
+        const qsizetype at = position(keys[index]);
+        const qsizetype leftBelow = std::lower_bound(left.cbegin(), left.cend(), at) - left.cbegin();
+        came.append(at - leftBelow + came.size());
+    }
+    // Documents changed in their places (a retitle) are replaced there.
+    if (left == came) {
+        for (qsizetype rank = 0; rank < came.size(); ++rank)
+            m_documents[came.at(rank)] = *coming[order[size_t(rank)]];
+        return;
+    }
+    ListSplice::apply(m_documents, left, came, [&](qsizetype at) -> const DocumentSnapshot & {
+        const qsizetype rank = std::lower_bound(came.cbegin(), came.cend(), at) - came.cbegin();
+        return *coming[order[size_t(rank)]];
+    });
 }
 
 std::vector<quint32> QueryView::queryOrder(const std::vector<QueryMatcher::SortKey> &keys) const
@@ -105,11 +141,15 @@ std::optional<QuerySnapshot> QueryView::apply(const Changes &changes, bool fromC
         for (const DocumentSnapshot &document : std::as_const(m_documents))
             m_byPath.insert(document.path, document);
     }
-    // Many changes at once (the first view, a reset) are cheaper sorted anew
-    // than placed one by one.
-    const bool resort = !m_delivered || changes.size() > qMax<qsizetype>(32, m_documents.size() / 32);
+    // Nearly every document changed at once (a reset) costs less sorted
+    // anew; otherwise the changed ones are taken out and put back in one pass.
+    const bool resort = changes.size() > qMax<qsizetype>(32, m_documents.size() / 2);
     const bool pendingBefore = m_pendingCount > 0;
     QList<DocumentChange> removed, changed;
+    // The places in m_documents of the documents that move or go, and the
+    // documents that come or move.
+    QList<qsizetype> left;
+    std::vector<const DocumentSnapshot *> coming;
     bool metadataChanged = false;
 
     for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
@@ -121,9 +161,8 @@ std::optional<QuerySnapshot> QueryView::apply(const Changes &changes, bool fromC
                 continue;
             changed.append({DocumentChange::Type::Added, *now});
             m_pendingCount += now->hasPendingWrites;
-            if (!resort)
-                m_documents.insert(position(*now), *now);
             m_byPath.insert(it.key(), *now);
+            coming.push_back(&*now);
             continue;
         }
         if (matches && held->data == now->data && held->hasPendingWrites == now->hasPendingWrites) {
@@ -134,7 +173,7 @@ std::optional<QuerySnapshot> QueryView::apply(const Changes &changes, bool fromC
             continue;
         }
         if (!resort)
-            m_documents.removeAt(position(*held));
+            left.append(position(*held));
         m_pendingCount -= held->hasPendingWrites;
         if (!matches) {
             removed.append({DocumentChange::Type::Removed, *held});
@@ -146,9 +185,8 @@ std::optional<QuerySnapshot> QueryView::apply(const Changes &changes, bool fromC
         else
             changed.append({DocumentChange::Type::Modified, *now});
         m_pendingCount += now->hasPendingWrites;
-        if (!resort)
-            m_documents.insert(position(*now), *now);
         *held = *now;
+        coming.push_back(&*now);
     }
 
     if (resort) {
@@ -165,6 +203,8 @@ std::optional<QuerySnapshot> QueryView::apply(const Changes &changes, bool fromC
         for (quint32 index : queryOrder(keys))
             sorted.append(*held[index]);
         m_documents = std::move(sorted);
+    } else if (!left.isEmpty() || !coming.empty()) {
+        place(left, coming);
     }
 
     const bool pending = m_pendingCount > 0;

@@ -36,7 +36,12 @@ public:
     const QueryMatcher &matcher() const { return m_matcher; }
 
 private:
+    // Where a document with the key stands, or would, in m_documents.
     qsizetype position(const DocumentSnapshot &document) const;
+    qsizetype position(const QueryMatcher::SortKey &key) const;
+    // Takes the documents at `left` out of m_documents and puts `coming` in
+    // at their places in query order.
+    void place(QList<qsizetype> &left, const std::vector<const DocumentSnapshot *> &coming);
     // The indexes of keys in query order.
     std::vector<quint32> queryOrder(const std::vector<QueryMatcher::SortKey> &keys) const;
     void sortInQueryOrder(QList<DocumentChange> &changes) const;
