@@ -96,10 +96,18 @@ std::optional<ResentDocuments::Scan> ResentDocuments::scan(QByteArrayView messag
     return scan;
 }
 
+ResentDocuments::Digest ResentDocuments::Digest::of(QByteArrayView bytes)
+{
+    // Two seeds drawn from the process's own: a message that differs passes
+    // for the one held only where both hashes and the size meet.
+    const size_t seed = QHashSeed::globalSeed();
+    return {bytes.size(), qHash(bytes, seed), qHash(bytes, ~seed ^ 0x9e3779b97f4a7c15u)};
+}
+
 const DocumentSnapshot *ResentDocuments::match(const Scan &scan, const Serializer::KnownDocument &known)
 {
     auto it = m_entries.find(qHash(scan.name, QHashSeed::globalSeed()));
-    if (it == m_entries.end() || it->bytes != scan.document || !known)
+    if (it == m_entries.end() || it->digest != Digest::of(scan.document) || !known)
         return nullptr;
     const DocumentSnapshot *held = known(it->document.path);
     // Copies that share their contents compare at once.
@@ -111,7 +119,7 @@ const DocumentSnapshot *ResentDocuments::match(const Scan &scan, const Serialize
 
 void ResentDocuments::remember(const Scan &scan, const DocumentSnapshot &document)
 {
-    m_entries.insert(qHash(scan.name, QHashSeed::globalSeed()), Entry{scan.document.toByteArray(), document, m_points});
+    m_entries.insert(qHash(scan.name, QHashSeed::globalSeed()), Entry{Digest::of(scan.document), document, m_points});
 }
 
 void ResentDocuments::consistentPoint()

@@ -13,11 +13,11 @@
 
 namespace docdb::remote {
 
-// The listen stream's document messages as last received, by document name,
-// with the document each gave. A reset sends every document of a target
-// again, byte for byte as before: such a message is recognised by its bytes
-// and answered with the document the client holds, without being parsed or
-// decoded. Lives on the main thread.
+// The listen stream's document messages as last received, by document name:
+// a digest of each message's bytes with the document it gave. A reset sends
+// every document of a target again, byte for byte as before: such a message
+// is recognised by its digest and answered with the document the client
+// holds, without being parsed or decoded. Lives on the main thread.
 class ResentDocuments
 {
 public:
@@ -44,15 +44,25 @@ public:
     void clear();
 
 private:
+    // What a Document message's bytes are told by: their size and two hashes
+    // of them under different seeds, instead of the bytes themselves.
+    struct Digest
+    {
+        qsizetype size = 0;
+        size_t first = 0;
+        size_t second = 0;
+        static Digest of(QByteArrayView bytes);
+        bool operator==(const Digest &) const = default;
+    };
     struct Entry
     {
-        QByteArray bytes; // the whole Document message, its name first
+        Digest digest; // of the whole Document message, its name first
         DocumentSnapshot document;
         quint64 seen = 0;
     };
     // By a hash of the document's name: looking an entry up compares no
     // text. Names whose hashes meet share an entry, which then matches only
-    // the bytes it holds, name included.
+    // the message it was made from, name included.
     QHash<size_t, Entry> m_entries;
     quint64 m_points = 0;
 };
