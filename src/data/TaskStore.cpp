@@ -147,12 +147,6 @@ QList<MTask> keptIf(const QList<MTask> &tasks, Keep keep)
     return kept;
 }
 
-QList<MTask> inBucket(const QList<MTask> &tasks, MTask::Bucket bucket)
-{
-    const auto bounds = MTask::BucketBounds::forToday(DateISO::today());
-    return keptIf(tasks, [&](const MTask &task) { return MTask::bucket(task, bounds) == bucket; });
-}
-
 QList<MTask> copied(const std::vector<const MTask *> &tasks)
 {
     QList<MTask> list;
@@ -382,12 +376,30 @@ void TaskStore::applyDoneSnapshot(const docdb::Result<docdb::QuerySnapshot> &del
 
 QList<MTask> TaskStore::overdue() const
 {
-    return inBucket(m_open, MTask::Bucket::overdue);
+    return dayLists().overdue;
 }
 
 QList<MTask> TaskStore::today() const
 {
-    return inBucket(m_open, MTask::Bucket::today);
+    return dayLists().today;
+}
+
+const TaskStore::DayLists &TaskStore::dayLists() const
+{
+    const QString day = DateISO::today();
+    if (m_dayLists.serial == m_openSerial && m_dayLists.day == day)
+        return m_dayLists;
+    DayLists lists{day, m_openSerial};
+    const auto bounds = MTask::BucketBounds::forToday(day);
+    for (const MTask &task : m_open) {
+        switch (MTask::bucket(task, bounds)) {
+        case MTask::Bucket::overdue: lists.overdue.append(task); break;
+        case MTask::Bucket::today: lists.today.append(task); break;
+        default: break;
+        }
+    }
+    m_dayLists = std::move(lists);
+    return m_dayLists;
 }
 
 int TaskStore::overdueCount() const

@@ -48,9 +48,10 @@ public:
     void stop();
     void loadMock();
 
-    // Worked out on every call against the current day.
+    // Worked out once for each open list and day, in one pass for both.
     QList<MTask> overdue() const;
     QList<MTask> today() const;
+    // Worked out on every call against the current day.
     QList<MTask> doneToday() const;
     // The sizes of overdue() and today(), worked out when the open list is
     // replaced and again on the first read of a new day.
@@ -151,6 +152,15 @@ private:
     };
     // The open list's counts for the current day.
     const Counts &counts() const;
+    struct DayLists
+    {
+        QString day;
+        quint64 serial = 0;
+        QList<MTask> overdue;
+        QList<MTask> today;
+    };
+    // The open list's overdue and today tasks for the current day.
+    const DayLists &dayLists() const;
 
     QList<MTask> m_open;
     // A list of its own (not shared with readers) that the next patch works
@@ -170,6 +180,7 @@ private:
     Listener m_openListener;
     Listener m_doneListener;
     mutable Counts m_counts;
+    mutable DayLists m_dayLists;
     // Each listener's records by document, kept while the document is unchanged.
     class Records;
     std::unique_ptr<Records> m_openRecords;

@@ -7,6 +7,7 @@
 #include "BusySpinner.h"
 #include "CheckInCard.h"
 #include "Clock.h"
+#include "DateISO.h"
 #include "Divider.h"
 #include "GlobalHotKey.h"
 #include "HandButton.h"
@@ -441,7 +442,7 @@ QString MenuBarView::summaryText() const
     const TaskStore *tasks = m_environment.tasks;
     if (!tasks)
         return summaryText(0, 0);
-    return summaryText(int(tasks->today().size() + tasks->overdue().size()), int(tasks->doneToday().size()));
+    return summaryText(tasks->todayCount() + tasks->overdueCount(), int(tasks->doneToday().size()));
 }
 
 QString MenuBarView::dateText() const
@@ -497,6 +498,13 @@ void MenuBarView::refreshMessages()
 
 void MenuBarView::refreshTasks()
 {
+    // The rows stay while the open list and the day are those they show.
+    const Shown shown{m_environment.tasks ? m_environment.tasks->openSerial() : 0, DateISO::today()};
+    if (m_shownTasks == shown) {
+        refreshHeader();
+        return;
+    }
+    m_shownTasks = shown;
     const QList<MTask> overdue = m_environment.tasks ? m_environment.tasks->overdue() : QList<MTask>();
     const QList<MTask> today = m_environment.tasks ? m_environment.tasks->today() : QList<MTask>();
     m_overdueRows->itemModel()->setTasks(overdue);

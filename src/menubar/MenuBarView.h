@@ -134,6 +134,15 @@ private:
     // Shows or hides a part with its transition.
     void setPresent(QWidget *part, bool present, bool fadeOnly);
 
+    // The open list and day the task rows were last built for.
+    struct Shown
+    {
+        quint64 openSerial = 0;
+        QString day;
+        bool operator==(const Shown &) const = default;
+    };
+    std::optional<Shown> m_shownTasks;
+
     AppEnvironment m_environment;
     std::unique_ptr<TaskStoreActions> m_actions;
     Content m_content = Content::signedOut;

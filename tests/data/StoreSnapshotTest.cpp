@@ -519,6 +519,8 @@ TEST_F(TaskStoreReads, ManyOrFewChangesInOneDeliveryGiveTheListOfAWholeRead)
             EXPECT_EQ(described(patched.open()), described(whole.open()));
             EXPECT_EQ(patched.overdueCount(), whole.overdueCount());
             EXPECT_EQ(patched.todayCount(), whole.todayCount());
+            EXPECT_EQ(idsOf(patched.overdue()), idsOf(whole.overdue()));
+            EXPECT_EQ(idsOf(patched.today()), idsOf(whole.today()));
             documents = next.documents;
         }
         EXPECT_EQ(described(before), beforeSeen);

@@ -251,6 +251,11 @@ TEST_F(MenuBarViewTest, SectionsFollowTheOverdueAndTodayLists)
     EXPECT_EQ(change.inserted, 1);
     EXPECT_EQ(change.removed + change.moved + change.changed, 0);
     EXPECT_EQ(rowIds(v.todayRows()), (QStringList{"t0", "t1"}));
+    // Shown again with no delivery in between, the rows stay as the last
+    // delivery left them.
+    v.refresh();
+    EXPECT_EQ(v.todayRows()->itemModel()->lastChange().inserted, 1);
+    EXPECT_EQ(rowIds(v.todayRows()), (QStringList{"t0", "t1"}));
 
     // Headings and the empty state's texts.
     QStringList texts;
