@@ -7,7 +7,8 @@
 // removed, 500 renamed in place, and one renamed. Printed: 500 added ÷ 500
 // renamed and 500 removed ÷ 500 renamed at each size (a delivery should cost
 // what it changes, not what the list holds), and one renamed at each size ÷
-// one renamed at 1,000. CPU time of the thread, medians of the rounds.
+// one renamed at 1,000. CPU time of the thread, medians of the rounds; and
+// the resident memory the listener, its view and the store hold per task.
 #include "Clock.h"
 #include "TaskStore.h"
 
@@ -17,6 +18,10 @@
 #include "ListenedQuery.h"
 
 #include <QDateTime>
+#include <QFile>
+
+#include <malloc.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <vector>
@@ -59,10 +64,22 @@ DocumentSnapshot arriving(int j)
 struct Figures
 {
     double added = 0, removed = 0, renamed = 0, one = 0;
+    double bytesPerTask = 0;
 };
+
+// The resident set in bytes, after handing freed memory back.
+double residentBytes()
+{
+    malloc_trim(0);
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return statm.readAll().split(' ').value(1).toDouble() * double(sysconf(_SC_PAGESIZE));
+}
 
 Figures measure(int size)
 {
+    const double before = residentBytes();
     std::vector<DocumentSnapshot> all;
     all.reserve(size_t(size));
     for (int i = 0; i < size; ++i)
@@ -70,6 +87,9 @@ Figures measure(int size)
     Delivered delivered;
     delivered.store.applyOpenSnapshot(Result<QuerySnapshot>(*delivered.listened.firstView(all)));
     delivered.kept = delivered.store.open();
+    all = {};
+    // What the listener, its view and the store hold for each task.
+    const double bytesPerTask = (residentBytes() - before) / size;
 
     // Spread over the list: every size / kBatch-th task.
     std::vector<int> spread;
@@ -100,7 +120,7 @@ Figures measure(int size)
         timed(one, round, [&] { delivered.listened.send(openTask(size / 3, QStringLiteral("One edit %1").arg(edits))); },
               size);
     }
-    return {median(added), median(removed), median(renamed), median(one)};
+    return {median(added), median(removed), median(renamed), median(one), bytesPerTask};
 }
 
 } // namespace
@@ -110,15 +130,15 @@ int main()
     // The pinned day the tasks' due days are spread around.
     Clock::set(QDateTime(QDate(2026, 3, 11), QTime(15, 30)));
     std::printf("open tasks  500 added  500 removed  500 renamed  added÷renamed  removed÷renamed  1 renamed  "
-                "1 renamed÷at 1,000  (ms of CPU, median of %d rounds)\n",
+                "1 renamed÷at 1,000  bytes per task  (ms of CPU, median of %d rounds)\n",
                 kRounds);
     double oneAtFirst = 0;
     for (int size : {1000, 10000, 30000, 100000}) {
         const Figures f = measure(size);
         if (size == 1000)
             oneAtFirst = f.one;
-        std::printf("%10d  %9.2f  %11.2f  %11.2f  %13.2f  %15.2f  %9.3f  %18.2f\n", size, f.added, f.removed, f.renamed,
-                    f.added / f.renamed, f.removed / f.renamed, f.one, f.one / oneAtFirst);
+        std::printf("%10d  %9.2f  %11.2f  %11.2f  %13.2f  %15.2f  %9.3f  %18.2f  %14.0f\n", size, f.added, f.removed,
+                    f.renamed, f.added / f.renamed, f.removed / f.renamed, f.one, f.one / oneAtFirst, f.bytesPerTask);
         std::fflush(stdout);
     }
     Clock::reset();

@@ -9,6 +9,7 @@
 
 #include <QHashSeed>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
@@ -22,32 +23,46 @@ using docdb::Value;
 class TaskStore::Records
 {
 public:
-    // The records of the snapshot's documents in its order, untitled ones left
-    // out; valid until the next read or clear (the entries are nodes of their
-    // own, so reading one document leaves the others' records in place).
+    // The tasks of the snapshot's documents in its order, untitled ones left
+    // out. A document whose data is that of the last read or patch keeps its
+    // task from `listed`, the list they made; the others are read afresh.
     // `same` tells whether the snapshot held exactly the documents of the
     // last read, each with the same data.
-    std::vector<const MTask *> read(const docdb::QuerySnapshot &snapshot, bool *same = nullptr)
+    std::vector<MTask> read(const docdb::QuerySnapshot &snapshot, const QList<MTask> &listed, bool *same = nullptr)
     {
         const bool first = m_pass == 0;
         ++m_pass;
         bool unchanged = !first;
-        std::vector<const MTask *> tasks;
-        tasks.reserve(snapshot.documents.size());
+        QHash<QStringView, const MTask *> byId;
+        if (!first) {
+            byId.reserve(listed.size());
+            for (const MTask &task : listed)
+                byId.insert(task.id, &task);
+        }
+        std::vector<MTask> tasks;
+        tasks.reserve(size_t(snapshot.documents.size()));
         for (const docdb::DocumentSnapshot &document : snapshot.documents) {
             Entry &entry = m_entries[document.path];
             // Unchanged data is mostly the same shared map: compared at once.
             // A path named twice counts as a change.
             if (entry.pass == m_pass)
                 unchanged = false;
-            if (entry.pass == 0 || !(entry.data == document.data)) {
+            const MTask *kept = nullptr;
+            if (entry.pass != 0 && entry.data == document.data) {
+                kept = entry.listed && entry.titled ? byId.value(entry.id) : nullptr;
+            } else {
                 entry.data = document.data;
-                entry.task = MTask::fromDocument(document.id, document.data);
                 unchanged = false;
             }
             entry.pass = m_pass;
-            if (entry.task)
-                tasks.push_back(&*entry.task);
+            if (kept) {
+                tasks.push_back(*kept);
+            } else if (std::optional<MTask> task = MTask::fromDocument(document.id, document.data)) {
+                tasks.push_back(std::move(*task));
+                entry.take(tasks.back());
+            } else {
+                entry.take(std::nullopt);
+            }
         }
         if (m_entries.size() > size_t(snapshot.documents.size())) {
             std::erase_if(m_entries, [this](const auto &item) { return item.second.pass != m_pass; });
@@ -62,12 +77,13 @@ public:
     // left, when they fit them: each added document new, each modified or
     // removed one held, and then every document of the snapshot held. Fills
     // `delta` with the titled tasks that came, changed or went, and `coming`
-    // with the records of those that came or changed. False, with nothing
+    // with the tasks of those that came or changed. False, with nothing
     // touched, when the changes do not fit. `leaving` gets the id and order
     // each task that changed or went had.
-    bool patch(const docdb::QuerySnapshot &snapshot, OpenDelta &delta, std::vector<const MTask *> &coming,
+    bool patch(const docdb::QuerySnapshot &snapshot, OpenDelta &delta, std::vector<MTask> &coming,
                std::vector<std::pair<QString, double>> &leaving)
     {
+        m_patched.clear();
         if (m_pass == 0)
             return false;
         qsizetype size = qsizetype(m_entries.size());
@@ -90,9 +106,9 @@ public:
             const docdb::DocumentSnapshot &document = change.document;
             if (change.type == docdb::DocumentChange::Type::Removed) {
                 const auto held = m_entries.find(document.path);
-                if (held->second.task) {
-                    delta.removed.insert(held->second.task->id);
-                    leaving.emplace_back(held->second.task->id, held->second.task->order);
+                if (held->second.titled) {
+                    delta.removed.insert(held->second.id);
+                    leaving.emplace_back(held->second.id, held->second.order);
                 }
                 m_entries.erase(held);
                 continue;
@@ -100,40 +116,68 @@ public:
             Entry &entry = m_entries[document.path];
             if (entry.pass != 0 && entry.data == document.data)
                 continue;
-            const bool was = entry.pass != 0 && entry.task;
+            const bool was = entry.pass != 0 && entry.titled;
             if (was)
-                leaving.emplace_back(entry.task->id, entry.task->order);
+                leaving.emplace_back(entry.id, entry.order);
             entry.data = document.data;
-            entry.task = MTask::fromDocument(document.id, document.data);
             entry.pass = m_pass;
-            if (entry.task) {
-                (was ? delta.changed : delta.added).insert(entry.task->id);
-                coming.push_back(&*entry.task);
-            } else if (was) {
-                delta.removed.insert(document.id);
+            m_patched.push_back(document.path);
+            if (std::optional<MTask> task = MTask::fromDocument(document.id, document.data)) {
+                (was ? delta.changed : delta.added).insert(task->id);
+                entry.take(*task);
+                coming.push_back(std::move(*task));
+            } else {
+                entry.take(std::nullopt);
+                if (was)
+                    delta.removed.insert(document.id);
             }
         }
         return true;
     }
 
+    // The list the last patch was made for was not made from it: the
+    // documents it changed are read afresh by the next read.
+    void unlistPatched()
+    {
+        for (const QString &path : m_patched)
+            if (auto entry = m_entries.find(path); entry != m_entries.end())
+                entry->second.listed = false;
+    }
+
     void clear()
     {
         m_entries.clear();
+        m_patched.clear();
         m_pass = 0;
     }
 
 private:
+    // What a document's task is found and placed by; the task itself is in
+    // the store's list alone.
     struct Entry
     {
         docdb::Map data;
-        std::optional<MTask> task;
+        QString id;
+        double order = 0;
+        bool titled = false;
+        // Its task in the list the last read or patch made is that of data.
+        bool listed = false;
         quint64 pass = 0;
+
+        void take(const std::optional<MTask> &task)
+        {
+            titled = task.has_value();
+            id = task ? task->id : QString();
+            order = task ? task->order : 0;
+            listed = true;
+        }
     };
     struct PathHash
     {
         size_t operator()(const QString &path) const noexcept { return qHash(path, QHashSeed::globalSeed()); }
     };
     std::unordered_map<QString, Entry, PathHash> m_entries; // by document path
+    std::vector<QString> m_patched; // paths the last patch read
     quint64 m_pass = 0;
 };
 
@@ -147,29 +191,32 @@ QList<MTask> keptIf(const QList<MTask> &tasks, Keep keep)
     return kept;
 }
 
-QList<MTask> copied(const std::vector<const MTask *> &tasks)
+QList<MTask> moved(std::vector<MTask> &tasks)
 {
     QList<MTask> list;
     list.reserve(qsizetype(tasks.size()));
-    for (const MTask *task : tasks)
-        list.append(*task);
+    for (MTask &task : tasks)
+        list.append(std::move(task));
     return list;
 }
 
 // Ascending by order; equal orders keep the delivered order.
-void sortByOrder(std::vector<const MTask *> &tasks)
+QList<MTask> sortedByOrder(std::vector<MTask> &tasks)
 {
-    const auto byOrder = [](const MTask *a, const MTask *b) { return a->order < b->order; };
+    const auto byOrder = [](const MTask &a, const MTask &b) { return a.order < b.order; };
     if (std::is_sorted(tasks.cbegin(), tasks.cend(), byOrder))
-        return;
-    // The keys side by side: no trip to each record on every comparison.
-    std::vector<std::pair<double, const MTask *>> keyed;
+        return moved(tasks);
+    // The keys side by side: no trip to each task on every comparison.
+    std::vector<std::pair<double, size_t>> keyed;
     keyed.reserve(tasks.size());
-    for (const MTask *task : tasks)
-        keyed.emplace_back(task->order, task);
+    for (size_t i = 0; i < tasks.size(); ++i)
+        keyed.emplace_back(tasks[i].order, i);
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    for (size_t i = 0; i < keyed.size(); ++i)
-        tasks[i] = keyed[i].second;
+    QList<MTask> list;
+    list.reserve(qsizetype(tasks.size()));
+    for (const auto &[order, i] : keyed)
+        list.append(std::move(tasks[i]));
+    return list;
 }
 
 qint64 startOfTodayMillis()
@@ -250,7 +297,7 @@ void TaskStore::applyOpenSnapshot(const docdb::Result<docdb::QuerySnapshot> &del
         setOpen(std::move(*patched), std::move(delta));
     } else {
         bool same = false;
-        std::vector<const MTask *> tasks = m_openRecords->read(delivery.value(), &same);
+        std::vector<MTask> tasks = m_openRecords->read(delivery.value(), m_open, &same);
         // A delivery naming no changes whose documents are those of the last
         // one (a write of the member's own confirmed, say) keeps the list, and
         // what readers worked out from it. With changes named, the records
@@ -260,8 +307,7 @@ void TaskStore::applyOpenSnapshot(const docdb::Result<docdb::QuerySnapshot> &del
             Q_EMIT openChanged();
             return;
         }
-        sortByOrder(tasks);
-        setOpen(copied(tasks));
+        setOpen(sortedByOrder(tasks));
         // A second list of the same records for the next patch to work in:
         // a patch then moves the tasks it shifts instead of copying every
         // task into a new list (the readers share the current one).
@@ -281,18 +327,23 @@ std::optional<QList<MTask>> TaskStore::patchedOpen(const docdb::QuerySnapshot &s
     const qsizetype few = qMax<qsizetype>(32, qMax(snapshot.documents.size(), m_open.size()) / 2);
     if (!m_openDelivered || snapshot.changes.isEmpty() || snapshot.changes.size() > few)
         return std::nullopt;
-    std::vector<const MTask *> coming;
+    std::vector<MTask> coming;
     std::vector<std::pair<QString, double>> leaving;
     if (!m_openRecords->patch(snapshot, delta, coming, leaving))
         return std::nullopt;
-    // The records now match the snapshot, so a whole read from here on keeps
-    // them and gives the same list. That read is needed where an order is
-    // shared or not a number: equal orders go in delivered order, which only
-    // the snapshot's documents tell.
-    const auto byOrder = [](const MTask *a, const MTask *b) { return a->order < b->order; };
+    // The records now match the snapshot, so a whole read from here on gives
+    // the same list, reading afresh the tasks this patch read. That read is
+    // needed where an order is shared or not a number: equal orders go in
+    // delivered order, which only the snapshot's documents tell.
+    bool placed = false;
+    const auto unlisted = qScopeGuard([&] {
+        if (!placed)
+            m_openRecords->unlistPatched();
+    });
+    const auto byOrder = [](const MTask &a, const MTask &b) { return a.order < b.order; };
     std::sort(coming.begin(), coming.end(), byOrder);
     for (size_t i = 0; i < coming.size(); ++i) {
-        if (std::isnan(coming[i]->order) || (i > 0 && coming[i - 1]->order == coming[i]->order))
+        if (std::isnan(coming[i].order) || (i > 0 && coming[i - 1].order == coming[i].order))
             return std::nullopt;
     }
     if (!m_openOrdered)
@@ -311,7 +362,7 @@ std::optional<QList<MTask>> TaskStore::patchedOpen(const docdb::QuerySnapshot &s
     // Each task that comes goes after the kept tasks of lower order and the
     // tasks coming before it.
     for (size_t rank = 0; rank < coming.size(); ++rank) {
-        const double order = coming[rank]->order;
+        const double order = coming[rank].order;
         const qsizetype at = std::lower_bound(m_open.cbegin(), m_open.cend(), order, below) - m_open.cbegin();
         for (qsizetype same = at; same < m_open.size() && m_open.at(same).order == order; ++same) {
             if (!std::binary_search(delta.left.cbegin(), delta.left.cend(), same))
@@ -327,11 +378,12 @@ std::optional<QList<MTask>> TaskStore::patchedOpen(const docdb::QuerySnapshot &s
         applyDelta(m_spare, *m_openDelta, [this](qsizetype at) -> const MTask & { return m_open.at(at); });
         m_spareBehind = false;
     }
+    placed = true;
     QList<MTask> tasks;
     if (!m_spareBehind && m_spare.isDetached() && m_spare.size() == m_open.size()) {
         tasks = std::exchange(m_spare, {});
         applyDelta(tasks, delta, [&coming, &delta](qsizetype at) -> const MTask & {
-            return *coming[size_t(std::lower_bound(delta.came.cbegin(), delta.came.cend(), at) - delta.came.cbegin())];
+            return coming[size_t(std::lower_bound(delta.came.cbegin(), delta.came.cend(), at) - delta.came.cbegin())];
         });
         return tasks;
     }
@@ -344,12 +396,12 @@ std::optional<QList<MTask>> TaskStore::patchedOpen(const docdb::QuerySnapshot &s
             ++left;
             continue;
         }
-        for (; next != coming.cend() && (*next)->order < m_open.at(i).order; ++next)
-            tasks.append(**next);
+        for (; next != coming.cend() && next->order < m_open.at(i).order; ++next)
+            tasks.append(*next);
         tasks.append(m_open.at(i));
     }
     for (; next != coming.cend(); ++next)
-        tasks.append(**next);
+        tasks.append(*next);
     return tasks;
 }
 
@@ -371,7 +423,8 @@ void TaskStore::applyDoneSnapshot(const docdb::Result<docdb::QuerySnapshot> &del
 {
     if (failed(delivery))
         return;
-    setRecentlyDone(copied(m_doneRecords->read(delivery.value())));
+    std::vector<MTask> tasks = m_doneRecords->read(delivery.value(), m_recentlyDone);
+    setRecentlyDone(moved(tasks));
 }
 
 QList<MTask> TaskStore::overdue() const

@@ -181,7 +181,8 @@ private:
     Listener m_doneListener;
     mutable Counts m_counts;
     mutable DayLists m_dayLists;
-    // Each listener's records by document, kept while the document is unchanged.
+    // Each listener's documents by path, with what finds and places their
+    // tasks in the lists; a document unchanged since keeps its task.
     class Records;
     std::unique_ptr<Records> m_openRecords;
     std::unique_ptr<Records> m_doneRecords;

@@ -312,6 +312,7 @@ TEST_F(TaskStoreReads, ADeliveryAppliedAsItsChangesGivesTheListOfAWholeRead)
         // Equal orders stand in delivered order, which only a whole read knows.
         {"added with an order already held", {{"g", titled("Twin", 2)}}, false},
         {"two arrivals with one order", {{"g", titled("One", 10)}, {"h", titled("Two", 10)}}, false},
+        {"renamed onto an order already held", {{"a", titled("Alpha renamed", 2)}}, false},
         {"changes absent", {{"a", titled("Alpha renamed", 1)}}, false, true},
     };
     for (const Case &c : cases) {
