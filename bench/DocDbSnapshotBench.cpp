@@ -274,16 +274,20 @@ static std::vector<v1::ListenResponse> resent(const std::vector<DocumentSnapshot
 // reset left what each message gave), gathered, and the view left alone.
 // The transport and the cache write are not in it: bench_docdb_churn's
 // reset line measures the whole way on the emulator.
+// Arg 0: done tasks by doneAt (three filters, one order); arg 1: the app's
+// open-tasks query (four equality filters) over open tasks as the app stores
+// them. The Node client's side is the same in both.
 static void ResetOfTenThousandUnchanged(benchmark::State &state)
 {
-    std::vector<DocumentSnapshot> all = documents(&task);
+    const bool app = state.range(0) != 0;
+    std::vector<DocumentSnapshot> all = app ? documents(&openTask) : documents(&task);
     for (size_t i = 0; i < all.size(); ++i)
         all[i].updateTime = Timestamp{1765000000, 0};
     std::vector<std::string> wire;
     for (const v1::ListenResponse &message : resent(all))
         wire.push_back(message.SerializeAsString());
     for (auto _ : state) {
-        Listened listened(doneTasks(true));
+        Listened listened(app ? openTasks() : doneTasks(true));
         listened.firstView(all);
         const remote::Serializer::KnownDocument known = [&](const QString &path) { return listened.remote.find(path); };
         remote::ResentDocuments memo;
@@ -292,7 +296,10 @@ static void ResetOfTenThousandUnchanged(benchmark::State &state)
             const QString path = QString::fromUtf8(scan->name).mid(kRoot.size() + 1);
             memo.remember(*scan, *listened.remote.find(path));
         }
-        alternated(state, "reset of a listened 10,000-document query, every document unchanged", "reset", 20, [&] {
+        alternated(state,
+                   app ? "reset of the app's open-tasks query of 10,000 open tasks, every document unchanged"
+                       : "reset of a listened 10,000-document query, every document unchanged",
+                   "reset", 20, [&] {
             return medianMs(20, [&] {
                 listened.aggregator.handle(remote::WatchTargetChange{remote::WatchTargetChange::State::Reset,
                                                                      {kTarget}, {}, {}, 0, {}});
@@ -312,6 +319,6 @@ static void ResetOfTenThousandUnchanged(benchmark::State &state)
         });
     }
 }
-BENCHMARK(ResetOfTenThousandUnchanged)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ResetOfTenThousandUnchanged)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
