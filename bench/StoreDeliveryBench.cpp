@@ -117,6 +117,12 @@ Figures measure(int size)
             for (int i : spread)
                 delivered.listened.send(openTask(i, QStringLiteral("Task %1, edit %2").arg(i).arg(edits)));
         }, size);
+        // One delivery of one change first, untimed: the store's second list
+        // then catches up on that one change alone, as it does when changes
+        // come one at a time.
+        QList<double> settling;
+        timed(settling, round, [&] { delivered.listened.send(openTask(size / 4, QStringLiteral("Edit %1").arg(edits))); },
+              size);
         timed(one, round, [&] { delivered.listened.send(openTask(size / 3, QStringLiteral("One edit %1").arg(edits))); },
               size);
     }
