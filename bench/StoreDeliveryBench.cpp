@@ -3,8 +3,8 @@
 // documents updated, the view placing what changed) and on to the task store
 // and a reader that keeps each list, as the window does.
 //
-// Per size, rounds alternate four deliveries: 500 tasks added, the same 500
-// removed, 500 renamed in place, and one renamed. Printed: 500 added ÷ 500
+// Per size, rounds alternate three deliveries: 500 tasks added, the same 500
+// removed, 500 renamed in place; then one task renamed at a time. Printed: 500 added ÷ 500
 // renamed and 500 removed ÷ 500 renamed at each size (a delivery should cost
 // what it changes, not what the list holds), and one renamed at each size ÷
 // one renamed at 1,000. CPU time of the thread, medians of the rounds; and
@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 using namespace docdb;
@@ -117,31 +118,35 @@ Figures measure(int size)
             for (int i : spread)
                 delivered.listened.send(openTask(i, QStringLiteral("Task %1, edit %2").arg(i).arg(edits)));
         }, size);
-        // One delivery of one change first, untimed: the store's second list
-        // then catches up on that one change alone, as it does when changes
-        // come one at a time.
-        QList<double> settling;
-        timed(settling, round, [&] { delivered.listened.send(openTask(size / 4, QStringLiteral("Edit %1").arg(edits))); },
-              size);
-        timed(one, round, [&] { delivered.listened.send(openTask(size / 3, QStringLiteral("One edit %1").arg(edits))); },
-              size);
     }
+    // Then changes one at a time, each its own delivery, as a member's edits
+    // come; the first rounds warm up.
+    for (int round = -kRounds; round <= 10 * kRounds; ++round)
+        timed(one, std::max(0, round), [&] {
+            delivered.listened.send(openTask(size / 3 + round % 7, QStringLiteral("One edit %1").arg(round)));
+        }, size);
     return {median(added), median(removed), median(renamed), median(one), bytesPerTask};
 }
 
 } // namespace
 
-int main()
+// bench_store_delivery [SIZE...]: the sizes to measure, 1,000 first.
+int main(int argc, char **argv)
 {
+    QList<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes << atoi(argv[i]);
+    if (sizes.isEmpty())
+        sizes = {1000, 10000, 30000, 100000};
     // The pinned day the tasks' due days are spread around.
     Clock::set(QDateTime(QDate(2026, 3, 11), QTime(15, 30)));
     std::printf("open tasks  500 added  500 removed  500 renamed  added÷renamed  removed÷renamed  1 renamed  "
-                "1 renamed÷at 1,000  bytes per task  (ms of CPU, median of %d rounds)\n",
+                "1 renamed÷at first  bytes per task  (ms of CPU, median of %d rounds)\n",
                 kRounds);
     double oneAtFirst = 0;
-    for (int size : {1000, 10000, 30000, 100000}) {
+    for (int size : std::as_const(sizes)) {
         const Figures f = measure(size);
-        if (size == 1000)
+        if (oneAtFirst == 0)
             oneAtFirst = f.one;
         std::printf("%10d  %9.2f  %11.2f  %11.2f  %13.2f  %15.2f  %9.3f  %18.2f  %14.0f\n", size, f.added, f.removed,
                     f.renamed, f.added / f.renamed, f.removed / f.renamed, f.one, f.one / oneAtFirst, f.bytesPerTask);
