@@ -199,7 +199,7 @@ QString taskPath(const QString &id)
     return "tasks/" + id;
 }
 
-// Many documents at once, so the view sorts anew instead of placing each.
+// Changes to `count` random documents of 200, a fifth of them deletions.
 Step many(int count, int seed)
 {
     std::mt19937 random(seed);
@@ -263,6 +263,8 @@ TEST(DocDbQueryView, UpdatesFromWhatChangedMatchAFullRecompute)
          {{{{taskPath("a"), done}}}, {{}, {}, true}, {{}, {}, true}, {{}, {}, false}}},
         {"many at once, then one by one", ascending,
          {many(150, 1), many(60, 2), many(1, 3), many(3, 4), many(40, 5), many(2, 6)}},
+        // Changes to fewer than half the documents are placed, however many.
+        {"most documents, then many placed at once", ascending, {many(600, 7), many(80, 8), many(45, 9)}},
     };
 
     for (const Sequence &sequence : sequences) {
