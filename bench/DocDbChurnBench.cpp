@@ -1,5 +1,6 @@
-// The database client holding a 10,000-task query, against peers measured
-// in the same run on one emulator started here:
+// The database client holding the app's open-tasks query (four equality
+// filters) over 10,000 tasks shaped as the app writes them, against peers
+// measured in the same run on one emulator started here:
 //  - churn: one task changed a second (by a Node writer) while this client
 //    and the official Node client both listen to the same query; the CPU
 //    time each process spends over the run. The emulator answers each
@@ -75,9 +76,16 @@ void useDatabase(const QString &host, const QString &folder)
     docdb::Database::resetInstance();
 }
 
+// The app's open-tasks query: four equality filters.
 docdb::Query openTasks()
 {
-    return docdb::Database::instance().collection("tasks").value().whereEqualTo("done", false).orderBy("createdAt");
+    return docdb::Database::instance()
+        .collection("tasks")
+        .value()
+        .whereEqualTo("ownerId", "U")
+        .whereEqualTo("year", 2026)
+        .whereEqualTo("quarter", 4)
+        .whereEqualTo("done", false);
 }
 
 // Runs the event loop until done() or ms pass, looking every 2 ms; it sleeps

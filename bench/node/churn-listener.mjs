@@ -22,7 +22,9 @@ let listening = false;
 let mark = cpu();
 let watched = null;
 let watchMark = 0;
-db.collection(collection).where("done", "==", false).orderBy("createdAt").onSnapshot((snapshot) => {
+// The app's open-tasks query: four equality filters.
+db.collection(collection).where("ownerId", "==", "U").where("year", "==", 2026).where("quarter", "==", 4)
+  .where("done", "==", false).onSnapshot((snapshot) => {
   snapshots++;
   if (!listening && snapshot.size >= Number(count)) {
     listening = true;
