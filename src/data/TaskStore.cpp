@@ -442,7 +442,9 @@ const TaskStore::DayLists &TaskStore::dayLists() const
     const QString day = DateISO::today();
     if (m_dayLists.serial == m_openSerial && m_dayLists.day == day)
         return m_dayLists;
-    DayLists lists{day, m_openSerial};
+    DayLists lists;
+    lists.day = day;
+    lists.serial = m_openSerial;
     const auto bounds = MTask::BucketBounds::forToday(day);
     for (const MTask &task : m_open) {
         switch (MTask::bucket(task, bounds)) {
