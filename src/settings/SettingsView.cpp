@@ -130,10 +130,27 @@ SettingsView::SettingsView(AuthService *auth, OrgStore *orgs, UserDefaults *defa
         trigger->setToolTip(shown == words ? QString() : PlainText::toolTip(words));
         trigger->setAccessibleName(words);
     };
+    // Where the chord does not reach every window: how to bind the command.
+    QLabel *advice = text(QString(), Theme::muted(), Theme::smallFont());
+    advice->setObjectName(QStringLiteral("hotKeyAdvice"));
+    advice->setWordWrap(true);
+    advice->setContentsMargins(12, 0, 12, 10);
+    auto showAdvice = [advice, hotKey] {
+        const QString words = hotKey ? hotKey->adviceText() : QString();
+        advice->setText(words);
+        advice->setVisible(!words.isEmpty());
+    };
     showTrigger();
-    if (hotKey)
+    showAdvice();
+    if (hotKey) {
         connect(hotKey, &GlobalHotKey::changed, trigger, showTrigger);
+        connect(hotKey, &GlobalHotKey::changed, advice, [this, showAdvice] {
+            showAdvice();
+            fitHeight();
+        });
+    }
     quickAdd->content()->addWidget(row(QStringLiteral("Hotkey"), trigger));
+    quickAdd->content()->addWidget(advice);
     quickAdd->content()->addWidget(new Divider(QMargins(12, 0, 0, 0)));
     m_openAtLogin = new Switch(QStringLiteral("Open at login"));
     m_openAtLogin->setObjectName(QStringLiteral("openAtLogin"));
