@@ -62,7 +62,20 @@ void AppDelegate::applicationDidFinishLaunching()
         Session *s = session();
         buildQuickAdd(s);
         s->start();
+        if (m_quickAddWanted)
+            showQuickAdd();
     });
+}
+
+void AppDelegate::showQuickAdd()
+{
+    if (!m_quickAdd) {
+        m_quickAddWanted = true;
+        return;
+    }
+    m_quickAddWanted = false;
+    if (!m_quickAdd->isShown())
+        m_quickAdd->show();
 }
 
 void AppDelegate::buildQuickAdd(Session *session)
