@@ -1,0 +1,170 @@
+// The program native on Wayland, on sway with swaybar as its tray host
+// (tests/support/with-sway.sh starts them): its tray item registers, the hot
+// key says it is off (sway has no global-shortcuts portal), `mirvon
+// --quick-add` opens the panel as a floating window of its own size, and keys
+// typed through the compositor land in it. The pictures go to the build's
+// screenshots folder.
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString shots = QStringLiteral(MIRVON_SCREENSHOTS_DIR);
+
+QByteArray run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(20000) || process.exitCode() != 0) {
+        ADD_FAILURE() << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
+        return {};
+    }
+    return process.readAllStandardOutput();
+}
+
+// The window titled `title` in sway's tree, or an empty object.
+QJsonObject swayWindow(const QString &title)
+{
+    const QJsonObject tree = QJsonDocument::fromJson(run(QStringLiteral("swaymsg"), {"-t", "get_tree"})).object();
+    std::function<QJsonObject(const QJsonObject &)> find = [&](const QJsonObject &node) -> QJsonObject {
+        if (node.value(QStringLiteral("name")).toString() == title)
+            return node;
+        for (const char *children : {"nodes", "floating_nodes"})
+            for (const QJsonValue &child : node.value(QLatin1String(children)).toArray())
+                if (QJsonObject found = find(child.toObject()); !found.isEmpty())
+                    return found;
+        return {};
+    };
+    return find(tree);
+}
+
+QRect rectOf(const QJsonObject &node)
+{
+    const QJsonObject r = node.value(QStringLiteral("rect")).toObject();
+    return QRect(r.value(QStringLiteral("x")).toInt(), r.value(QStringLiteral("y")).toInt(),
+                 r.value(QStringLiteral("width")).toInt(), r.value(QStringLiteral("height")).toInt());
+}
+
+// The screen as sway composes it, saved as `name`.
+QImage screenshot(const QString &name)
+{
+    const QString path = shots + u'/' + name;
+    run(QStringLiteral("grim"), {path});
+    return QImage(path);
+}
+
+// Distinct colours: a drawn line of text has many, an empty area one.
+int colours(const QImage &image)
+{
+    QSet<QRgb> seen;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            seen.insert(image.pixel(x, y));
+    return int(seen.size());
+}
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = 20000)
+{
+    return QTest::qWaitFor(condition, timeoutMs);
+}
+
+TEST(SwayDesktop, QuickAddCommandOpensAFloatingPanelThatTakesTypedKeys)
+{
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("SWAYSOCK")) << "run through tests/support/with-sway.sh (ctest does)";
+    QDir().mkpath(shots);
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QDir(home.path()).mkpath(QStringLiteral("config/mirvon"));
+    QFile config(home.filePath(QStringLiteral("config/mirvon/mirvon-config.json")));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    const QString appId = QStringLiteral("app.mirvon.tests.s%1").arg(QUuid::createUuid().toString(QUuid::Id128));
+    config.write(QStringLiteral("{\"bundleId\": \"%1\"}").arg(appId).toUtf8());
+    config.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MIRVON_MOCK"), QStringLiteral("1"));
+    env.insert(QStringLiteral("MIRVON_REPORT_READY"), QStringLiteral("1"));
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    ASSERT_EQ(env.value(QStringLiteral("QT_QPA_PLATFORM")), "wayland");
+
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.start(QStringLiteral(MIRVON_BINARY), {});
+    ASSERT_TRUE(app.waitForStarted(10000));
+    QByteArray out;
+    ASSERT_TRUE(waitFor([&] {
+        out += app.readAllStandardOutput();
+        return out.contains("tray-ready") || app.state() == QProcess::NotRunning;
+    }));
+    ASSERT_TRUE(out.contains("tray-ready")) << app.readAllStandardError().toStdString();
+
+    // The tray item, as swaybar's watcher lists it.
+    QDBusInterface watcher(QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
+                           QStringLiteral("org.kde.StatusNotifierWatcher"), QDBusConnection::sessionBus());
+    EXPECT_TRUE(waitFor([&] {
+        return !watcher.property("RegisteredStatusNotifierItems").toStringList().isEmpty();
+    })) << "no tray item registered with swaybar";
+
+    // A keyboard of its own joins the seat first, and types once the panel is
+    // up: a keyboard that joins later takes the focus away for a moment.
+    QProcess typist;
+    typist.start(QStringLiteral("wtype"), {"-s", "5000", "buy milk", "-s", "8000"});
+    ASSERT_TRUE(typist.waitForStarted(10000));
+    QProcess command;
+    command.setProcessEnvironment(env);
+    command.start(QStringLiteral(MIRVON_BINARY), {QStringLiteral("--quick-add")});
+    ASSERT_TRUE(command.waitForFinished(20000));
+    EXPECT_EQ(command.exitCode(), 0) << command.readAllStandardError().toStdString();
+
+    QJsonObject panel;
+    ASSERT_TRUE(waitFor([&] {
+        panel = swayWindow(QStringLiteral("Quick Add"));
+        return !panel.isEmpty() && panel.value(QStringLiteral("visible")).toBool();
+    })) << "no quick-add panel in sway's tree";
+    EXPECT_EQ(panel.value(QStringLiteral("type")).toString(), "floating_con") << "sway tiled the panel";
+    const QRect area = rectOf(panel);
+    EXPECT_LT(area.width(), 800);
+    EXPECT_LT(area.height(), 200);
+    // Where the placeholder's examples stand while the field is empty, away
+    // from the blinking caret at its start; typed text takes their place.
+    const QRect examples(area.x() + area.width() * 2 / 5, area.y(), area.width() / 2, area.height() / 2);
+    QImage before;
+    ASSERT_TRUE(waitFor([&] {
+        const QImage shot = screenshot(QStringLiteral("sway-quick-add-empty.png")).copy(examples);
+        const bool settled = !shot.isNull() && shot == before && colours(shot) > 8;
+        before = shot;
+        return settled;
+    })) << "the panel was not drawn";
+
+    QImage typed;
+    EXPECT_TRUE(waitFor([&] {
+        typed = screenshot(QStringLiteral("sway-quick-add-typed.png")).copy(examples);
+        return !typed.isNull() && typed != before;
+    })) << "the typed keys did not reach the panel";
+    EXPECT_TRUE(swayWindow(QStringLiteral("Quick Add")).value(QStringLiteral("focused")).toBool());
+    typist.kill();
+    typist.waitForFinished();
+
+    app.terminate();
+    ASSERT_TRUE(app.waitForFinished(10000));
+    const QString errors = QString::fromUtf8(app.readAllStandardError());
+    EXPECT_FALSE(errors.contains(QLatin1String("does not support setting window opacity"))) << errors.toStdString();
+    EXPECT_EQ(errors.count(QLatin1String("global hot key is off")), 1) << errors.toStdString();
+}
+
+} // namespace
