@@ -28,7 +28,7 @@ test_pkgs=(
   clang-14 libclang-rt-14-dev python3
   xvfb xdotool trayer openbox dunst dbus gnome-keyring libsecret-tools imagemagick libglib2.0-bin
   desktop-file-utils appstream lintian dpkg-dev
-  qt6-wayland sway wtype grim
+  qt6-wayland sway wtype grim kwin-wayland libkf5globalaccel-bin
   xdg-desktop-portal xdg-desktop-portal-kde
 )
 

@@ -1,0 +1,94 @@
+// The program native on Wayland under KWin with the desktop portal and its
+// KDE backend (tests/support/with-kwin.sh starts them), as the member's first
+// and second start: the desktop registers the quick-add shortcut in
+// kglobalaccel, and neither start asks the portal to bind it (each bind would
+// open the desktop's shortcut settings), which a monitor of the bus sees.
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The shortcut names kglobalaccel holds, over all its components.
+QStringList globalShortcutNames()
+{
+    QDBusInterface accel(QStringLiteral("org.kde.kglobalaccel"), QStringLiteral("/kglobalaccel"),
+                         QStringLiteral("org.kde.KGlobalAccel"), QDBusConnection::sessionBus());
+    const QDBusReply<QList<QDBusObjectPath>> components = accel.call(QStringLiteral("allComponents"));
+    QStringList names;
+    for (const QDBusObjectPath &path : components.value()) {
+        QDBusInterface component(QStringLiteral("org.kde.kglobalaccel"), path.path(),
+                                 QStringLiteral("org.kde.kglobalaccel.Component"), QDBusConnection::sessionBus());
+        const QDBusReply<QStringList> shortcuts = component.call(QStringLiteral("shortcutNames"));
+        names += shortcuts.value();
+    }
+    return names;
+}
+
+TEST(KWinDesktop, ThePortalRegistersTheHotKeyAtTheFirstStartAndNoStartBindsIt)
+{
+    ASSERT_EQ(qEnvironmentVariable("XDG_CURRENT_DESKTOP"), "KDE") << "run through tests/support/with-kwin.sh (ctest does)";
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QDir(home.path()).mkpath(QStringLiteral("config/mirvon"));
+    QFile config(home.filePath(QStringLiteral("config/mirvon/mirvon-config.json")));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(QStringLiteral("{\"bundleId\": \"app.mirvon.tests.k%1\"}")
+                     .arg(QUuid::createUuid().toString(QUuid::Id128))
+                     .toUtf8());
+    config.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MIRVON_MOCK"), QStringLiteral("1"));
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+
+    // Every call to the portal's global shortcuts, as the bus carries it.
+    QProcess monitor;
+    monitor.start(QStringLiteral("dbus-monitor"),
+                  {"--session", "type='method_call',interface='org.freedesktop.portal.GlobalShortcuts'"});
+    ASSERT_TRUE(monitor.waitForStarted(10000));
+    QByteArray calls;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (calls += monitor.readAllStandardOutput()).contains("NameAcquired"); },
+                                10000))
+        << "dbus-monitor did not start: " << monitor.readAllStandardError().toStdString();
+
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start == 1 ? "first start" : "second start");
+        QProcess app;
+        app.setProcessEnvironment(env);
+        app.start(QStringLiteral(MIRVON_BINARY), {});
+        ASSERT_TRUE(app.waitForStarted(10000));
+        QByteArray errors;
+        const bool settled = QTest::qWaitFor(
+            [&] {
+                errors += app.readAllStandardError();
+                return errors.contains("mirvon.hotkey") || app.state() == QProcess::NotRunning;
+            },
+            30000);
+        app.terminate();
+        app.waitForFinished(10000);
+        errors += app.readAllStandardError();
+        ASSERT_TRUE(settled) << "the hot key never settled: " << errors.toStdString();
+        EXPECT_TRUE(errors.contains("through the desktop portal: Ctrl+Alt+Space")) << errors.toStdString();
+        EXPECT_TRUE(globalShortcutNames().contains(QStringLiteral("quick-add"))) << "kglobalaccel does not hold it";
+    }
+    QTest::qWaitFor([&] { return (calls += monitor.readAllStandardOutput()).count("member=ListShortcuts") >= 2; },
+                    10000);
+    monitor.kill();
+    monitor.waitForFinished();
+    EXPECT_EQ(calls.count("member=CreateSession"), 2) << calls.toStdString();
+    EXPECT_EQ(calls.count("member=ListShortcuts"), 2) << calls.toStdString();
+    EXPECT_EQ(calls.count("member=BindShortcuts"), 0) << calls.toStdString();
+}
+
+} // namespace
