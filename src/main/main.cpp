@@ -96,8 +96,13 @@ int main(int argc, char **argv)
     delegate.applicationDidFinishLaunching();
     MenuBarLabel *label = MirvonApp::buildScenes(delegate.session(), &delegate);
     const QString quickAddOption = QString::fromLatin1(AppDelegate::quickAddOption);
-    if (QApplication::arguments().contains(quickAddOption))
-        delegate.showQuickAdd();
+    if (QApplication::arguments().contains(quickAddOption)) {
+        // Over the first window of the launch, which would otherwise take
+        // the focus from the panel and so close it.
+        QObject::connect(
+            &WindowRouter::shared(), &WindowRouter::opened, &delegate,
+            [&delegate] { QTimer::singleShot(0, &delegate, &AppDelegate::showQuickAdd); }, Qt::SingleShotConnection);
+    }
     // A later start brings the main window forward, or, as `mirvon
     // --quick-add`, opens quick add in its place. The arguments come first.
     auto quickAddAsked = std::make_shared<bool>(false);

@@ -96,6 +96,7 @@ TEST_F(QuickAddCommand, StartsTheProgramWithThePanelOrOpensItInTheRunningOne)
 
     // Esc puts it away; the command run again brings it back in the same copy.
     const QString panel = visibleWindows(QStringLiteral("Quick Add")).value(0);
+    ASSERT_FALSE(panel.isEmpty()) << "the panel went away by itself";
     DesktopPeer::run(QStringLiteral("xdotool"), {"windowactivate", "--sync", panel});
     DesktopPeer::run(QStringLiteral("xdotool"), {"key", "Escape"});
     ASSERT_TRUE(DesktopPeer::waitFor([] { return !panelShows(); }, 20000)) << "Esc did not close the panel";
