@@ -1,8 +1,9 @@
 // The program native on Wayland, on sway with swaybar as its tray host
 // (tests/support/with-sway.sh starts them): its tray item registers, the hot
 // key says it is off (sway has no global-shortcuts portal), `mirvon
-// --quick-add` opens the panel as a floating window of its own size, and keys
-// typed through the compositor land in it. The pictures go to the build's
+// --quick-add` opens the panel as a floating window of its own size, keys
+// typed through the compositor land in it, and the popover the tray item
+// opens floats and closes on Esc. The pictures go to the build's
 // screenshots folder.
 #include <QDBusConnection>
 #include <QDBusInterface>
@@ -81,7 +82,7 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs = 20000)
     return QTest::qWaitFor(condition, timeoutMs);
 }
 
-TEST(SwayDesktop, QuickAddCommandOpensAFloatingPanelThatTakesTypedKeys)
+TEST(SwayDesktop, QuickAddCommandAndTrayPopoverFloatAndTakeTheKeyboard)
 {
     ASSERT_FALSE(qEnvironmentVariableIsEmpty("SWAYSOCK")) << "run through tests/support/with-sway.sh (ctest does)";
     QDir().mkpath(shots);
@@ -159,6 +160,36 @@ TEST(SwayDesktop, QuickAddCommandOpensAFloatingPanelThatTakesTypedKeys)
     EXPECT_TRUE(swayWindow(QStringLiteral("Quick Add")).value(QStringLiteral("focused")).toBool());
     typist.kill();
     typist.waitForFinished();
+    // Its keyboard leaving takes the focus from the panel, which closes it.
+    ASSERT_TRUE(waitFor([] { return swayWindow(QStringLiteral("Quick Add")).isEmpty(); }));
+
+    // The popover, opened as swaybar opens it (the item's Activate), floats
+    // under a title of its own and closes on Esc, typed by a keyboard that
+    // joined before it opened.
+    const QStringList items = watcher.property("RegisteredStatusNotifierItems").toStringList();
+    ASSERT_EQ(items.size(), 1) << items.join(u' ').toStdString();
+    const QString item = items.first();
+    const qsizetype slash = item.indexOf(u'/');
+    ASSERT_GT(slash, 0) << item.toStdString();
+    QProcess escape;
+    escape.start(QStringLiteral("wtype"), {"-s", "5000", "-k", "Escape", "-s", "8000"});
+    ASSERT_TRUE(escape.waitForStarted(10000));
+    QDBusInterface tray(item.left(slash), item.mid(slash), QStringLiteral("org.kde.StatusNotifierItem"),
+                        QDBusConnection::sessionBus());
+    const QDBusMessage activated = tray.call(QStringLiteral("Activate"), 1200, 10);
+    ASSERT_NE(activated.type(), QDBusMessage::ErrorMessage) << activated.errorMessage().toStdString();
+    const QString popoverTitle = QStringLiteral("Today \u2014 Mirvon");
+    QJsonObject popover;
+    ASSERT_TRUE(waitFor([&] {
+        popover = swayWindow(popoverTitle);
+        return !popover.isEmpty() && popover.value(QStringLiteral("visible")).toBool();
+    })) << "Activate opened no popover";
+    EXPECT_EQ(popover.value(QStringLiteral("type")).toString(), "floating_con");
+    screenshot(QStringLiteral("sway-popover.png"));
+    EXPECT_TRUE(waitFor([&] { return swayWindow(popoverTitle).isEmpty(); })) << "Esc did not close the popover";
+    EXPECT_EQ(escape.state(), QProcess::Running) << "the popover closed only when the keyboard left";
+    escape.kill();
+    escape.waitForFinished();
 
     app.terminate();
     ASSERT_TRUE(app.waitForFinished(10000));
