@@ -29,6 +29,8 @@ public:
     // Shows the quick-add panel (not a toggle: a bound key pressed twice
     // keeps it up); asked for before launching is done, it shows then.
     void showQuickAdd();
+    // None until launching has finished.
+    QuickAddPanel *quickAdd() const { return m_quickAdd; }
 
     // Builds the session's parts; the start-up wires the real objects here.
     static std::function<Session *()> sessionFactory;

@@ -2,6 +2,7 @@
 #include "AppDelegate.h"
 #include "MenuBarLabel.h"
 #include "MirvonApp.h"
+#include "QuickAddPanel.h"
 #include "SingleInstance.h"
 #include "Theme.h"
 #include "TrayPaintWait.h"
@@ -128,7 +129,8 @@ int main(int argc, char **argv)
                      });
 
     // Start-up's tooling hook: a line on stdout whenever the shown icon changes
-    // and once the event loop runs with the icon up (tests and benchmarks).
+    // and once the event loop runs with the icon up, and when the quick-add
+    // panel shows or hides (tests and benchmarks).
     if (qEnvironmentVariable("MIRVON_REPORT_READY") == QLatin1String("1")) {
         auto report = [label] {
             if (!label->trayIcon()->isVisible())
@@ -140,6 +142,16 @@ int main(int argc, char **argv)
         };
         QObject::connect(label, &MenuBarLabel::iconChanged, label, report, Qt::QueuedConnection);
         QTimer::singleShot(0, label, report);
+        // And whenever the quick-add panel comes and goes; queued after
+        // launching, which makes the panel.
+        QTimer::singleShot(0, &delegate, [&delegate] {
+            auto say = [](const char *line) {
+                std::printf("%s\n", line);
+                std::fflush(stdout);
+            };
+            QObject::connect(delegate.quickAdd(), &QuickAddPanel::shown, [say] { say("quick-add shown"); });
+            QObject::connect(delegate.quickAdd(), &QuickAddPanel::hidden, [say] { say("quick-add hidden"); });
+        });
     }
     // The theme's fonts and colours go onto the application, and the first
     // window is built, only once the tray icon has been drawn: the icon is not

@@ -1,8 +1,9 @@
 // The program native on Wayland under KWin with the desktop portal and its
 // KDE backend (tests/support/with-kwin.sh starts them), as the member's first
 // and second start: the desktop registers the quick-add shortcut in
-// kglobalaccel, and neither start asks the portal to bind it (each bind would
-// open the desktop's shortcut settings), which a monitor of the bus sees.
+// kglobalaccel, neither start asks the portal to bind it (each bind would
+// open the desktop's shortcut settings), which a monitor of the bus sees, and
+// a press of it that kglobalaccel reports toggles the quick-add panel.
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusObjectPath>
@@ -18,23 +19,33 @@
 
 namespace {
 
-// The shortcut names kglobalaccel holds, over all its components.
-QStringList globalShortcutNames()
+// The kglobalaccel component that holds a shortcut named `name`; empty when none does.
+QString componentHolding(const QString &name)
 {
     QDBusInterface accel(QStringLiteral("org.kde.kglobalaccel"), QStringLiteral("/kglobalaccel"),
                          QStringLiteral("org.kde.KGlobalAccel"), QDBusConnection::sessionBus());
     const QDBusReply<QList<QDBusObjectPath>> components = accel.call(QStringLiteral("allComponents"));
-    QStringList names;
     for (const QDBusObjectPath &path : components.value()) {
         QDBusInterface component(QStringLiteral("org.kde.kglobalaccel"), path.path(),
                                  QStringLiteral("org.kde.kglobalaccel.Component"), QDBusConnection::sessionBus());
         const QDBusReply<QStringList> shortcuts = component.call(QStringLiteral("shortcutNames"));
-        names += shortcuts.value();
+        if (shortcuts.value().contains(name))
+            return path.path();
     }
-    return names;
+    return {};
 }
 
-TEST(KWinDesktop, ThePortalRegistersTheHotKeyAtTheFirstStartAndNoStartBindsIt)
+// The shortcut pressed as kglobalaccel reports a press to its owner.
+void press(const QString &component)
+{
+    QDBusInterface accel(QStringLiteral("org.kde.kglobalaccel"), component,
+                         QStringLiteral("org.kde.kglobalaccel.Component"), QDBusConnection::sessionBus());
+    const QDBusMessage reply = accel.call(QStringLiteral("invokeShortcut"), QStringLiteral("quick-add"),
+                                          QStringLiteral("default"));
+    EXPECT_NE(reply.type(), QDBusMessage::ErrorMessage) << reply.errorMessage().toStdString();
+}
+
+TEST(KWinDesktop, ThePortalRegistersTheHotKeyOnceAndItsPressesToggleThePanel)
 {
     ASSERT_EQ(qEnvironmentVariable("XDG_CURRENT_DESKTOP"), "KDE") << "run through tests/support/with-kwin.sh (ctest does)";
     QTemporaryDir home;
@@ -48,6 +59,7 @@ TEST(KWinDesktop, ThePortalRegistersTheHotKeyAtTheFirstStartAndNoStartBindsIt)
     config.close();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("MIRVON_MOCK"), QStringLiteral("1"));
+    env.insert(QStringLiteral("MIRVON_REPORT_READY"), QStringLiteral("1"));
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
@@ -75,12 +87,25 @@ TEST(KWinDesktop, ThePortalRegistersTheHotKeyAtTheFirstStartAndNoStartBindsIt)
                 return errors.contains("mirvon.hotkey") || app.state() == QProcess::NotRunning;
             },
             30000);
-        app.terminate();
-        app.waitForFinished(10000);
-        errors += app.readAllStandardError();
         ASSERT_TRUE(settled) << "the hot key never settled: " << errors.toStdString();
         EXPECT_TRUE(errors.contains("through the desktop portal: Ctrl+Alt+Space")) << errors.toStdString();
-        EXPECT_TRUE(globalShortcutNames().contains(QStringLiteral("quick-add"))) << "kglobalaccel does not hold it";
+        const QString component = componentHolding(QStringLiteral("quick-add"));
+        ASSERT_FALSE(component.isEmpty()) << "kglobalaccel does not hold the shortcut";
+        if (start == 2) {
+            // A press goes from kglobalaccel through the portal to the
+            // program, which shows its panel; the next press hides it.
+            QByteArray out;
+            app.setReadChannel(QProcess::StandardOutput);
+            press(component);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return (out += app.readAllStandardOutput()).contains("quick-add shown"); },
+                                        20000))
+                << "no panel for the press: " << app.readAllStandardError().toStdString();
+            press(component);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return (out += app.readAllStandardOutput()).contains("quick-add hidden"); }, 20000));
+        }
+        app.terminate();
+        app.waitForFinished(10000);
     }
     QTest::qWaitFor([&] { return (calls += monitor.readAllStandardOutput()).count("member=ListShortcuts") >= 2; },
                     10000);

@@ -52,7 +52,7 @@ xwayland disable
 default_border pixel 1
 bar {
   position top
-  status_command true
+  status_command while true; do echo Mirvon test desktop; sleep 3600; done
   tray_output *
 }
 CONF
