@@ -4,16 +4,14 @@
 // kglobalaccel, neither start asks the portal to bind it (each bind would
 // open the desktop's shortcut settings), which a monitor of the bus sees, and
 // a press of it that kglobalaccel reports toggles the quick-add panel.
+#include "ProgramHome.h"
+
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusObjectPath>
 #include <QDBusReply>
-#include <QDir>
-#include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -48,21 +46,9 @@ void press(const QString &component)
 TEST(KWinDesktop, ThePortalRegistersTheHotKeyOnceAndItsPressesToggleThePanel)
 {
     ASSERT_EQ(qEnvironmentVariable("XDG_CURRENT_DESKTOP"), "KDE") << "run through tests/support/with-kwin.sh (ctest does)";
-    QTemporaryDir home;
+    ProgramHome home;
     ASSERT_TRUE(home.isValid());
-    QDir(home.path()).mkpath(QStringLiteral("config/mirvon"));
-    QFile config(home.filePath(QStringLiteral("config/mirvon/mirvon-config.json")));
-    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-    config.write(QStringLiteral("{\"bundleId\": \"app.mirvon.tests.k%1\"}")
-                     .arg(QUuid::createUuid().toString(QUuid::Id128))
-                     .toUtf8());
-    config.close();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("MIRVON_MOCK"), QStringLiteral("1"));
-    env.insert(QStringLiteral("MIRVON_REPORT_READY"), QStringLiteral("1"));
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    const QProcessEnvironment env = home.environment(QProcessEnvironment::systemEnvironment());
 
     // Every call to the portal's global shortcuts, as the bus carries it.
     QProcess monitor;

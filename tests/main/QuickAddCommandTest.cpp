@@ -4,12 +4,9 @@
 // copy, which shows its panel (and keeps it up when it already shows), and
 // leaves at once.
 #include "DesktopPeer.h"
+#include "ProgramHome.h"
 
-#include <QDir>
-#include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
-#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -36,21 +33,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(home.isValid());
-        QDir(home.path()).mkpath(QStringLiteral("config/mirvon"));
-        QFile config(home.filePath(QStringLiteral("config/mirvon/mirvon-config.json")));
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        // A bus name of this run's own: no other test's copy answers for it.
-        config.write(QStringLiteral("{\"bundleId\": \"app.mirvon.tests.q%1\"}")
-                         .arg(QUuid::createUuid().toString(QUuid::Id128))
-                         .toUtf8());
-        env = DesktopPeer::environment();
+        env = home.environment(DesktopPeer::environment());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("MIRVON_MOCK"), QStringLiteral("1"));
-        env.insert(QStringLiteral("MIRVON_REPORT_READY"), QStringLiteral("1"));
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
     }
     void TearDown() override
     {
@@ -73,7 +57,7 @@ protected:
         EXPECT_EQ(later.exitCode(), 0) << later.readAllStandardError().toStdString();
     }
 
-    QTemporaryDir home;
+    ProgramHome home;
     QProcessEnvironment env;
     QProcess first;
 };

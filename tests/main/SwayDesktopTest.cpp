@@ -5,6 +5,8 @@
 // typed through the compositor land in it, and the popover the tray item
 // opens floats and closes on Esc. The pictures go to the build's
 // screenshots folder.
+#include "ProgramHome.h"
+
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDeadlineTimer>
@@ -15,9 +17,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -86,21 +86,9 @@ TEST(SwayDesktop, QuickAddCommandAndTrayPopoverFloatAndTakeTheKeyboard)
 {
     ASSERT_FALSE(qEnvironmentVariableIsEmpty("SWAYSOCK")) << "run through tests/support/with-sway.sh (ctest does)";
     QDir().mkpath(shots);
-    QTemporaryDir home;
+    ProgramHome home;
     ASSERT_TRUE(home.isValid());
-    QDir(home.path()).mkpath(QStringLiteral("config/mirvon"));
-    QFile config(home.filePath(QStringLiteral("config/mirvon/mirvon-config.json")));
-    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-    const QString appId = QStringLiteral("app.mirvon.tests.s%1").arg(QUuid::createUuid().toString(QUuid::Id128));
-    config.write(QStringLiteral("{\"bundleId\": \"%1\"}").arg(appId).toUtf8());
-    config.close();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("MIRVON_MOCK"), QStringLiteral("1"));
-    env.insert(QStringLiteral("MIRVON_REPORT_READY"), QStringLiteral("1"));
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    const QProcessEnvironment env = home.environment(QProcessEnvironment::systemEnvironment());
     ASSERT_EQ(env.value(QStringLiteral("QT_QPA_PLATFORM")), "wayland");
 
     QProcess app;

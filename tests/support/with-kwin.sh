@@ -24,13 +24,9 @@ for name in "${services[@]}"; do
   }
 done
 state=$(mktemp -d)
-pids=()
+source "$here/process-groups.sh"
 stop() {
-  for pid in "${pids[@]}"; do kill -TERM -- "-$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do
-    for _ in $(seq 1 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -KILL -- "-$pid" 2>/dev/null || true
-  done
+  stop_groups
   rm -rf "$state"
 }
 trap stop EXIT
@@ -46,15 +42,13 @@ export HOME="$state/home" XDG_RUNTIME_DIR="$state/run" XDG_CONFIG_HOME="$state/h
   XDG_DATA_HOME="$state/home/.local/share" XDG_CACHE_HOME="$state/home/.cache" \
   XDG_CURRENT_DESKTOP=KDE XDG_SESSION_TYPE=wayland KDE_FULL_SESSION=true WAYLAND_DISPLAY=wayland-test
 unset DISPLAY
-setsid dbus-daemon --config-file="$state/bus.conf" --nofork --nopidfile --address="unix:path=$state/bus" \
-  >"$state/bus.log" 2>&1 </dev/null &
-pids+=($!)
+in_group dbus-daemon --config-file="$state/bus.conf" --nofork --nopidfile --address="unix:path=$state/bus" \
+  >"$state/bus.log" 2>&1
 for _ in $(seq 1 100); do [[ -S "$state/bus" ]] && break; sleep 0.05; done
 [[ -S "$state/bus" ]] || { echo "dbus-daemon did not start:" >&2; cat "$state/bus.log" >&2; exit 1; }
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$state/bus"
-setsid "$state/kwin_wayland" --virtual --width 1280 --height 800 --socket wayland-test \
-  >"$state/kwin.log" 2>&1 </dev/null &
-pids+=($!)
+in_group "$state/kwin_wayland" --virtual --width 1280 --height 800 --socket wayland-test \
+  >"$state/kwin.log" 2>&1
 ok=0
 for _ in $(seq 1 150); do
   if [[ -S "$state/run/wayland-test" ]] &&

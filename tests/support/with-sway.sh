@@ -16,13 +16,9 @@ for tool in sway swaybar swaymsg wtype dbus-daemon setpriv; do
 done
 state=$(mktemp -d)
 chmod 755 "$state"
-pids=()
+source "$here/process-groups.sh"
 stop() {
-  for pid in "${pids[@]}"; do kill -TERM -- "-$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do
-    for _ in $(seq 1 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -KILL -- "-$pid" 2>/dev/null || true
-  done
+  stop_groups
   rm -rf "$state"
 }
 trap stop EXIT
@@ -38,9 +34,8 @@ mkdir -m 700 "$runtime"
 # The tests' bus, open to both users (sway's tray host runs as nobody).
 sed 's|<policy context="default">|<policy context="default">\n    <allow user="*"/>|;s|<servicedir>bus-services</servicedir>|<servicedir>'"$here"'/bus-services</servicedir>|' \
   "$here/test-session-bus.conf" >"$state/bus.conf"
-setsid dbus-daemon --config-file="$state/bus.conf" --nofork --nopidfile --address="unix:path=$state/bus" \
-  >"$state/bus.log" 2>&1 </dev/null &
-pids+=($!)
+in_group dbus-daemon --config-file="$state/bus.conf" --nofork --nopidfile --address="unix:path=$state/bus" \
+  >"$state/bus.log" 2>&1
 for _ in $(seq 1 100); do [[ -S "$state/bus" ]] && break; sleep 0.05; done
 [[ -S "$state/bus" ]] || { echo "dbus-daemon did not start:" >&2; cat "$state/bus.log" >&2; exit 1; }
 chmod 777 "$state/bus"
@@ -57,10 +52,9 @@ bar {
 }
 CONF
 chmod 644 "$state/sway.conf"
-env -i PATH="$PATH" HOME="$state" XDG_RUNTIME_DIR="$runtime" DBUS_SESSION_BUS_ADDRESS="$bus" \
+in_group env -i PATH="$PATH" HOME="$state" XDG_RUNTIME_DIR="$runtime" DBUS_SESSION_BUS_ADDRESS="$bus" \
   WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-  setsid "${as_user[@]}" sway -c "$state/sway.conf" >"$state/sway.log" 2>&1 </dev/null &
-pids+=($!)
+  "${as_user[@]}" sway -c "$state/sway.conf" >"$state/sway.log" 2>&1
 # Ready when sway answers on its socket and swaybar hosts the tray.
 ok=0
 for _ in $(seq 1 100); do
