@@ -75,6 +75,8 @@ TEST(KWinDesktop, ThePortalRegistersTheHotKeyOnceAndItsPressesToggleThePanel)
             30000);
         ASSERT_TRUE(settled) << "the hot key never settled: " << errors.toStdString();
         EXPECT_TRUE(errors.contains("through the desktop portal: Ctrl+Alt+Space")) << errors.toStdString();
+        // KWin alone hosts no tray (Plasma's panel does): said once.
+        EXPECT_EQ(errors.count("no system tray on this desktop"), 1) << errors.toStdString();
         const QString component = componentHolding(QStringLiteral("quick-add"));
         ASSERT_FALSE(component.isEmpty()) << "kglobalaccel does not hold the shortcut";
         if (start == 2) {
