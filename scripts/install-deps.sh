@@ -6,7 +6,9 @@
 #   peers  the emulators the tests and scripts/try-local-service.sh talk to: a
 #          Java runtime, the Cloud Firestore emulator (checked, see README) and
 #          the npm packages of third_party/peers/ (identity emulator, Node clients)
-#   tests  GoogleTest, Google Benchmark and the private desktop of the UI tests
+#   tests  GoogleTest, Google Benchmark, the private desktops of the UI tests
+#          (X11, and sway for the app native on Wayland) and the desktop
+#          portals that the portal tests must not reach
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 (($#)) || set -- app
@@ -26,6 +28,8 @@ test_pkgs=(
   clang-14 libclang-rt-14-dev python3
   xvfb xdotool trayer openbox dunst dbus gnome-keyring libsecret-tools imagemagick libglib2.0-bin
   desktop-file-utils appstream lintian dpkg-dev
+  qt6-wayland sway wtype grim kwin-wayland libkf5globalaccel-bin
+  xdg-desktop-portal xdg-desktop-portal-kde
 )
 
 wanted=()

@@ -7,6 +7,7 @@
 #include "DesktopNotifier.h"
 #include "Session.h"
 #include "GlobalHotKey.h"
+#include "LastWindowPolicy.h"
 #include "QuickAddPanel.h"
 #include "QuickAddView.h"
 #include "TaskStore.h"
@@ -14,9 +15,13 @@
 #include "Updater.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QPointer>
+#include <QSystemTrayIcon>
 #include <QStyle>
 #include <QTimer>
+
+Q_LOGGING_CATEGORY(lcAppDelegate, "mirvon.app")
 
 std::function<void()> AppDelegate::registerTokenProvider = [] { FirestoreAuthBridge::registerProvider(); };
 
@@ -62,7 +67,20 @@ void AppDelegate::applicationDidFinishLaunching()
         Session *s = session();
         buildQuickAdd(s);
         s->start();
+        if (m_quickAddWanted)
+            showQuickAdd();
     });
+}
+
+void AppDelegate::showQuickAdd()
+{
+    if (!m_quickAdd) {
+        m_quickAddWanted = true;
+        return;
+    }
+    m_quickAddWanted = false;
+    if (!m_quickAdd->isShown())
+        m_quickAdd->show();
 }
 
 void AppDelegate::buildQuickAdd(Session *session)
@@ -83,4 +101,11 @@ void AppDelegate::buildQuickAdd(Session *session)
     // The press is handled from the event loop, after the key event is done.
     connect(m_hotKey, &GlobalHotKey::pressed, m_quickAdd,
             [this] { QTimer::singleShot(0, m_quickAdd, &QuickAddPanel::toggle); });
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        qCWarning(lcAppDelegate) << "no system tray on this desktop (no StatusNotifierItem host or XEmbed tray): "
+                                    "no tray icon or popover; the run ends with its last window unless the hot key "
+                                    "works";
+    new LastWindowPolicy([] { return QSystemTrayIcon::isSystemTrayAvailable(); },
+                         [hotKey = QPointer<GlobalHotKey>(m_hotKey)] { return hotKey && hotKey->isRegistered(); },
+                         this);
 }

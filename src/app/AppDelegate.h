@@ -23,6 +23,15 @@ public:
     // starts last. Called before the session is first read.
     void applicationDidFinishLaunching();
 
+    // The command line's way to quick add (`mirvon --quick-add`), for a key
+    // bound in the desktop's keyboard settings where no hot key can be had.
+    static constexpr auto quickAddOption = "--quick-add";
+    // Shows the quick-add panel (not a toggle: a bound key pressed twice
+    // keeps it up); asked for before launching is done, it shows then.
+    void showQuickAdd();
+    // None until launching has finished.
+    QuickAddPanel *quickAdd() const { return m_quickAdd; }
+
     // Builds the session's parts; the start-up wires the real objects here.
     static std::function<Session *()> sessionFactory;
     // Registers the database token provider; set by the start-up.
@@ -34,4 +43,5 @@ private:
     Session *m_session = nullptr;
     QuickAddPanel *m_quickAdd = nullptr;
     GlobalHotKey *m_hotKey = nullptr;
+    bool m_quickAddWanted = false;
 };

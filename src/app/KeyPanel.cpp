@@ -3,13 +3,29 @@
 #include "Compositor.h"
 #include "Theme.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWindow>
+
+namespace {
+
+// A Wayland compositor places and stacks windows itself: there the panel is
+// a dialog, which tiling compositors float (with its fixed size); elsewhere a
+// tool window above the others.
+Qt::WindowFlags panelFlags()
+{
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return Qt::Dialog | Qt::FramelessWindowHint;
+    return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+}
+
+} // namespace
 
 KeyPanel::KeyPanel(QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : QWidget(parent, panelFlags())
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowTitle(QStringLiteral("Quick Add"));
@@ -75,7 +91,9 @@ void KeyPanel::keyPressEvent(QKeyEvent *event)
 void KeyPanel::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton) {
-        m_dragging = true;
+        // The window manager or compositor moves it (a Wayland client cannot
+        // move its own window); where none can, it moves itself.
+        m_dragging = !(windowHandle() && windowHandle()->startSystemMove());
         m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
     }
     QWidget::mousePressEvent(event);

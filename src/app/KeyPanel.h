@@ -5,8 +5,9 @@
 
 #include <functional>
 
-// The floating window of quick add: frameless, above other windows, moved by
-// dragging its background, its corners rounded (cut by a window mask where no
+// The floating window of quick add: frameless, above other windows (a
+// dialog on Wayland), moved by dragging its background (by the window manager
+// where it can), its corners rounded (cut by a window mask where no
 // compositing manager shows the transparent ones). It runs onLostKey when it
 // stops being the active window and when Esc is pressed inside it.
 class KeyPanel : public QWidget

@@ -9,6 +9,17 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+namespace {
+
+// Qt's Wayland platform cannot set a window's opacity (it says so on every
+// call): the panel shows and goes at once there.
+bool canFadeWindow()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+} // namespace
+
 QuickAddPanel::QuickAddPanel(std::function<QWidget *()> content, QObject *parent)
     : QObject(parent)
     , m_makeContent(std::move(content))
@@ -39,6 +50,9 @@ void QuickAddPanel::show()
         m_panel = new KeyPanel;
         auto *layout = new QVBoxLayout(m_panel);
         layout->setContentsMargins(0, 0, 0, 0);
+        // Its size follows the content and the member cannot change it; a
+        // tiling compositor floats a window of fixed size.
+        layout->setSizeConstraint(QLayout::SetFixedSize);
         QPointer<QuickAddPanel> self(this);
         m_panel->onLostKey = [self] {
             if (self)
@@ -58,8 +72,9 @@ void QuickAddPanel::show()
     m_panel->adjustSize();
     place();
 
-    const bool instant = ReduceMotion::isOn();
-    m_panel->setWindowOpacity(instant ? 1.0 : 0.0);
+    const bool instant = ReduceMotion::isOn() || !canFadeWindow();
+    if (canFadeWindow())
+        m_panel->setWindowOpacity(instant ? 1.0 : 0.0);
     m_panel->show();
     m_panel->raise();
     m_panel->activateWindow();
@@ -77,7 +92,7 @@ void QuickAddPanel::hide()
     stopFade();
     // Hiding takes the focus away, which asks for a hide again: ignored now.
     m_hiding = true;
-    if (ReduceMotion::isOn()) {
+    if (ReduceMotion::isOn() || !canFadeWindow()) {
         finishHide();
         return;
     }
@@ -107,7 +122,8 @@ void QuickAddPanel::stopFade()
 void QuickAddPanel::finishHide()
 {
     m_panel->hide();
-    m_panel->setWindowOpacity(1.0);
+    if (canFadeWindow())
+        m_panel->setWindowOpacity(1.0);
     m_hiding = false;
     Q_EMIT hidden();
 }

@@ -2,6 +2,7 @@
 #include "AppDelegate.h"
 #include "MenuBarLabel.h"
 #include "MirvonApp.h"
+#include "QuickAddPanel.h"
 #include "SingleInstance.h"
 #include "Theme.h"
 #include "TrayPaintWait.h"
@@ -13,12 +14,35 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <utility>
 
 #include <malloc.h>
 
 namespace {
 // How long the first window waits for a tray host that does not draw the icon.
 constexpr int firstPaintCapMs = 1000;
+
+// A later start's own activation token goes to the running copy with its
+// arguments: on Wayland a window may take the focus only with one.
+constexpr auto activationTokenPrefix = "--activation-token=";
+
+QStringList handedOverArguments()
+{
+    QStringList arguments = QApplication::arguments().mid(1);
+    const QByteArray token = qEnvironmentVariableIsEmpty("XDG_ACTIVATION_TOKEN") ? qgetenv("DESKTOP_STARTUP_ID")
+                                                                                  : qgetenv("XDG_ACTIVATION_TOKEN");
+    if (!token.isEmpty())
+        arguments.append(QLatin1String(activationTokenPrefix) + QString::fromUtf8(token));
+    return arguments;
+}
+
+QString activationTokenIn(const QString &argument)
+{
+    return argument.startsWith(QLatin1String(activationTokenPrefix))
+        ? argument.mid(int(qstrlen(activationTokenPrefix)))
+        : QString();
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -44,7 +68,7 @@ int main(int argc, char **argv)
     if (!instance->claim()) {
         switch (instance->refusal()) {
         case SingleInstance::Refusal::anotherInstance:
-            if (instance->handOver(QApplication::arguments().mid(1)))
+            if (instance->handOver(handedOverArguments()))
                 return 0;
             std::fprintf(stderr, "Mirvon is already running but did not answer; not starting a second copy.\n");
             return 1;
@@ -72,16 +96,41 @@ int main(int argc, char **argv)
     // icon is shown below and before what the session queues on creation.
     delegate.applicationDidFinishLaunching();
     MenuBarLabel *label = MirvonApp::buildScenes(delegate.session(), &delegate);
-    QObject::connect(instance, &SingleInstance::activationRequested, label, &MenuBarLabel::openMainWindow);
+    const QString quickAddOption = QString::fromLatin1(AppDelegate::quickAddOption);
+    if (QApplication::arguments().contains(quickAddOption)) {
+        // Over the first window of the launch, which would otherwise take
+        // the focus from the panel and so close it.
+        QObject::connect(
+            &WindowRouter::shared(), &WindowRouter::opened, &delegate,
+            [&delegate] { QTimer::singleShot(0, &delegate, &AppDelegate::showQuickAdd); }, Qt::SingleShotConnection);
+    }
+    // A later start brings the main window forward, or, as `mirvon
+    // --quick-add`, opens quick add in its place. The arguments come first.
+    auto quickAddAsked = std::make_shared<bool>(false);
+    QObject::connect(instance, &SingleInstance::activationRequested, label, [label, quickAddAsked] {
+        if (!std::exchange(*quickAddAsked, false))
+            label->openMainWindow();
+    });
     // A browser sign-in ends in a second start with the redirect URL: hand it
     // to the sign-in that waits for it (one that is not ours is dropped there).
-    QObject::connect(instance, &SingleInstance::argumentsReceived, &app, [](const QStringList &arguments) {
-        for (const QString &argument : arguments)
-            WebSignIn::deliverRedirect(QUrl(argument));
-    });
+    QObject::connect(instance, &SingleInstance::argumentsReceived, &app,
+                     [&delegate, quickAddAsked, quickAddOption](const QStringList &arguments) {
+                         for (const QString &argument : arguments) {
+                             if (argument == quickAddOption) {
+                                 *quickAddAsked = true;
+                                 delegate.showQuickAdd();
+                             } else if (const QString token = activationTokenIn(argument); !token.isEmpty()) {
+                                 // The later start's activation, which lets the panel take the focus.
+                                 qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
+                             } else {
+                                 WebSignIn::deliverRedirect(QUrl(argument));
+                             }
+                         }
+                     });
 
     // Start-up's tooling hook: a line on stdout whenever the shown icon changes
-    // and once the event loop runs with the icon up (tests and benchmarks).
+    // and once the event loop runs with the icon up, and when the quick-add
+    // panel shows or hides (tests and benchmarks).
     if (qEnvironmentVariable("MIRVON_REPORT_READY") == QLatin1String("1")) {
         auto report = [label] {
             if (!label->trayIcon()->isVisible())
@@ -93,6 +142,16 @@ int main(int argc, char **argv)
         };
         QObject::connect(label, &MenuBarLabel::iconChanged, label, report, Qt::QueuedConnection);
         QTimer::singleShot(0, label, report);
+        // And whenever the quick-add panel comes and goes; queued after
+        // launching, which makes the panel.
+        QTimer::singleShot(0, &delegate, [&delegate] {
+            auto say = [](const char *line) {
+                std::printf("%s\n", line);
+                std::fflush(stdout);
+            };
+            QObject::connect(delegate.quickAdd(), &QuickAddPanel::shown, [say] { say("quick-add shown"); });
+            QObject::connect(delegate.quickAdd(), &QuickAddPanel::hidden, [say] { say("quick-add hidden"); });
+        });
     }
     // The theme's fonts and colours go onto the application, and the first
     // window is built, only once the tray icon has been drawn: the icon is not

@@ -10,6 +10,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -47,7 +48,9 @@ MenuBarPopover::MenuBarPopover(const AppEnvironment &environment, QWidget *paren
     : QWidget(parent, popoverFlags()), m_view(new MenuBarView(environment)), m_composited(Compositor::isRunning())
 {
     setObjectName(QStringLiteral("MenuBarPopover"));
-    setWindowTitle(QStringLiteral("Mirvon"));
+    // "Mirvon" is the main window's: a window of that title opened later
+    // would be told apart as "Mirvon <2>".
+    setWindowTitle(QStringLiteral("Today \u2014 Mirvon"));
     // The click that closes the popover is not passed on to the tray icon
     // under it, so it cannot open the popover again.
     setAttribute(Qt::WA_NoMouseReplay);
@@ -135,6 +138,17 @@ void MenuBarPopover::place()
     const QMargins margins = layout()->contentsMargins();
     const QSize panel = size().shrunkBy(margins);
     move(placement(icon, QCursor::pos(), panel, available) - QPoint(margins.left(), margins.top()));
+}
+
+void MenuBarPopover::keyPressEvent(QKeyEvent *event)
+{
+    // A popup closes itself on Esc; the tool window of Wayland does not.
+    if (event->key() == Qt::Key_Escape) {
+        m_hidingOnPurpose = true;
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool MenuBarPopover::event(QEvent *event)

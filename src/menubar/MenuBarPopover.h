@@ -12,8 +12,9 @@ class MenuBarView;
 // frameless, off the taskbar, centred on the icon (below it when the icon is
 // in the upper half of the screen, above it otherwise), with an edge and, where
 // a compositor runs, a soft shadow and rounded corners (a mask rounds them
-// where none runs). It goes away when the member clicks elsewhere or the app
-// loses activation, but not for its own menus, context menus or tooltips.
+// where none runs). It goes away on Esc, when the member clicks elsewhere or
+// the app loses activation, but not for its own menus, context menus or
+// tooltips.
 class MenuBarPopover : public QWidget
 {
     Q_OBJECT
@@ -54,6 +55,7 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QSocketNotifier>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
@@ -57,8 +58,41 @@ GlobalHotKey::~GlobalHotKey()
     if (currentHotKey == this)
         currentHotKey = nullptr;
     if (m_path == Path::x11) {
-        qGuiApp->removeNativeEventFilter(this);
+        if (!m_ownConnection)
+            qGuiApp->removeNativeEventFilter(this);
         ungrab();
+    }
+    if (m_ownConnection)
+        xcb_disconnect(m_connection);
+}
+
+bool GlobalHotKey::connectOwnDisplay()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return false;
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        qCInfo(lcHotKey) << "no X server at DISPLAY for a key grab";
+        return false;
+    }
+    m_connection = connection;
+    m_ownConnection = true;
+    m_ownEvents = new QSocketNotifier(xcb_get_file_descriptor(connection), QSocketNotifier::Read, this);
+    connect(m_ownEvents, &QSocketNotifier::activated, this, &GlobalHotKey::readOwnDisplay);
+    return true;
+}
+
+void GlobalHotKey::readOwnDisplay()
+{
+    while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+        takeKeyEvent(event);
+        std::free(event);
+    }
+    if (xcb_connection_has_error(m_connection)) {
+        // The X server went away: nothing more comes from it.
+        m_ownEvents->setEnabled(false);
+        qCWarning(lcHotKey) << "the X server of the key grab went away";
     }
 }
 
@@ -94,16 +128,23 @@ QString GlobalHotKey::triggerText() const
 {
     switch (m_path) {
     case Path::x11:
+        return QString::fromLatin1(m_ownConnection ? xwaylandText : quickAddKeysText);
     case Path::pending:
         return QString::fromLatin1(quickAddKeysText);
     case Path::portal: {
         const QString trigger = m_portal ? m_portal->triggerDescription() : QString();
-        return trigger.isEmpty() ? QString::fromLatin1(unassignedText) : trigger;
+        return trigger.isEmpty() ? QString::fromUtf8(unassignedText) : trigger;
     }
     case Path::none:
         return QString::fromLatin1(m_taken ? takenText : unavailableText);
     }
     return {};
+}
+
+QString GlobalHotKey::adviceText() const
+{
+    const bool everywhere = m_path == Path::pending || m_path == Path::portal || (m_path == Path::x11 && !m_ownConnection);
+    return everywhere ? QString() : QString::fromUtf8(bindCommandAdvice);
 }
 
 void GlobalHotKey::setPath(Path path)
@@ -141,6 +182,8 @@ void GlobalHotKey::portalSettled(quint32 keysym)
     m_portal = nullptr;
     // On a Wayland session the grab through XWayland still catches the
     // chord while an X11 program has the focus.
+    if (!m_connection && waylandSession())
+        connectOwnDisplay();
     if (m_connection && m_keycodes.isEmpty() && !m_taken && grab(keysym)) {
         qCInfo(lcHotKey).noquote() << "no desktop portal for global shortcuts (" + why
                 + "): using an X11 grab, which sees the keys only while an X11 program has the focus";
@@ -190,7 +233,10 @@ bool GlobalHotKey::grab(quint32 keysym)
         m_taken = true;
         return false;
     }
-    qGuiApp->installNativeEventFilter(this);
+    if (m_ownConnection)
+        xcb_flush(m_connection);
+    else
+        qGuiApp->installNativeEventFilter(this);
     setPath(Path::x11);
     return true;
 }
@@ -208,7 +254,12 @@ bool GlobalHotKey::nativeEventFilter(const QByteArray &eventType, void *message,
 {
     if (eventType != "xcb_generic_event_t")
         return false;
-    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    return takeKeyEvent(message);
+}
+
+bool GlobalHotKey::takeKeyEvent(const void *xcbEvent)
+{
+    const auto *event = static_cast<const xcb_generic_event_t *>(xcbEvent);
     const quint8 type = event->response_type & ~0x80;
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
         return false;

@@ -7,6 +7,7 @@
 #include <QString>
 
 class PortalShortcut;
+class QSocketNotifier;
 struct xcb_connection_t;
 
 // One system-wide key chord; pressed() is emitted once per press, whichever
@@ -16,10 +17,13 @@ struct xcb_connection_t;
 // - on Wayland, where a grab sees no keys of other programs, or where another
 //   X11 client holds the chord, the desktop portal's global shortcuts: the
 //   desktop binds it (the member may pick another trigger there) and reports
-//   presses. Where no portal answers, a Wayland session falls back to the
-//   grab through XWayland, if there is one.
-// Without either nothing fires; the log says so once and triggerText() says
-// so to the member.
+//   presses. Where no portal binds it, a Wayland session falls back to the
+//   grab through XWayland, if there is one, on an X connection of its own
+//   (Qt's Wayland platform has none); it hears the chord only while an X11
+//   window has the focus.
+// Without either nothing fires; the log says so once, and triggerText() and
+// adviceText() tell the member, who can bind the quick-add command to the
+// chord in the desktop's keyboard settings instead.
 class GlobalHotKey : public QObject, public QAbstractNativeEventFilter
 {
     Q_OBJECT
@@ -45,8 +49,16 @@ public:
     static constexpr auto unavailableText = "Not available on this desktop";
     // Shown when another program holds the chord and no portal answers.
     static constexpr auto takenText = "Taken by another program";
-    // Shown while the desktop has bound the shortcut without a trigger.
-    static constexpr auto unassignedText = "Not assigned in the desktop's settings";
+    // Shown while the desktop lists the shortcut without a trigger.
+    static constexpr auto unassignedText = "Not assigned \u2014 set it in your desktop's shortcut settings";
+    // The grab through XWayland: what it hears.
+    static constexpr auto xwaylandText = "Ctrl Alt Space, in X11 windows only";
+    // The command that opens quick add in the running app.
+    static constexpr auto quickAddCommand = "mirvon --quick-add";
+    // Where the desktop binds no hot key for us: how the member makes one.
+    static constexpr auto bindCommandAdvice =
+        "To open quick add from anywhere, bind the command mirvon --quick-add to Ctrl+Alt+Space in your "
+        "desktop's keyboard settings (GNOME: Settings \u2192 Keyboard \u2192 Custom Shortcuts; sway: a bindsym line).";
 
     enum class Path { pending, x11, portal, none };
     Path path() const { return m_path; }
@@ -55,6 +67,9 @@ public:
     // The trigger as the settings window shows it: our chord for the grab,
     // the desktop's own words for the portal's, else why there is none.
     QString triggerText() const;
+    // A sentence under the trigger where the chord does not work everywhere
+    // (how to bind the quick-add command instead); empty where it does.
+    QString adviceText() const;
 
     // The program's one hot key while it exists (the latest made), else null.
     static GlobalHotKey *current();
@@ -76,6 +91,11 @@ Q_SIGNALS:
 private:
     bool grab(quint32 keysym);
     void ungrab();
+    // An X connection of our own to DISPLAY, for the grab on Wayland.
+    bool connectOwnDisplay();
+    void readOwnDisplay();
+    // A key press or release on a grabbed key: true when it is ours to keep.
+    bool takeKeyEvent(const void *xcbEvent);
     void usePortal(quint32 keysym);
     void portalSettled(quint32 keysym);
     void setPath(Path path);
@@ -84,6 +104,8 @@ private:
     bool m_taken = false;       // the grab was refused by the X server
     QPointer<PortalShortcut> m_portal;
     xcb_connection_t *m_connection = nullptr;
+    bool m_ownConnection = false; // opened by us, not Qt's: closed by us
+    QSocketNotifier *m_ownEvents = nullptr;
     QList<quint32> m_roots;
     QList<quint8> m_keycodes; // the grabbed codes; empty when not grabbed
     quint16 m_modifiers;

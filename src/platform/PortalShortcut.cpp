@@ -42,7 +42,8 @@ const QDBusArgument &operator>>(const QDBusArgument &argument, ShortcutEntry &en
     return argument;
 }
 
-// A fresh object path element: the portal refuses a token already in use.
+// A fresh object path element for a request: the portal refuses a token
+// already in use.
 QString newToken()
 {
     return QStringLiteral("mirvon_%1").arg(QRandomGenerator::global()->generate());
@@ -114,12 +115,25 @@ void PortalShortcut::stopExpecting()
     m_pendingSlot = nullptr;
 }
 
+QVariant PortalShortcut::shortcutList() const
+{
+    QVariantMap details{{QStringLiteral("description"), m_description}};
+    if (!m_preferredTrigger.isEmpty())
+        details.insert(QStringLiteral("preferred_trigger"), m_preferredTrigger);
+    return QVariant::fromValue(QList<ShortcutEntry>{{m_id, details}});
+}
+
 void PortalShortcut::createSession()
 {
     const QString token = newToken();
     QDBusMessage call =
         QDBusMessage::createMethodCall(portalService, portalPath, shortcutsInterface, QStringLiteral("CreateSession"));
-    call << QVariantMap{{QStringLiteral("handle_token"), token}, {QStringLiteral("session_handle_token"), newToken()}};
+    // The shortcut goes with the session too: some desktops take it only from
+    // here and answer a later bind with nothing. The session's token is the
+    // same at every start, since desktops file the shortcut under it.
+    call << QVariantMap{{QStringLiteral("handle_token"), token},
+                        {QStringLiteral("session_handle_token"), QString::fromLatin1(sessionToken)},
+                        {QStringLiteral("shortcuts"), shortcutList()}};
     sendRequest(call, token, SLOT(onSessionCreated(uint, QVariantMap)));
 }
 
@@ -159,19 +173,44 @@ void PortalShortcut::onSessionCreated(uint response, const QVariantMap &results)
         fail(QStringLiteral("the desktop refused a shortcut session"));
         return;
     }
+    // A later start finds what the member confirmed the first time.
+    list();
+}
+
+void PortalShortcut::list()
+{
+    const QString token = newToken();
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(portalService, portalPath, shortcutsInterface, QStringLiteral("ListShortcuts"));
+    call << QVariant::fromValue(QDBusObjectPath(m_session)) << QVariantMap{{QStringLiteral("handle_token"), token}};
+    sendRequest(call, token, SLOT(onListed(uint, QVariantMap)));
+}
+
+void PortalShortcut::onListed(uint response, const QVariantMap &results)
+{
+    stopExpecting();
+    if (m_state != State::starting)
+        return;
+    if (response == responseSuccess && takeTrigger(results.value(QStringLiteral("shortcuts")).value<QDBusArgument>())) {
+        settle(QStringLiteral("already known to the desktop"));
+        return;
+    }
+    // Bound only when missing: desktops open their shortcut settings, or ask
+    // the member, on every bind.
+    if (m_bindSent) {
+        fail(QStringLiteral("the desktop did not bind the shortcut"));
+        return;
+    }
     bind();
 }
 
 void PortalShortcut::bind()
 {
+    m_bindSent = true;
     const QString token = newToken();
-    QVariantMap details{{QStringLiteral("description"), m_description}};
-    if (!m_preferredTrigger.isEmpty())
-        details.insert(QStringLiteral("preferred_trigger"), m_preferredTrigger);
     QDBusMessage call =
         QDBusMessage::createMethodCall(portalService, portalPath, shortcutsInterface, QStringLiteral("BindShortcuts"));
-    call << QVariant::fromValue(QDBusObjectPath(m_session))
-         << QVariant::fromValue(QList<ShortcutEntry>{{m_id, details}})
+    call << QVariant::fromValue(QDBusObjectPath(m_session)) << shortcutList()
          << QString() // no parent window: the tray app may have none on screen
          << QVariantMap{{QStringLiteral("handle_token"), token}};
     sendRequest(call, token, SLOT(onBound(uint, QVariantMap)));
@@ -187,22 +226,35 @@ void PortalShortcut::onBound(uint response, const QVariantMap &results)
                            : QStringLiteral("the desktop refused the shortcut"));
         return;
     }
-    takeTrigger(results.value(QStringLiteral("shortcuts")).value<QDBusArgument>());
+    if (takeTrigger(results.value(QStringLiteral("shortcuts")).value<QDBusArgument>())) {
+        settle(QStringLiteral("bound"));
+        return;
+    }
+    // An answer without it: the desktop may still have taken it from the
+    // session (it then lists it), or not at all.
+    list();
+}
+
+void PortalShortcut::settle(const QString &how)
+{
     m_state = State::bound;
-    qCInfo(lcPortalShortcut).noquote() << "bound through the desktop portal:"
+    qCInfo(lcPortalShortcut).noquote() << "global shortcut" << how << "through the desktop portal:"
                                        << (m_trigger.isEmpty() ? QStringLiteral("no trigger yet") : m_trigger);
     Q_EMIT stateChanged();
 }
 
-void PortalShortcut::takeTrigger(const QDBusArgument &shortcuts)
+bool PortalShortcut::takeTrigger(const QDBusArgument &shortcuts)
 {
     if (shortcuts.currentType() != QDBusArgument::ArrayType)
-        return;
+        return false;
     const auto entries = qdbus_cast<QList<ShortcutEntry>>(shortcuts);
     for (const ShortcutEntry &entry : entries) {
-        if (entry.id == m_id)
+        if (entry.id == m_id) {
             m_trigger = entry.details.value(QStringLiteral("trigger_description")).toString();
+            return true;
+        }
     }
+    return false;
 }
 
 void PortalShortcut::onActivated(const QDBusObjectPath &session, const QString &id, qulonglong,
@@ -221,7 +273,8 @@ void PortalShortcut::onShortcutsChanged(const QDBusMessage &message)
         || m_state != State::bound)
         return;
     const QString before = m_trigger;
-    takeTrigger(arguments.at(1).value<QDBusArgument>());
+    if (!takeTrigger(arguments.at(1).value<QDBusArgument>()))
+        m_trigger.clear(); // taken away in the desktop's settings
     if (m_trigger != before)
         Q_EMIT stateChanged();
 }

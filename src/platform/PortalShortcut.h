@@ -10,10 +10,13 @@ class QDBusArgument;
 class QDBusObjectPath;
 
 // One global shortcut through the desktop portal's GlobalShortcuts interface,
-// the way Wayland desktops hand them out: a session of our own, the shortcut
-// bound in it with a description and a preferred trigger, and activated() on
-// every press. The desktop decides the trigger (it may let the member choose
-// another in a dialog of its own); triggerDescription() is what it answered.
+// the way Wayland desktops hand them out: a session of our own under the same
+// token at every start, the shortcut given with it (a description and a
+// preferred trigger), then listed, and bound only when the desktop does not
+// list it yet, since a bind opens the desktop's shortcut settings or a dialog
+// each time. It counts as bound only once an answer lists it; activated() on
+// every press. The desktop decides the trigger (the member may choose another
+// there); triggerDescription() is what it answered.
 // Each portal call answers through a Request object whose path is known
 // before the call (its handle_token), so the answer is listened for first.
 class PortalShortcut : public QObject
@@ -38,6 +41,8 @@ public:
 
     // What a Request's Response says: 0 success, 1 cancelled, 2 other.
     static constexpr uint responseSuccess = 0;
+    // The session's token: desktops name the shortcut's owner after it.
+    static constexpr auto sessionToken = "mirvon_quick_add";
 
 Q_SIGNALS:
     void stateChanged();
@@ -47,6 +52,7 @@ Q_SIGNALS:
 
 private Q_SLOTS:
     void onSessionCreated(uint response, const QVariantMap &results);
+    void onListed(uint response, const QVariantMap &results);
     void onBound(uint response, const QVariantMap &results);
     void onActivated(const QDBusObjectPath &session, const QString &id, qulonglong timestamp,
                      const QVariantMap &options);
@@ -54,14 +60,20 @@ private Q_SLOTS:
 
 private:
     void createSession();
+    void list();
     void bind();
+    void settle(const QString &how);
+    // Our one shortcut as the portal's a(sa{sv}) list.
+    QVariant shortcutList() const;
     // Sends a portal call made with handle_token `token`; its Response goes to `slot`.
     void sendRequest(const QDBusMessage &call, const QString &token, const char *slot);
     // Listens for the Response of the request at `path`, and for no other.
     bool expectResponse(const QString &path, const char *slot);
     void stopExpecting();
     void fail(const QString &why);
-    void takeTrigger(const QDBusArgument &shortcuts);
+    // Takes our shortcut's trigger from a shortcut list; false when the list
+    // does not hold it.
+    bool takeTrigger(const QDBusArgument &shortcuts);
     QString requestPath(const QString &token) const;
 
     QDBusConnection m_bus;
@@ -73,5 +85,6 @@ private:
     QString m_failure;
     QString m_session;        // the session's object path once created
     QString m_pendingRequest; // the request whose Response is listened for
+    bool m_bindSent = false;
     const char *m_pendingSlot = nullptr;
 };

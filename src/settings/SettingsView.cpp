@@ -19,11 +19,15 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int valueWidth = 250;
+constexpr auto noTrayText = "This desktop has no tray, so Mirvon shows no tray icon or popover and quits when its "
+                            "last window closes unless the hotkey works. On GNOME, the AppIndicator extension adds "
+                            "a tray.";
 
 QLabel *text(const QString &value, const QColor &color, const QFont &font = Theme::bodyFont())
 {
@@ -130,10 +134,36 @@ SettingsView::SettingsView(AuthService *auth, OrgStore *orgs, UserDefaults *defa
         trigger->setToolTip(shown == words ? QString() : PlainText::toolTip(words));
         trigger->setAccessibleName(words);
     };
+    // Where the chord does not reach every window: how to bind the command.
+    QLabel *advice = text(QString(), Theme::muted(), Theme::smallFont());
+    advice->setObjectName(QStringLiteral("hotKeyAdvice"));
+    advice->setWordWrap(true);
+    advice->setContentsMargins(12, 0, 12, 10);
+    auto showAdvice = [advice, hotKey] {
+        const QString words = hotKey ? hotKey->adviceText() : QString();
+        advice->setText(words);
+        advice->setVisible(!words.isEmpty());
+    };
     showTrigger();
-    if (hotKey)
+    showAdvice();
+    if (hotKey) {
         connect(hotKey, &GlobalHotKey::changed, trigger, showTrigger);
+        connect(hotKey, &GlobalHotKey::changed, advice, [this, showAdvice] {
+            showAdvice();
+            fitHeight();
+        });
+    }
     quickAdd->content()->addWidget(row(QStringLiteral("Hotkey"), trigger));
+    quickAdd->content()->addWidget(advice);
+    // Read once: a tray host that comes later shows the icon, and the
+    // settings window opened then says nothing more.
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        QLabel *noTray = text(QString::fromUtf8(noTrayText), Theme::muted(), Theme::smallFont());
+        noTray->setObjectName(QStringLiteral("noTray"));
+        noTray->setWordWrap(true);
+        noTray->setContentsMargins(12, 0, 12, 10);
+        quickAdd->content()->addWidget(noTray);
+    }
     quickAdd->content()->addWidget(new Divider(QMargins(12, 0, 0, 0)));
     m_openAtLogin = new Switch(QStringLiteral("Open at login"));
     m_openAtLogin->setObjectName(QStringLiteral("openAtLogin"));

@@ -323,6 +323,9 @@ TEST_F(QuickAddWindow, ShowsWholeWithCornersWithoutAFringe)
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         QWidget *window = panel.panel();
+        // Fixed in size, which tiling compositors float rather than tile.
+        EXPECT_EQ(window->minimumSize(), window->maximumSize());
+        EXPECT_EQ(window->size(), window->minimumSize());
         const QRegion mask = window->mask();
         ASSERT_FALSE(mask.isEmpty()) << "no compositor here: the corners are masked";
         EXPECT_FALSE(mask.contains(QPoint(0, 0)));

@@ -2,6 +2,7 @@
 // environment.
 #include "DockPolicy.h"
 #include "DesktopNotifier.h"
+#include "LastWindowPolicy.h"
 #include "Session.h"
 #include "AppEnvironment.h"
 #include "Theme.h"
@@ -9,8 +10,10 @@
 #include "UIState.h"
 #include "WindowRouter.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -68,6 +71,36 @@ TEST(DockPolicyDecision, FollowsRealWindows)
     main.hide();
     policy.update();
     EXPECT_FALSE(policy.lastRegular());
+}
+
+// The run's last window closes for real, inside the event loop: the run ends
+// only where neither a tray icon nor the hot key can bring the app back.
+TEST(LastWindow, EndsTheRunOnlyWithNoTrayAndNoHotKey)
+{
+    // As the tray app has it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    const struct
+    {
+        bool tray;
+        bool hotKey;
+        bool quits;
+    } cases[] = {{true, true, false}, {true, false, false}, {false, true, false}, {false, false, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "tray " << c.tray << ", hot key " << c.hotKey);
+        LastWindowPolicy policy([&] { return c.tray; }, [&] { return c.hotKey; });
+        QWidget window;
+        window.show();
+        constexpr int stayedOn = 7;
+        QTimer::singleShot(0, &window, &QWidget::close);
+        // Fires only when closing did not end the run (the close comes first).
+        QTimer stillRunning;
+        stillRunning.setSingleShot(true);
+        QObject::connect(&stillRunning, &QTimer::timeout, [] { QCoreApplication::exit(stayedOn); });
+        stillRunning.start(200);
+        const int result = QCoreApplication::exec();
+        EXPECT_EQ(result == stayedOn, !c.quits) << "exec returned " << result;
+    }
+    QApplication::setQuitOnLastWindowClosed(true);
 }
 
 TEST(WindowRouterTest, OpensByIdBuildsOnceAndDismisses)

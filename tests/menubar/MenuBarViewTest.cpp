@@ -486,6 +486,15 @@ TEST_F(MenuBarViewTest, TheWindowTogglesRefreshesOnShowAndGoesWhenAWindowOpens)
     EXPECT_FALSE(popover.isVisible());
     popover.toggleFor(icon);
     EXPECT_TRUE(popover.isVisible()) << "a hide of its own is no closing click";
+
+    // Esc in the focused field closes it where no popup does so by itself
+    // (Wayland), and the next click opens it again.
+    QTest::keyClick(popover.view()->quickAddField(), Qt::Key_Escape);
+    EXPECT_FALSE(popover.isVisible()) << "Esc left the popover open";
+    popover.toggleFor(icon);
+    EXPECT_TRUE(popover.isVisible()) << "Esc counted as the closing click";
+    // A title of its own: the desktop tells the main window, "Mirvon", apart.
+    EXPECT_NE(popover.windowTitle(), QStringLiteral("Mirvon"));
 }
 
 } // namespace

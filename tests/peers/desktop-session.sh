@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Starts or stops a private desktop for window, tray and notification tests: an
-# Xvfb display, a session bus of its own, openbox as the window manager, dunst
+# Xvfb display, a session bus of its own that starts none of the machine's
+# services (tests/support/test-session-bus.conf), openbox as the window manager, dunst
 # as the notification server and trayer as the system tray.
 #   desktop-session.sh start STATE_DIR   (writes STATE_DIR/address = bus address, STATE_DIR/display)
 #   desktop-session.sh stop STATE_DIR
 set -euo pipefail
+bus_config="$(cd "$(dirname "${BASH_SOURCE[0]}")/../support" && pwd)/test-session-bus.conf"
 cmd=${1:?start or stop}; state=${2:?state folder}
 
 need() {
@@ -34,7 +36,7 @@ start)
   [[ -s "$state/display.n" ]] || { echo "Xvfb did not start:" >&2; cat "$state/xvfb.log" >&2; "$0" stop "$state"; exit 1; }
   display=":$(tr -d '[:space:]' <"$state/display.n")"
   bus="unix:path=$state/bus"
-  spawn bus dbus-daemon --session --nofork --nopidfile --address="$bus"
+  spawn bus dbus-daemon --config-file="$bus_config" --nofork --nopidfile --address="$bus"
   for _ in $(seq 1 100); do [[ -S "$state/bus" ]] && break; sleep 0.05; done
   [[ -S "$state/bus" ]] || { echo "dbus-daemon did not start" >&2; cat "$state/bus.log" >&2; "$0" stop "$state"; exit 1; }
   export DISPLAY="$display" DBUS_SESSION_BUS_ADDRESS="$bus" HOME="$state/home" XDG_CONFIG_HOME="$state/home/.config"

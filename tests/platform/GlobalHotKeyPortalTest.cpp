@@ -52,6 +52,9 @@ protected:
         bus = new PrivateBus;
         failure = bus->start();
         qputenv("DBUS_SESSION_BUS_ADDRESS", bus->address().toUtf8());
+        // No X server: the member's own display must not get a key grab from
+        // a test that finds no portal.
+        qunsetenv("DISPLAY");
         StandInPortal::registerTypes();
     }
     static void TearDownTestSuite()
@@ -137,10 +140,18 @@ TEST_F(HotKeyPortal, BindsQuickAddAndOpensThePanelOnEachActivation)
     ASSERT_TRUE(settles(*hotKey));
     ASSERT_EQ(hotKey->path(), GlobalHotKey::Path::portal) << hotKeyLog.join(u'\n').toStdString();
 
-    // A session made with both tokens, the one shortcut bound in it.
+    // A session made with both tokens and the shortcut, listed, then the one
+    // shortcut bound in it because the list did not have it yet.
     EXPECT_EQ(portal->caller, QDBusConnection::sessionBus().baseService());
     EXPECT_FALSE(portal->createOptions.value(QStringLiteral("handle_token")).toString().isEmpty());
     EXPECT_FALSE(portal->createOptions.value(QStringLiteral("session_handle_token")).toString().isEmpty());
+    const auto offered = qdbus_cast<QList<StandInShortcut>>(
+        portal->createOptions.value(QStringLiteral("shortcuts")).value<QDBusArgument>());
+    ASSERT_EQ(offered.size(), 1);
+    EXPECT_EQ(offered[0].id, "quick-add");
+    EXPECT_EQ(offered[0].details.value(QStringLiteral("preferred_trigger")), "CTRL+ALT+space");
+    EXPECT_EQ(portal->lists, 1);
+    EXPECT_EQ(portal->binds, 1);
     EXPECT_EQ(portal->boundSession, portal->sessionPath);
     ASSERT_EQ(portal->boundShortcuts.size(), 1);
     EXPECT_EQ(portal->boundShortcuts[0].id, "quick-add");
@@ -150,6 +161,7 @@ TEST_F(HotKeyPortal, BindsQuickAddAndOpensThePanelOnEachActivation)
     EXPECT_EQ(portal->parentWindow, "");
     // The trigger the desktop chose, not the one asked for.
     EXPECT_EQ(hotKey->triggerText(), "Super+Q");
+    EXPECT_EQ(hotKey->adviceText(), "");
     EXPECT_EQ(changes, 1);
     auto settings = settingsWindow();
     EXPECT_EQ(hotKeyRow(settings.get()), "Super+Q");
@@ -209,7 +221,55 @@ TEST_F(HotKeyPortal, AnUnassignedTriggerSaysWhereToSetIt)
     GlobalHotKey hotKey(GlobalHotKey::spaceKeysym, GlobalHotKey::quickAddModifiers);
     ASSERT_TRUE(settles(hotKey));
     EXPECT_EQ(hotKey.path(), GlobalHotKey::Path::portal);
-    EXPECT_EQ(hotKey.triggerText(), QString::fromLatin1(GlobalHotKey::unassignedText));
+    EXPECT_EQ(hotKey.triggerText(), "Not assigned \u2014 set it in your desktop's shortcut settings");
+    EXPECT_EQ(hotKey.adviceText(), "");
+}
+
+// Desktops keep the shortcut under the session's token, and open their
+// shortcut settings (or a dialog) on every bind: each start uses the same
+// token, finds the shortcut listed once the desktop has it, and binds nothing
+// then. A desktop that takes shortcuts only with the session and answers a
+// bind with nothing gets them that way, and is never asked to bind.
+TEST_F(HotKeyPortal, EachDesktopBindsTheShortcutOnceAcrossStarts)
+{
+    using Registers = FakeGlobalShortcuts::Registers;
+    struct Case
+    {
+        const char *what;
+        Registers registers;
+        int bindsAtFirstStart;
+    };
+    const Case cases[] = {
+        {"registered by the bind", Registers::onBind, 1},
+        {"registered with the session only, the bind answered empty", Registers::onCreateSession, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto portal = startPortal<FakeGlobalShortcuts>();
+        portal->registers = c.registers;
+        QString firstToken;
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE(start == 1 ? "first start" : "second start");
+            GlobalHotKey hotKey(GlobalHotKey::spaceKeysym, GlobalHotKey::quickAddModifiers);
+            ASSERT_TRUE(settles(hotKey));
+            ASSERT_EQ(hotKey.path(), GlobalHotKey::Path::portal) << hotKeyLog.join(u'\n').toStdString();
+            EXPECT_EQ(hotKey.triggerText(), "Super+Q");
+            EXPECT_EQ(portal->binds, c.bindsAtFirstStart);
+            const QString token = portal->createOptions.value(QStringLiteral("session_handle_token")).toString();
+            if (start == 1)
+                firstToken = token;
+            EXPECT_EQ(token, firstToken);
+            // Presses come in this start's session.
+            bool pressed = false;
+            QObject::connect(&hotKey, &GlobalHotKey::pressed, [&] { pressed = true; });
+            portal->activate(QStringLiteral("quick-add"), QString());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return pressed; }, 10000));
+        }
+        portal.reset();
+        QDBusConnection::disconnectFromBus(QStringLiteral("portal"));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] { return !QDBusConnection::sessionBus().interface()->isServiceRegistered(portalName); }, 5000));
+    }
 }
 
 // Without X11 and without a portal that binds it, there is no hot key: the log
@@ -236,6 +296,12 @@ TEST_F(HotKeyPortal, WithoutAPortalThatBindsItTheHotKeyIsOffAndSaysSoOnce)
              portal->bindResponse = 1;
              return std::shared_ptr<QObject>(std::move(portal));
          }},
+        {"the bind answered with nothing and nothing is listed",
+         [this] {
+             auto portal = startPortal<FakeGlobalShortcuts>();
+             portal->registers = FakeGlobalShortcuts::Registers::never;
+             return std::shared_ptr<QObject>(std::move(portal));
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -245,6 +311,11 @@ TEST_F(HotKeyPortal, WithoutAPortalThatBindsItTheHotKeyIsOffAndSaysSoOnce)
         auto settings = settingsWindow();
         ASSERT_TRUE(settles(hotKey));
         EXPECT_EQ(hotKeyRow(settings.get()), QString::fromLatin1(GlobalHotKey::unavailableText));
+        // The way that works everywhere: a key bound to the command.
+        auto *advice = settings->findChild<QLabel *>(QStringLiteral("hotKeyAdvice"));
+        ASSERT_NE(advice, nullptr);
+        EXPECT_TRUE(advice->isVisible());
+        EXPECT_TRUE(advice->text().contains(QStringLiteral("mirvon --quick-add"))) << advice->text().toStdString();
         if (portal == nullptr)
             expectWhole(settings.get(), QStringLiteral("settings-hotkey-off"));
         EXPECT_EQ(hotKey.path(), GlobalHotKey::Path::none);

@@ -182,25 +182,40 @@ TEST_F(HotKeyOnX11, TheChordIsHeldUntilTheHotKeyIsDestroyed)
 // On a Wayland session the portal comes first. Here only the session's
 // variable says Wayland: the probe speaks X11 to the test's server, as a
 // program does through XWayland. With no portal on its bus, the hot key
-// falls back to the X11 grab, and it fires.
+// falls back to the X11 grab, and it fires: through Qt's own X connection
+// when Qt runs on X11, and through one of the hot key's own when Qt has none
+// (the offscreen platform stands for Qt's Wayland one, which has no X11
+// native interface either). The trigger then says where it is heard.
 TEST(HotKeyOnWayland, FallsBackToTheX11GrabWhereNoPortalAnswers)
 {
-    XvfbSession server;
-    const QString failure = server.start();
-    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
-    PrivateBus bus;
-    const QString busFailure = bus.start();
-    ASSERT_TRUE(busFailure.isEmpty()) << busFailure.toStdString();
-    QProcessEnvironment environment = server.environment();
-    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("mirvon-test-no-compositor"));
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
-    LineProcess probe;
-    ASSERT_EQ(probe.start(QStringLiteral(HOTKEY_PROBE), environment).toStdString(), "");
-    ASSERT_EQ(probe.nextLine(), "ready 1");
-    constexpr int badAccess = 10;
-    EXPECT_EQ(grabFromAnotherClient(server.display()), badAccess) << "the chord is not grabbed";
-    ASSERT_TRUE(server.xdotool({"key", "ctrl+alt+space"}).isEmpty());
-    EXPECT_EQ(probe.nextLine(), "pressed");
+    struct Case
+    {
+        const char *qtPlatform;
+        const char *trigger;
+    };
+    const Case cases[] = {{"xcb", "Ctrl Alt Space"}, {"offscreen", "Ctrl Alt Space, in X11 windows only"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.qtPlatform);
+        XvfbSession server;
+        const QString failure = server.start();
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+        PrivateBus bus;
+        const QString busFailure = bus.start();
+        ASSERT_TRUE(busFailure.isEmpty()) << busFailure.toStdString();
+        QProcessEnvironment environment = server.environment();
+        environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("mirvon-test-no-compositor"));
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(c.qtPlatform));
+        LineProcess probe;
+        ASSERT_EQ(probe.start(QStringLiteral(HOTKEY_PROBE), environment).toStdString(), "");
+        ASSERT_EQ(probe.nextLine(), "ready 1");
+        constexpr int badAccess = 10;
+        EXPECT_EQ(grabFromAnotherClient(server.display()), badAccess) << "the chord is not grabbed";
+        ASSERT_TRUE(server.xdotool({"key", "ctrl+alt+space"}).isEmpty());
+        EXPECT_EQ(probe.nextLine(), "pressed");
+        probe.send("trigger");
+        EXPECT_EQ(probe.nextLine(), QByteArray("trigger ") + c.trigger);
+    }
 }
 
 // With a portal on its bus, a Wayland session binds the shortcut there and

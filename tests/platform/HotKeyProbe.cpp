@@ -6,7 +6,8 @@
 // sent so far, repeats included, "passed <n>" for the presses of it that the
 // hot key let on to Qt. Commands on stdin: "focus" shows and focuses a window
 // of its own, "destroy" deletes the hot key while the process keeps running,
-// "raw" and "passed" ask for the counts.
+// "raw" and "passed" ask for the counts, "trigger" for "trigger <text>", the
+// trigger as the settings window words it.
 #include "GlobalHotKey.h"
 #include "ProbeIO.h"
 
@@ -102,6 +103,8 @@ int main(int argc, char **argv)
             say("raw " + QByteArray::number(raw.presses));
         if (commands.contains("passed"))
             say("passed " + QByteArray::number(passed.presses));
+        if (commands.contains("trigger") && hotKey)
+            say("trigger " + hotKey->triggerText().toUtf8());
         if (commands.contains("destroy")) {
             delete hotKey;
             hotKey = nullptr;

@@ -13,7 +13,10 @@ PrivateBus::~PrivateBus()
 QString PrivateBus::start()
 {
     m_daemon.setProgram(QStringLiteral("dbus-daemon"));
-    m_daemon.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
+    // Not the machine's session configuration: that one starts every service
+    // installed here (a real desktop portal among them) on the first call.
+    m_daemon.setArguments({QStringLiteral("--config-file=" MIRVON_TEST_BUS_CONFIG), QStringLiteral("--nofork"),
+                           QStringLiteral("--print-address=1"),
                            QStringLiteral("--address=unix:tmpdir=/tmp")});
     m_daemon.start();
     if (!m_daemon.waitForStarted(10000))

@@ -4,7 +4,8 @@
 #include <QString>
 
 // A session bus of the test's own: dbus-daemon on a socket in /tmp, stopped
-// when the bus goes.
+// when the bus goes. It activates only the tests' own services
+// (tests/support/test-session-bus.conf).
 class PrivateBus
 {
 public:

@@ -1,10 +1,10 @@
 // Reduce Motion read from the desktop portal's settings on a private session
 // bus started by the test, with a stand-in portal serving the two keys.
+#include "PrivateBus.h"
 #include "ReduceMotion.h"
 
 #include <QDBusConnection>
 #include <QDBusVariant>
-#include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -46,13 +46,9 @@ class ReduceMotionPortal : public ::testing::Test
 protected:
     void SetUp() override
     {
-        bus.setProgram(QStringLiteral("dbus-daemon"));
-        bus.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
-                          QStringLiteral("--address=unix:tmpdir=/tmp")});
-        bus.start();
-        ASSERT_TRUE(bus.waitForStarted()) << "dbus-daemon could not be started";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return bus.canReadLine(); }, 10000)) << "dbus-daemon printed no address";
-        address = QString::fromUtf8(bus.readLine()).trimmed();
+        const QString failure = bus.start();
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+        address = bus.address();
         qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
         ReduceMotion::setOverride(std::nullopt);
     }
@@ -69,11 +65,9 @@ protected:
     {
         QDBusConnection::disconnectFromBus(QStringLiteral("portal"));
         ReduceMotion::setOverride(true);
-        bus.kill();
-        bus.waitForFinished();
     }
 
-    QProcess bus;
+    PrivateBus bus;
     QString address;
     FakePortal portal;
 };

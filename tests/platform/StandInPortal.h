@@ -2,7 +2,11 @@
 
 // A stand-in for the desktop portal's global shortcuts, for tests on a
 // private session bus: the GlobalShortcuts interface with its Request and
-// Session objects, answering as the interface's documentation has them.
+// Session objects. It answers as the interface's documentation has it, or as
+// desktops do that take shortcuts only from CreateSession and answer a bind
+// with nothing, or as one that binds nothing at all. Like the desktops, it
+// keeps what was registered under the session's token, so that a later
+// session with the same token finds it listed.
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -10,8 +14,11 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QHash>
 #include <QObject>
 #include <QTimer>
+
+#include <algorithm>
 
 // One element of the interface's a(sa{sv}) shortcut lists. At global scope:
 // QtDBus finds a slot's parameter types by their names.
@@ -68,19 +75,31 @@ class FakeGlobalShortcuts : public QObject, protected QDBusContext
 public:
     explicit FakeGlobalShortcuts(QDBusConnection connection) : m_connection(std::move(connection)) {}
 
+    // Where shortcuts get registered, and what a bind answers.
+    enum class Registers {
+        onBind,          // the bind registers them and answers them
+        onCreateSession, // only CreateSession's "shortcuts" option does; a bind answers an empty list
+        never,           // nothing is registered; a bind answers an empty list
+    };
+    Registers registers = Registers::onBind;
     // What the portal answers: the Response codes and the trigger it reports.
     uint createResponse = 0;
     uint bindResponse = 0;
     QString triggerDescription = QStringLiteral("Super+Q");
 
     // What it was asked.
+    int binds = 0; // each would open the desktop's shortcut settings or a dialog
+    int lists = 0;
     QVariantMap createOptions;
     QString boundSession;
     QList<StandInShortcut> boundShortcuts;
     QString parentWindow;
     QString caller; // unique name of the client
     QString sessionPath;
+    QString sessionToken;
     FakeSession session;
+    // Registered shortcuts by session token, across sessions.
+    QHash<QString, QList<StandInShortcut>> registered;
 
     void activate(const QString &shortcutId, const QString &token, const QString &session = {})
     {
@@ -107,7 +126,10 @@ public Q_SLOTS:
     {
         createOptions = options;
         caller = message().service();
-        sessionPath = clientPath(QStringLiteral("session"), options.value(QStringLiteral("session_handle_token")).toString());
+        sessionToken = options.value(QStringLiteral("session_handle_token")).toString();
+        sessionPath = clientPath(QStringLiteral("session"), sessionToken);
+        if (registers == Registers::onCreateSession && createResponse == 0)
+            remember(qdbus_cast<QList<StandInShortcut>>(options.value(QStringLiteral("shortcuts")).value<QDBusArgument>()));
         if (createResponse == 0)
             m_connection.registerObject(sessionPath, &session, QDBusConnection::ExportAllSlots);
         const QString request = clientPath(QStringLiteral("request"), options.value(QStringLiteral("handle_token")).toString());
@@ -118,16 +140,27 @@ public Q_SLOTS:
     QDBusObjectPath BindShortcuts(const QDBusObjectPath &session, const QList<StandInShortcut> &shortcuts,
                                   const QString &parent, const QVariantMap &options)
     {
+        ++binds;
         boundSession = session.path();
         boundShortcuts = shortcuts;
         parentWindow = parent;
-        QList<StandInShortcut> bound;
-        for (const StandInShortcut &shortcut : shortcuts)
-            bound.append({shortcut.id,
-                          {{QStringLiteral("description"), shortcut.details.value(QStringLiteral("description"))},
-                           {QStringLiteral("trigger_description"), triggerDescription}}});
+        QList<StandInShortcut> answer;
+        if (registers == Registers::onBind && bindResponse == 0 && session.path() == sessionPath) {
+            remember(shortcuts);
+            answer = registered.value(sessionToken);
+        }
         const QString request = clientPath(QStringLiteral("request"), options.value(QStringLiteral("handle_token")).toString());
-        respond(request, bindResponse, {{QStringLiteral("shortcuts"), QVariant::fromValue(bound)}});
+        respond(request, bindResponse, {{QStringLiteral("shortcuts"), QVariant::fromValue(answer)}});
+        return QDBusObjectPath(request);
+    }
+
+    QDBusObjectPath ListShortcuts(const QDBusObjectPath &session, const QVariantMap &options)
+    {
+        ++lists;
+        const QList<StandInShortcut> listed =
+            session.path() == sessionPath ? registered.value(sessionToken) : QList<StandInShortcut>();
+        const QString request = clientPath(QStringLiteral("request"), options.value(QStringLiteral("handle_token")).toString());
+        respond(request, 0, {{QStringLiteral("shortcuts"), QVariant::fromValue(listed)}});
         return QDBusObjectPath(request);
     }
 
@@ -135,6 +168,20 @@ Q_SIGNALS:
     void Activated(const QDBusObjectPath &session, const QString &id, qulonglong timestamp, const QVariantMap &options);
 
 private:
+    // What the desktop keeps for the session's token: the shortcuts with the
+    // trigger it gave them.
+    void remember(const QList<StandInShortcut> &shortcuts)
+    {
+        QList<StandInShortcut> &kept = registered[sessionToken];
+        for (const StandInShortcut &shortcut : shortcuts) {
+            if (std::any_of(kept.cbegin(), kept.cend(), [&](const StandInShortcut &k) { return k.id == shortcut.id; }))
+                continue;
+            kept.append({shortcut.id,
+                         {{QStringLiteral("description"), shortcut.details.value(QStringLiteral("description"))},
+                          {QStringLiteral("trigger_description"), triggerDescription}}});
+        }
+    }
+
     QString clientPath(const QString &kind, const QString &token) const
     {
         QString sender = message().service().mid(1);

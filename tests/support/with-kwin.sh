@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Runs a test binary as a client of a private Plasma desktop of its own:
+# kwin_wayland on its virtual backend, with the desktop portal and its KDE
+# backend and kglobalaccel started by activation on a session bus of its own;
+# stopped afterwards.
+#   with-kwin.sh COMMAND [ARGS...]
+# The bus activates only the services this desktop needs, copied into its own
+# service folder. The packaged kwin_wayland carries file capabilities that
+# fail in a container: a copy of it runs, which has none.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+for tool in kwin_wayland kglobalaccel5 dbus-daemon dbus-send; do
+  command -v "$tool" >/dev/null || {
+    echo "$tool is missing (packages kwin-wayland, libkf5globalaccel-bin, dbus); run scripts/install-deps.sh tests." >&2
+    exit 1
+  }
+done
+services=(org.freedesktop.portal.Desktop org.freedesktop.impl.portal.desktop.kde
+  org.freedesktop.impl.portal.PermissionStore org.kde.kglobalaccel)
+for name in "${services[@]}"; do
+  [[ -f "/usr/share/dbus-1/services/$name.service" ]] || {
+    echo "$name is not installed (packages xdg-desktop-portal, xdg-desktop-portal-kde, libkf5globalaccel-bin)." >&2
+    exit 1
+  }
+done
+state=$(mktemp -d)
+source "$here/process-groups.sh"
+stop() {
+  stop_groups
+  rm -rf "$state"
+}
+trap stop EXIT
+
+mkdir -m 700 "$state/run" "$state/home" "$state/services"
+for name in "${services[@]}"; do cp "/usr/share/dbus-1/services/$name.service" "$state/services/"; done
+sed 's|<servicedir>bus-services</servicedir>|<servicedir>'"$state"'/services</servicedir>|' \
+  "$here/test-session-bus.conf" >"$state/bus.conf"
+cp "$(command -v kwin_wayland)" "$state/kwin_wayland"
+
+# What the activated services see: this desktop, not the machine's.
+export HOME="$state/home" XDG_RUNTIME_DIR="$state/run" XDG_CONFIG_HOME="$state/home/.config" \
+  XDG_DATA_HOME="$state/home/.local/share" XDG_CACHE_HOME="$state/home/.cache" \
+  XDG_CURRENT_DESKTOP=KDE XDG_SESSION_TYPE=wayland KDE_FULL_SESSION=true WAYLAND_DISPLAY=wayland-test
+unset DISPLAY
+in_group dbus-daemon --config-file="$state/bus.conf" --nofork --nopidfile --address="unix:path=$state/bus" \
+  >"$state/bus.log" 2>&1
+for _ in $(seq 1 100); do [[ -S "$state/bus" ]] && break; sleep 0.05; done
+[[ -S "$state/bus" ]] || { echo "dbus-daemon did not start:" >&2; cat "$state/bus.log" >&2; exit 1; }
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$state/bus"
+in_group "$state/kwin_wayland" --virtual --width 1280 --height 800 --socket wayland-test \
+  >"$state/kwin.log" 2>&1
+ok=0
+for _ in $(seq 1 150); do
+  if [[ -S "$state/run/wayland-test" ]] &&
+     dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+       string:org.kde.KWin 2>/dev/null | grep -q 'boolean true'; then ok=1; break; fi
+  sleep 0.1
+done
+if [[ $ok != 1 ]]; then
+  echo "kwin_wayland did not come up:" >&2
+  cat "$state/kwin.log" >&2
+  exit 1
+fi
+export QT_QPA_PLATFORM=wayland
+"$@"
