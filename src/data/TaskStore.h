@@ -2,6 +2,7 @@
 
 #include "LiveStore.h"
 #include "MTask.h"
+#include "SampleDocuments.h"
 #include "Value.h"
 
 #include <QCoro/QCoroTask>
@@ -46,7 +47,10 @@ public:
 
     void start(const QString &orgId, const QString &uid);
     void stop();
+    // Shows the sample tasks; until the next start or stop every write
+    // changes them in memory instead of the database.
     void loadMock();
+    bool onSample() const { return m_sample.has_value(); }
 
     // Worked out on every call against the current day.
     QList<MTask> overdue() const;
@@ -142,6 +146,8 @@ private:
     void setOpen(QList<MTask> tasks, std::optional<OpenDelta> delta = std::nullopt);
     void setRecentlyDone(QList<MTask> tasks);
     void setLoaded(bool loaded);
+    // The open and done lists of the sample documents.
+    void showSample();
 
     struct Counts
     {
@@ -174,4 +180,5 @@ private:
     class Records;
     std::unique_ptr<Records> m_openRecords;
     std::unique_ptr<Records> m_doneRecords;
+    std::optional<SampleDocuments> m_sample;
 };

@@ -585,10 +585,9 @@ void MenuBarView::submitQuickAdd()
     const QuickAddParser::Result result = QuickAddParser::parse(m_field->text(), Clock::now());
     if (result.text.isEmpty())
         return;
-    // A store that cannot write (sample data, no org open) keeps the line
+    // A store that cannot write (no org open) keeps the line
     // and says why, as the quick-add panel does.
-    const bool sampleData = m_environment.auth && m_environment.auth->mock();
-    if (const std::optional<QString> refusal = QuickAddView::startAdd(m_environment.tasks, result, sampleData)) {
+    if (const std::optional<QString> refusal = QuickAddView::startAdd(m_environment.tasks, result)) {
         m_refusal->setText(*refusal);
         m_refusal->show();
         Q_EMIT contentResized();

@@ -245,27 +245,33 @@ TEST_F(QuickAdd, SaysSoWhenTheTaskCannotBeWritten)
     EXPECT_EQ(view.status(), QStringLiteral("Today  ·  Enter to add · Esc to close"));
 }
 
-// In mock mode the sample org shows as open but nothing is written: the
-// refusal says that, not that no org is open.
-TEST_F(QuickAdd, TheRefusalSaysWhyNothingWasWritten)
+// In mock mode the sample org shows as open: the task joins the sample
+// tasks in memory, where a store with no org refuses it.
+TEST_F(QuickAdd, TheSampleDataTakesTheTaskWhereNoOrgRefusesIt)
 {
     const struct
     {
-        bool mock;
+        bool sample;
         const char *status;
     } cases[] = {
         {false, "Not added · no organisation is open yet"},
-        {true, "Not added · the sample data is not saved"},
+        {true, "Added · Today"},
     };
     for (const auto &c : cases) {
-        QuickAddView::Context sample = context();
-        sample.isMock = [&c] { return c.mock; };
-        QuickAddView view(sample);
+        SCOPED_TRACE(c.status);
+        if (c.sample)
+            tasks.loadMock();
+        QuickAddView view(context());
         view.show();
-        type(view, QStringLiteral("buy milk"));
+        type(view, QStringLiteral("buy milk today"));
         QTest::keyClick(view.field(), Qt::Key_Return);
         EXPECT_EQ(view.status().toStdString(), c.status);
-        EXPECT_EQ(view.text(), QStringLiteral("buy milk"));
+        EXPECT_EQ(view.added(), c.sample);
+        EXPECT_EQ(view.text().isEmpty(), c.sample);
+        const bool listed = std::any_of(tasks.open().cbegin(), tasks.open().cend(), [](const MTask &task) {
+            return task.text == QStringLiteral("buy milk") && task.todayDate == DateISO::today();
+        });
+        EXPECT_EQ(listed, c.sample);
     }
 }
 

@@ -345,31 +345,28 @@ TEST_F(MenuBarViewTest, QuickAddKeepsALineThatAddsNothing)
     field->clear();
     EXPECT_FALSE(v.returnHintLabel()->isVisibleTo(&v));
 
-    // A store that cannot write keeps the line and says why, in the quick-add
-    // panel's words: no org attached, or the sample data of mock mode, whose
-    // footer names a sample org as open.
-    const struct
-    {
-        bool mock;
-        const char *refusal;
-    } stores[] = {
-        {false, "Not added · no organisation is open yet"},
-        {true, "Not added · the sample data is not saved"},
-    };
-    for (const auto &store : stores) {
-        SCOPED_TRACE(store.refusal);
-        auth.service.setMock(store.mock);
-        if (store.mock)
-            tasks.loadMock();
-        field->clear();
-        QTest::keyClicks(field, QStringLiteral("buy milk"));
-        QTest::keyClick(field, Qt::Key_Return);
-        EXPECT_EQ(field->text(), QStringLiteral("buy milk"));
-        ASSERT_TRUE(v.refusalLabel()->isVisibleTo(&v));
-        EXPECT_EQ(v.refusalLabel()->text().toStdString(), store.refusal);
-        QTest::keyClicks(field, QStringLiteral("!"));
-        EXPECT_FALSE(v.refusalLabel()->isVisibleTo(&v)) << "typing clears the refusal";
-    }
+    // A store with no org attached keeps the line and says why, in the
+    // quick-add panel's words.
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral("buy milk"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(field->text(), QStringLiteral("buy milk"));
+    ASSERT_TRUE(v.refusalLabel()->isVisibleTo(&v));
+    EXPECT_EQ(v.refusalLabel()->text(), QStringLiteral("Not added · no organisation is open yet"));
+    QTest::keyClicks(field, QStringLiteral("!"));
+    EXPECT_FALSE(v.refusalLabel()->isVisibleTo(&v)) << "typing clears the refusal";
+
+    // The sample data of mock mode, whose footer names a sample org as open,
+    // takes the task in memory.
+    auth.service.setMock(true);
+    tasks.loadMock();
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral("buy milk"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_FALSE(v.refusalLabel()->isVisibleTo(&v));
+    EXPECT_TRUE(std::any_of(tasks.open().cbegin(), tasks.open().cend(),
+                            [](const MTask &task) { return task.text == QStringLiteral("buy milk"); }));
 }
 
 TEST_F(MenuBarViewTest, FooterOrgMenuAndActions)
