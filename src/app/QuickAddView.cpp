@@ -70,6 +70,8 @@ QuickAddView::QuickAddView(Context context, QWidget *parent)
     root->addLayout(fieldRow);
 
     auto *statusRow = new QHBoxLayout;
+    // The status line starts where the icon does, under it.
+    statusRow->setContentsMargins((m_icon->width() - iconSize) / 2, 0, 0, 0);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("status"));
     m_status->setTextFormat(Qt::PlainText);

@@ -293,6 +293,42 @@ TEST_F(QuickAdd, TheFieldShowsItsWholePlaceholderInTheTitleTwoStyle)
         << "the placeholder is cut";
 }
 
+// The status line's text starts on the icon's column, whatever it says.
+TEST_F(QuickAdd, TheStatusLineStandsUnderTheIcon)
+{
+    QuickAddView view(context());
+    view.show();
+    QCoreApplication::sendPostedEvents();
+    const QLabel *status = view.findChild<QLabel *>(QStringLiteral("status"));
+    ASSERT_NE(status, nullptr);
+    // The leftmost column in `band` (view coordinates) with ink on the
+    // view's background.
+    const auto firstInk = [](const QImage &picture, const QRect &band) {
+        const qreal scale = picture.devicePixelRatio();
+        const QColor background = picture.pixelColor(0, 0);
+        for (int x = int(band.left() * scale); x < int((band.right() + 1) * scale); ++x) {
+            for (int y = int(band.top() * scale); y < int((band.bottom() + 1) * scale); ++y) {
+                if (PictureChecks::contrast(picture.pixelColor(x, y), background) > 1.5)
+                    return x / scale;
+            }
+        }
+        return -1.0;
+    };
+    for (const char *line : {"", "ship the deck friday #eng !high", "Mar 13"}) {
+        SCOPED_TRACE(line);
+        type(view, QString::fromUtf8(line));
+        QCoreApplication::sendPostedEvents();
+        const QImage picture = view.grab().toImage();
+        const QRect iconBand(0, view.field()->geometry().top(), view.field()->geometry().left(), view.field()->height());
+        const QRect statusBand(0, status->geometry().top(), view.rect().width() / 2, status->height());
+        const double icon = firstInk(picture, iconBand);
+        const double text = firstInk(picture, statusBand);
+        ASSERT_GE(icon, 0);
+        ASSERT_GE(text, 0);
+        EXPECT_LE(std::abs(text - icon), 2) << "icon ink at " << icon << ", status ink at " << text;
+    }
+}
+
 class QuickAddWindow : public QuickAdd
 {
 protected:

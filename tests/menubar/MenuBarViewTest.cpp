@@ -19,10 +19,12 @@
 #include "WindowRouter.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -438,6 +440,39 @@ TEST(PopoverPlacement, CentredOnTheIconOnTheSideAwayFromTheScreenEdge)
     }
     // Taller than the screen: its top stays on it.
     EXPECT_EQ(MenuBarPopover::placement(QRect(600, 776, 24, 24), cursor, QSize(380, 900), screen).y(), 0);
+}
+
+// The popover drops down whole on the screen, its border included, from an
+// icon in any corner.
+TEST_F(MenuBarViewTest, ThePopoverStaysInsideTheScreensAvailableArea)
+{
+    auth.signIn("uid-ana");
+    orgs.setOrgs({{"a", "Acme", std::nullopt}});
+    orgs.setSelectedOrgId(QStringLiteral("a"));
+    MenuBarPopover popover(environment());
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct
+    {
+        const char *corner;
+        QRect icon;
+    } cases[] = {
+        {"top right", QRect(available.right() - 23, available.top(), 24, 24)},
+        {"top left", QRect(available.left(), available.top(), 24, 24)},
+        {"bottom right", QRect(available.right() - 23, available.bottom() - 23, 24, 24)},
+        {"bottom left", QRect(available.left(), available.bottom() - 23, 24, 24)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.corner);
+        popover.showFor(c.icon);
+        QCoreApplication::processEvents();
+        const QRect shown = popover.geometry();
+        EXPECT_TRUE(available.contains(shown))
+            << "shown at " << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height()
+            << " on " << available.width() << "x" << available.height();
+        // The icon's edge of the screen is where the popover's border is.
+        EXPECT_TRUE(shown.left() == available.left() || shown.right() == available.right());
+        popover.hide();
+    }
 }
 
 TEST_F(MenuBarViewTest, TheWindowTogglesRefreshesOnShowAndGoesWhenAWindowOpens)
