@@ -164,6 +164,13 @@ void header()
     shoot(window, QStringLiteral("header-minimum-width"));
     window.resize(960, 360);
     settle();
+    // A short name that arrives once the bar is on screen, as after a sign-in.
+    scene.orgs.setOrgs({{"short", "Sample Org", std::nullopt}});
+    scene.orgs.setSelectedOrgId(QStringLiteral("short"));
+    shoot(*bar, QStringLiteral("header-short-org"));
+    scene.orgs.setOrgs({{"mock", HeaderScene::longOrgName, "northwind.example"}});
+    scene.orgs.setSelectedOrgId(QStringLiteral("mock"));
+    settle();
 
     bar->accountMenu()->toggleOpen();
     PopoverWindow *menu = bar->accountMenu()->menu();
