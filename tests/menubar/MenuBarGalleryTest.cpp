@@ -27,13 +27,23 @@ void settle()
         QCoreApplication::processEvents();
 }
 
-TEST(MenuBarGallery, SignedOutNoOrgAndTheSampleDayAreWholeAndRead)
+// The app's look, an American English locale and defaults of the test's own.
+class MenuBarGallery : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        ASSERT_TRUE(defaults.isValid());
+        UserDefaults::useFile(defaults.filePath("defaults.json"));
+    }
+
     ThemedApplication themed;
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QTemporaryDir defaults;
-    ASSERT_TRUE(defaults.isValid());
-    UserDefaults::useFile(defaults.filePath("defaults.json"));
+};
+
+TEST_F(MenuBarGallery, SignedOutNoOrgAndTheSampleDayAreWholeAndRead)
+{
     PopoverScene scene;
     MenuBarPopover &popover = *scene.popover;
     const std::pair<MenuBarView::Content, std::function<void()>> faces[] = {
@@ -55,13 +65,8 @@ TEST(MenuBarGallery, SignedOutNoOrgAndTheSampleDayAreWholeAndRead)
 // The scroll column is as tall as its parts: the daily line's tinted card
 // holds its text and padding, no more, and the empty state's two lines stand
 // 4 pixels apart, also when the popover is taller than its column.
-TEST(MenuBarGallery, TheScrollColumnsPartsKeepTheirOwnHeights)
+TEST_F(MenuBarGallery, TheScrollColumnsPartsKeepTheirOwnHeights)
 {
-    ThemedApplication themed;
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QTemporaryDir defaults;
-    ASSERT_TRUE(defaults.isValid());
-    UserDefaults::useFile(defaults.filePath("defaults.json"));
     // The gallery's day, without motion: the parts stand still when measured.
     Clock::set(QDateTime(QDate(2026, 3, 10), QTime(9, 41)));
     ReduceMotion::setOverride(true);
