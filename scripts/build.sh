@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (what scripts/install-deps.sh installed is assumed).
-#   build.sh app   the app alone (build/bin/mirvon); a first configure leaves the
-#                  tests and benchmarks out, a build folder that has them keeps them
+# Configures and builds into build/, or the folder MIRVON_BUILD_DIR names
+# (what scripts/install-deps.sh installed is assumed).
+#   build.sh app   the app alone (build/bin/mirvon) and what `cmake --install` and
+#                  `cpack` copy beside it; a first configure leaves the tests and
+#                  benchmarks out, a build folder that has them keeps them
 #   build.sh all   the app, the tests and the benchmarks
 # Jobs: CMAKE_BUILD_PARALLEL_LEVEL, else one per core.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="$here/build"
+build="${MIRVON_BUILD_DIR:-$here/build}"
 what=${1:-app}
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 configure=(cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}")

@@ -2,13 +2,15 @@
 # Builds the gallery programs and has them write a picture of every window and
 # its states, on the sample data, to one folder for a person to look at.
 #   gallery.sh [folder]   default: build/gallery
-# Uses build/ (configured with the tests, as build.sh all does).
+# Uses build/ (configured with the tests, as build.sh all does), so it first
+# installs what the tests' build needs.
 # Jobs: CMAKE_BUILD_PARALLEL_LEVEL, else one per core.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$here/build"
 folder="${1:-$build/gallery}"
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+"$here/scripts/install-deps.sh" app tests
 if ! grep -qs '^MIRVON_BUILD_TESTS:BOOL=ON' "$build/CMakeCache.txt"; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
     -DMIRVON_BUILD_TESTS=ON >/dev/null

@@ -15,7 +15,7 @@ namespace {
 const QString sessionEndedMessage = QString::fromUtf8("Your session ended. Sign in again.");
 // Without an API key there is no identity service to sign in to: say so
 // rather than let the request fail as if the network were down.
-const QString noServiceMessage = QString::fromUtf8("This copy isn't set up for a service yet. See README.md.");
+const QString noServiceMessage = QString::fromUtf8("This copy of Mirvon isn't connected to a Mirvon service yet, so it can't sign anyone in.");
 
 bool hasService()
 {
@@ -205,8 +205,11 @@ void AuthService::adopt(const AuthTokens &tokens)
 void AuthService::signOut(const std::optional<QString> &message)
 {
     // Clearing the vault removes the saved session: a run on sample data
-    // signs out of nothing real, so it leaves both as they are.
-    if (m_usesSavedSession && !m_mock)
+    // signs out of nothing real, so it leaves both as they are, and only
+    // the sample member goes.
+    if (m_mock)
+        setMock(false);
+    else if (m_usesSavedSession)
         m_vault.clear();
     setUser(std::nullopt);
     setError(message);

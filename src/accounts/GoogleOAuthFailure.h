@@ -14,7 +14,7 @@ struct GoogleOAuthFailure
     {
         switch (kind) {
         case Kind::NotConfigured:
-            return QStringLiteral("Google sign-in isn't set up yet. See “Google sign-in on the desktop” in README.md.");
+            return QStringLiteral("Google sign-in isn't set up for this copy of Mirvon yet. Sign in with your e-mail instead.");
         case Kind::Cancelled:
             return QStringLiteral("Sign-in was cancelled.");
         case Kind::NoCode:

@@ -1,5 +1,6 @@
 #include "AppCommands.h"
 
+#include "AboutWindow.h"
 #include "AppEnvironment.h"
 #include "WindowIds.h"
 #include "Updater.h"
@@ -24,10 +25,8 @@ void addTo(QMenuBar *bar, const AppEnvironment &environment)
 {
     QMenu *app = bar->addMenu(QStringLiteral("Mirvon"));
     app->addAction(QStringLiteral("About Mirvon"), [] {
-        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Mirvon"),
-                        QStringLiteral("Mirvon ") + Updater::versionString());
-        box.setTextFormat(Qt::PlainText);
-        box.exec();
+        AboutWindow about;
+        about.exec();
     });
     app->addAction(QStringLiteral("Check for Updates…"), [] { checkForUpdates(); });
     app->addSeparator();

@@ -91,8 +91,7 @@ void AppDelegate::buildQuickAdd(Session *session)
     QPointer<AuthPort> auth = session->auth();
     m_quickAdd = new QuickAddPanel(
         [this, tasks, auth] {
-            auto *view = new QuickAddView(QuickAddView::Context{tasks, [auth] { return auth && auth->isSignedIn(); },
-                                                                [auth] { return auth && auth->mock(); }});
+            auto *view = new QuickAddView(QuickAddView::Context{tasks, [auth] { return auth && auth->isSignedIn(); }});
             connect(view, &QuickAddView::hideRequested, m_quickAdd, &QuickAddPanel::hide);
             return view;
         },

@@ -35,7 +35,6 @@ const QString signInFirst = QStringLiteral("Sign in from the tray icon first");
 // Said instead of the confirmation when the task cannot be written at all;
 // the line then stays in the field.
 const QString noOrg = QStringLiteral("Not added · no organisation is open yet");
-const QString sampleOnly = QStringLiteral("Not added · the sample data is not saved");
 const QString notStarted = QStringLiteral("Not added · the task could not be saved");
 
 // A symbol in the field's text style (title 2, 17 pixels) stands this high.
@@ -71,6 +70,8 @@ QuickAddView::QuickAddView(Context context, QWidget *parent)
     root->addLayout(fieldRow);
 
     auto *statusRow = new QHBoxLayout;
+    // The status line starts where the icon does, under it.
+    statusRow->setContentsMargins((m_icon->width() - iconSize) / 2, 0, 0, 0);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("status"));
     m_status->setTextFormat(Qt::PlainText);
@@ -155,7 +156,7 @@ void QuickAddView::submit()
         refreshStatus();
         return;
     }
-    if (const auto refusal = startAdd(m_context.tasks, result, m_context.isMock && m_context.isMock())) {
+    if (const auto refusal = startAdd(m_context.tasks, result)) {
         setRefusal(*refusal);
         return;
     }
@@ -166,12 +167,10 @@ void QuickAddView::submit()
     QTimer::singleShot(ReduceMotion::isOn() ? 0 : hideDelayMs, this, [this] { Q_EMIT hideRequested(); });
 }
 
-std::optional<QString> QuickAddView::startAdd(TaskStore *tasks, const QuickAddParser::Result &result, bool sampleData)
+std::optional<QString> QuickAddView::startAdd(TaskStore *tasks, const QuickAddParser::Result &result)
 {
-    // Mock mode shows its sample org as open, but its store writes nowhere.
-    if (sampleData)
-        return sampleOnly;
-    if (!tasks || !tasks->orgId() || !tasks->uid())
+    // The sample data of mock mode takes the task in memory.
+    if (!tasks || (!tasks->onSample() && (!tasks->orgId() || !tasks->uid())))
         return noOrg;
     // The add runs on by itself; an add that is over before it could wait
     // for anything never reached the database.

@@ -31,7 +31,6 @@ public:
     {
         QPointer<TaskStore> tasks;
         std::function<bool()> isSignedIn; // asked on every show, change and submit
-        std::function<bool()> isMock = {}; // sample data: nothing is written
     };
 
     explicit QuickAddView(Context context, QWidget *parent = nullptr);
@@ -57,7 +56,7 @@ public:
     // refusal to show instead when the store cannot write it (the sample
     // data of mock mode, no org open, or a write that failed before it
     // began). Every quick-add field adds through this.
-    static std::optional<QString> startAdd(TaskStore *tasks, const QuickAddParser::Result &result, bool sampleData);
+    static std::optional<QString> startAdd(TaskStore *tasks, const QuickAddParser::Result &result);
 
 Q_SIGNALS:
     void textChanged();

@@ -56,6 +56,11 @@ void Session::startMock()
     drafts()->loadMock();
     inbox()->loadMock();
     okrs()->loadMock();
+    // Signing the sample member out leaves the sample data behind.
+    m_bag.append(connect(auth(), &AuthPort::mockChanged, this, [this] {
+        if (!auth()->mock())
+            onUserChanged(std::nullopt);
+    }));
 }
 
 void Session::startLive()

@@ -41,6 +41,7 @@ void MessageStore::start(const QString &orgId, const QString &uid)
 void MessageStore::detach()
 {
     m_listener.remove();
+    m_sample.reset();
     setMessages({});
 }
 
@@ -54,12 +55,7 @@ void MessageStore::applySnapshot(const docdb::Result<docdb::QuerySnapshot> &deli
         if (auto message = AgentMessage::fromDocument(document.id, document.data))
             messages.append(std::move(*message));
     }
-    // Messages without a creation time first, then the newest.
-    static constexpr qint64 noTime = std::numeric_limits<qint64>::max();
-    std::stable_sort(messages.begin(), messages.end(), [](const AgentMessage &a, const AgentMessage &b) {
-        return a.createdAtMillis.value_or(noTime) > b.createdAtMillis.value_or(noTime);
-    });
-    setMessages(std::move(messages));
+    setMessages(newestFirst(std::move(messages)));
 
     if (m_primed) {
         for (const docdb::DocumentChange &change : snapshot.changes) {
@@ -73,12 +69,40 @@ void MessageStore::applySnapshot(const docdb::Result<docdb::QuerySnapshot> &deli
     m_primed = true;
 }
 
+QList<AgentMessage> MessageStore::newestFirst(QList<AgentMessage> messages)
+{
+    // Messages without a creation time first, then the newest.
+    static constexpr qint64 noTime = std::numeric_limits<qint64>::max();
+    std::stable_sort(messages.begin(), messages.end(), [](const AgentMessage &a, const AgentMessage &b) {
+        return a.createdAtMillis.value_or(noTime) > b.createdAtMillis.value_or(noTime);
+    });
+    return messages;
+}
+
+void MessageStore::showSample()
+{
+    // The open ones, as the listener's query gives them.
+    QList<AgentMessage> messages;
+    for (const auto &[id, data] : m_sample->documents()) {
+        if (data.value(QStringLiteral("status")) != Value(QStringLiteral("open")))
+            continue;
+        if (auto message = AgentMessage::fromDocument(id, data))
+            messages.append(std::move(*message));
+    }
+    setMessages(newestFirst(std::move(messages)));
+}
+
 QCoro::Task<void> MessageStore::update(AgentMessage message, Map fields)
 {
     const auto messages = collection();
-    if (!messages)
+    if (!messages && !m_sample)
         co_return;
     fields.insert(QStringLiteral("updatedAt"), docdb::ServerTimestamp{});
+    if (m_sample) {
+        if (m_sample->update(message.id, fields))
+            showSample();
+        co_return;
+    }
     if (failed(*messages))
         co_return;
     const auto document = messages->value().document(message.id);
@@ -155,10 +179,9 @@ void MessageStore::loadMock()
                    {QStringLiteral("dueDate"), DateISO::addingDays(1)},
                    {QStringLiteral("addedTaskId"), QStringLiteral("a9")}}}},
     };
-    QList<AgentMessage> messages;
-    if (auto message = AgentMessage::fromDocument(QStringLiteral("m1"), data))
-        messages.append(*message);
-    setMessages(std::move(messages));
+    m_sample.emplace();
+    m_sample->put(QStringLiteral("m1"), data);
+    showSample();
 }
 
 void MessageStore::setMessages(QList<AgentMessage> messages)

@@ -2,6 +2,7 @@
 
 #include "AgentMessage.h"
 #include "LiveStore.h"
+#include "SampleDocuments.h"
 #include "Value.h"
 
 #include <QCoro/QCoroTask>
@@ -41,6 +42,8 @@ public:
     // Sign-out: removes the listener and empties the list; the org, the
     // writes in flight and lastError stay until the next start.
     void detach();
+    // Shows the sample message; until the next start or detach every write
+    // changes it in memory instead of the database.
     void loadMock();
 
     // The listener's handler.
@@ -68,11 +71,14 @@ Q_SIGNALS:
 private:
     std::optional<docdb::Result<docdb::CollectionReference>> collection() const;
     void setMessages(QList<AgentMessage> messages);
+    static QList<AgentMessage> newestFirst(QList<AgentMessage> messages);
+    void showSample();
     void beginWrite(const QString &messageId);
     void endWrite(const QString &messageId);
 
     QList<AgentMessage> m_messages;
     QHash<QString, int> m_writesInFlight;
+    std::optional<SampleDocuments> m_sample;
     Listener m_listener;
     // Set by the first delivery after a start: later additions are arrivals.
     bool m_primed = false;

@@ -45,6 +45,7 @@ void OKRStore::start(const QString &orgId, const QString &uid, const std::option
 void OKRStore::stop()
 {
     ++m_generation;
+    m_onSample = false;
     m_listener.remove();
     setKeyResults({});
     setCheckins({});
@@ -140,6 +141,19 @@ void OKRStore::applyCheckinSnapshot(const docdb::Result<docdb::QuerySnapshot> &d
 
 QCoro::Task<void> OKRStore::checkIn(KeyResult keyResult, QString confidence, QString note)
 {
+    if (m_onSample) {
+        // The sample's rating changes in memory, as the listener would show it.
+        const auto checkin = Checkin::fromDocument({{QStringLiteral("krId"), keyResult.id},
+                                                    {QStringLiteral("confidence"), confidence},
+                                                    {QStringLiteral("note"), note.trimmed()},
+                                                    {QStringLiteral("authorId"), MockMember::uid}});
+        if (checkin) {
+            QMap<QString, Checkin> checkins = m_checkins;
+            checkins.insert(keyResult.id, *checkin);
+            setCheckins(std::move(checkins));
+        }
+        co_return;
+    }
     if (!m_orgId)
         co_return;
     const QString orgId = *m_orgId;
@@ -208,6 +222,7 @@ void OKRStore::loadMock()
     setCheckins({{QStringLiteral("k2"), *checkin}});
     // The sample member owns the first two key results.
     m_uid = MockMember::uid;
+    m_onSample = true;
     setLoaded(true);
 }
 

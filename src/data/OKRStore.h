@@ -38,6 +38,8 @@ public:
 
     void start(const QString &orgId, const QString &uid, const std::optional<QString> &authorName);
     void stop();
+    // Shows the sample key results and ratings; until the next start or stop
+    // a check-in changes them in memory instead of the database.
     void loadMock();
 
     // Saves this week's rating of the key result. Failures go to lastError.
@@ -68,4 +70,5 @@ private:
     // Bumped by start and stop: a load that sees another value when it ends
     // was for an earlier start and publishes nothing.
     quint64 m_generation = 0;
+    bool m_onSample = false;
 };

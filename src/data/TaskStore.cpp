@@ -273,6 +273,7 @@ void TaskStore::start(const QString &orgId, const QString &uid)
 
 void TaskStore::stop()
 {
+    m_sample.reset();
     m_openListener.remove();
     m_doneListener.remove();
     m_openRecords->clear();
@@ -506,7 +507,7 @@ struct MockSpec
     bool done;
 };
 
-MTask mockTask(const MockSpec &spec, const QString &today, const DateISO::Quarter &quarter)
+Map mockDocument(const MockSpec &spec, const QString &today, const DateISO::Quarter &quarter)
 {
     const QString id = QString::fromLatin1(spec.id);
     Array tags;
@@ -544,7 +545,7 @@ MTask mockTask(const MockSpec &spec, const QString &today, const DateISO::Quarte
     }
     if (spec.done)
         data.insert(QStringLiteral("doneAt"), Clock::nowMillis() - 3600000 * qint64(id.size()));
-    return MTask::fromDocument(id, data).value_or(MTask{});
+    return data;
 }
 
 } // namespace
@@ -572,25 +573,40 @@ void TaskStore::loadMock()
         {"z1", "Send the weekly investor note", std::nullopt, false, {"ops"}, nullptr, nullptr, 0, true},
         {"z2", "Fix the broadcast tagging bug", std::nullopt, false, {"product"}, nullptr, nullptr, 0, true},
     };
-    QList<MTask> openTasks;
+    m_sample.emplace();
     for (const MockSpec &spec : open)
-        openTasks.append(mockTask(spec, today, quarter));
-    QList<MTask> doneTasks;
+        m_sample->put(QString::fromLatin1(spec.id), mockDocument(spec, today, quarter));
     for (const MockSpec &spec : done)
-        doneTasks.append(mockTask(spec, today, quarter));
+        m_sample->put(QString::fromLatin1(spec.id), mockDocument(spec, today, quarter));
     m_openDelivered = false;
-    setOpen(std::move(openTasks));
-    setRecentlyDone(std::move(doneTasks));
+    showSample();
     setLoaded(true);
+}
+
+void TaskStore::showSample()
+{
+    QList<MTask> open;
+    QList<MTask> done;
+    for (const auto &[id, data] : m_sample->documents()) {
+        if (auto task = MTask::fromDocument(id, data))
+            (task->done ? done : open).append(std::move(*task));
+    }
+    // Open ones as they were put (the views sort them), done newest first as
+    // the listener's query gives them.
+    std::stable_sort(done.begin(), done.end(),
+                     [](const MTask &a, const MTask &b) { return a.doneAt.value_or(0) > b.doneAt.value_or(0); });
+    setOpen(std::move(open));
+    setRecentlyDone(std::move(done));
 }
 
 QCoro::Task<std::optional<QString>> TaskStore::add(NewTask task)
 {
     const auto tasks = collection();
-    if (!tasks || !m_uid)
+    if (!m_sample && (!tasks || !m_uid))
         co_return std::nullopt;
-    if (failed(*tasks))
+    if (!m_sample && failed(*tasks))
         co_return std::nullopt;
+    const QString owner = m_sample ? MockMember::uid : *m_uid;
     const DateISO::Quarter quarter = DateISO::currentQuarter();
     const QString today = DateISO::today();
     Value linkValue(nullptr);
@@ -610,8 +626,8 @@ QCoro::Task<std::optional<QString>> TaskStore::add(NewTask task)
     for (const QString &tag : normalizeTags(task.tags))
         tagValues.append(tag);
     const Map document{
-        {QStringLiteral("ownerId"), *m_uid},
-        {QStringLiteral("createdBy"), *m_uid},
+        {QStringLiteral("ownerId"), owner},
+        {QStringLiteral("createdBy"), owner},
         {QStringLiteral("year"), quarter.year},
         {QStringLiteral("quarter"), quarter.quarter},
         {QStringLiteral("text"), task.text},
@@ -631,6 +647,11 @@ QCoro::Task<std::optional<QString>> TaskStore::add(NewTask task)
         {QStringLiteral("order"), double(Clock::nowMillis())},
         {QStringLiteral("createdAt"), docdb::ServerTimestamp{}},
     };
+    if (m_sample) {
+        const QString id = m_sample->add(document);
+        showSample();
+        co_return id;
+    }
     QPointer<TaskStore> self(this);
     const docdb::Result<QString> added = co_await tasks->value().add(document);
     if (added.ok())
@@ -642,8 +663,8 @@ QCoro::Task<std::optional<QString>> TaskStore::add(NewTask task)
 
 QCoro::Task<void> TaskStore::update(MTask task, Map fields)
 {
-    // Detached (or mock): nothing to write.
-    if (!collection())
+    // Detached: nothing to write.
+    if (!m_sample && !collection())
         co_return;
     if (const auto done = fields.constFind(QStringLiteral("done")); done != fields.cend() && done->isBool()) {
         fields.insert(QStringLiteral("doneAt"),
@@ -656,6 +677,11 @@ QCoro::Task<void> TaskStore::update(MTask task, Map fields)
     if (const auto onDay = fields.constFind(QStringLiteral("todayDate")); onDay != fields.cend() && onDay->isString()) {
         if (task.todayDate != onDay->toString())
             fields.insert(QStringLiteral("todayCount"), task.todayCount + 1);
+    }
+    if (m_sample) {
+        if (m_sample->update(task.id, fields))
+            showSample();
+        co_return;
     }
     const auto document = taskDocument(task.id);
     if (!document)
@@ -731,6 +757,11 @@ QCoro::Task<void> TaskStore::reschedule(MTask task, QString day)
 
 QCoro::Task<void> TaskStore::remove(MTask task)
 {
+    if (m_sample) {
+        m_sample->remove(task.id);
+        showSample();
+        co_return;
+    }
     const auto document = taskDocument(task.id);
     if (!document)
         co_return;

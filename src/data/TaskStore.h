@@ -2,6 +2,7 @@
 
 #include "LiveStore.h"
 #include "MTask.h"
+#include "SampleDocuments.h"
 #include "Value.h"
 
 #include <QCoro/QCoroTask>
@@ -46,7 +47,10 @@ public:
 
     void start(const QString &orgId, const QString &uid);
     void stop();
+    // Shows the sample tasks; until the next start or stop every write
+    // changes them in memory instead of the database.
     void loadMock();
+    bool onSample() const { return m_sample.has_value(); }
 
     // Worked out once for each open list and day, in one pass for both.
     QList<MTask> overdue() const;
@@ -143,6 +147,8 @@ private:
     void setOpen(QList<MTask> tasks, std::optional<OpenDelta> delta = std::nullopt);
     void setRecentlyDone(QList<MTask> tasks);
     void setLoaded(bool loaded);
+    // The open and done lists of the sample documents.
+    void showSample();
 
     struct Counts
     {
@@ -186,4 +192,5 @@ private:
     class Records;
     std::unique_ptr<Records> m_openRecords;
     std::unique_ptr<Records> m_doneRecords;
+    std::optional<SampleDocuments> m_sample;
 };

@@ -433,7 +433,9 @@ MainWindow::Listing MainWindow::listing() const
     if (!patchListing(listing)) {
         // Worked out over the listing's own copies of the lists: they share
         // the store's records, so the rows point at what the listing keeps alive.
-        listing = Listing{tasks_->open(), tasks_->recentlyDone(), {}};
+        listing = Listing{};
+        listing.open = tasks_->open();
+        listing.recentlyDone = tasks_->recentlyDone();
         for (Draft &draft : drafts(listing.open, listing.recentlyDone, view_, query_, today_)) {
             Listing::Part part{std::move(draft.header), std::move(draft.rows), {}};
             if (part.section.groupByTag && !collapsed_.contains(part.section.id)) {
@@ -582,7 +584,7 @@ bool MainWindow::patchListing(Listing &listing) const
     const bool dates = view_ == ListView::dates;
     const auto bounds = MTask::BucketBounds::forToday(today_);
     const auto partPlace = [dates](const Listing::Part &part) {
-        return dates ? Place{int(MTask::bucketFromRawValue(part.section.id).value_or(MTask::Bucket::noDate))}
+        return dates ? Place{int(MTask::bucketFromRawValue(part.section.id).value_or(MTask::Bucket::noDate)), std::nullopt, false}
                      : Place::ofTag(part.section.tag);
     };
     if (!dates && !placesDiffer(listing.parts, partPlace))

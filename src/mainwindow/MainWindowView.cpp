@@ -18,6 +18,8 @@
 #include <QMenuBar>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int titleBarRoom = 48;
@@ -36,9 +38,18 @@ MainWindowView::MainWindowView(const AppEnvironment &environment, QWidget *paren
     // The first size leaves room on a short screen for the title bar the
     // window manager adds.
     QSize size(960, 820);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        size = size.boundedTo(screen->availableGeometry().size() - QSize(0, titleBarRoom));
-    resize(size.expandedTo(minimumSize()));
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        size = size.boundedTo(available.size() - QSize(0, titleBarRoom)).expandedTo(minimumSize());
+        resize(size);
+        // Placed in the middle of the available area, title bar included: a
+        // window manager's own first place for it can run off a short screen.
+        const QSize framed = size + QSize(0, titleBarRoom);
+        move(available.left() + std::max(0, (available.width() - framed.width()) / 2),
+             available.top() + std::max(0, (available.height() - framed.height()) / 2));
+    } else {
+        resize(size);
+    }
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Theme::background());
     setPalette(palette);

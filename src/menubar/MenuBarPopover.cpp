@@ -135,9 +135,11 @@ void MenuBarPopover::place()
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect();
-    const QMargins margins = layout()->contentsMargins();
-    const QSize panel = size().shrunkBy(margins);
-    move(placement(icon, QCursor::pos(), panel, available) - QPoint(margins.left(), margins.top()));
+    // What is drawn stays on the screen, its border included; only the
+    // shadow around it may leave the screen.
+    const QRect drawn = panelRect();
+    const QMargins shadow(drawn.left(), drawn.top(), width() - 1 - drawn.right(), height() - 1 - drawn.bottom());
+    move(placement(icon, QCursor::pos(), drawn.size(), available) - QPoint(shadow.left(), shadow.top()));
 }
 
 void MenuBarPopover::keyPressEvent(QKeyEvent *event)

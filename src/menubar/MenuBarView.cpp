@@ -335,14 +335,20 @@ QWidget *MenuBarView::buildScrollContent()
     auto *empty = new QVBoxLayout(m_empty);
     empty->setContentsMargins(14, 0, 14, 0);
     empty->setSpacing(4);
-    empty->addWidget(PlainText::label(QStringLiteral("Nothing planned for today."), Theme::bodyFont(), Theme::ink()));
+    QLabel *nothing = PlainText::label(QStringLiteral("Nothing planned for today."), Theme::bodyFont(), Theme::ink());
+    nothing->setObjectName(QStringLiteral("emptyTitle"));
+    empty->addWidget(nothing);
     QLabel *hint = PlainText::label(QStringLiteral("Type below, or press ")
                                         + QString::fromLatin1(GlobalHotKey::quickAddKeysText)
                                         + QStringLiteral(" from anywhere."),
                                     captionFont(), secondaryText());
     hint->setWordWrap(true);
+    hint->setObjectName(QStringLiteral("emptyHint"));
     empty->addWidget(hint);
     column->addWidget(m_empty);
+    // The scroll area gives the column at least its own height: what is
+    // spare stays below the last part instead of stretching the parts.
+    column->addStretch(1);
     for (QWidget *part : {m_overdueSection, m_todaySection, m_empty})
         part->hide();
     return content;
@@ -593,10 +599,9 @@ void MenuBarView::submitQuickAdd()
     const QuickAddParser::Result result = QuickAddParser::parse(m_field->text(), Clock::now());
     if (result.text.isEmpty())
         return;
-    // A store that cannot write (sample data, no org open) keeps the line
+    // A store that cannot write (no org open) keeps the line
     // and says why, as the quick-add panel does.
-    const bool sampleData = m_environment.auth && m_environment.auth->mock();
-    if (const std::optional<QString> refusal = QuickAddView::startAdd(m_environment.tasks, result, sampleData)) {
+    if (const std::optional<QString> refusal = QuickAddView::startAdd(m_environment.tasks, result)) {
         m_refusal->setText(*refusal);
         m_refusal->show();
         Q_EMIT contentResized();

@@ -3,6 +3,9 @@
 #include "PlainText.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
+
+#include <cmath>
 
 ElidedLabel::ElidedLabel(QWidget *parent) : QLabel(parent)
 {
@@ -30,7 +33,7 @@ void ElidedLabel::setWidestWidth(int width)
 QSize ElidedLabel::sizeHint() const
 {
     const QMargins m = contentsMargins();
-    int width = fontMetrics().horizontalAdvance(fullText_);
+    int width = wholeWidth();
     if (widest_ > 0)
         width = qMin(width, widest_);
     return {width + m.left() + m.right(), fontMetrics().height() + m.top() + m.bottom()};
@@ -40,7 +43,7 @@ QSize ElidedLabel::minimumSizeHint() const
 {
     // Room for a couple of letters and the ellipsis.
     const QMargins m = contentsMargins();
-    const int least = qMin(fontMetrics().horizontalAdvance(fullText_), fontMetrics().horizontalAdvance(QStringLiteral("Ab…")));
+    const int least = qMin(wholeWidth(), fontMetrics().horizontalAdvance(QStringLiteral("Ab…")));
     return {least + m.left() + m.right(), fontMetrics().height() + m.top() + m.bottom()};
 }
 
@@ -57,10 +60,19 @@ void ElidedLabel::changeEvent(QEvent *event)
         elide();
 }
 
+int ElidedLabel::wholeWidth() const
+{
+    // The text's fractional width, rounded up: the whole pixels of
+    // horizontalAdvance may fall short of it, and elidedText then cuts a
+    // text that was given the width it asked for.
+    return int(std::ceil(QFontMetricsF(font()).horizontalAdvance(fullText_)));
+}
+
 void ElidedLabel::elide()
 {
     const int room = contentsRect().width();
     // Setting the shown text leaves the size hints alone: they come from the
     // whole text.
-    QLabel::setText(fontMetrics().elidedText(fullText_, Qt::ElideRight, qMax(0, room)));
+    QLabel::setText(room >= wholeWidth() ? fullText_
+                                         : fontMetrics().elidedText(fullText_, Qt::ElideRight, qMax(0, room)));
 }

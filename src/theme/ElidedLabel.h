@@ -27,6 +27,7 @@ protected:
 
 private:
     void elide();
+    int wholeWidth() const;
 
     QString fullText_;
     int widest_ = 0;

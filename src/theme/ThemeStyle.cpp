@@ -17,6 +17,13 @@ constexpr int indicatorSize = 16;
 constexpr int sliderMinLength = 24;
 constexpr int arrowBox = 22;
 constexpr int editInset = 9;
+// Menus as the account menu draws its rows: the surface inside a 1 px border,
+// rows 8 in from the sides and 6 above and below their text, the row under
+// the pointer on a rounded tint.
+constexpr int menuMargin = 4;
+constexpr int menuRowInset = 8;
+constexpr int menuRowHeight = 28;
+constexpr int menuRowRadius = 5;
 
 QColor faded(QColor color, qreal alpha)
 {
@@ -110,6 +117,9 @@ int ThemeStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, cons
     case PM_ToolTipLabelFrameWidth: return 6;
     case PM_ButtonShiftHorizontal:
     case PM_ButtonShiftVertical: return 0;
+    case PM_MenuPanelWidth: return 1;
+    case PM_MenuHMargin:
+    case PM_MenuVMargin: return menuMargin;
     default: return QProxyStyle::pixelMetric(metric, option, widget);
     }
 }
@@ -139,6 +149,16 @@ QSize ThemeStyle::sizeFromContents(ContentsType type, const QStyleOption *option
         break;
     case CT_SpinBox: // the date field
         result.setHeight(qMax(result.height(), controlHeight));
+        break;
+    case CT_MenuItem:
+        if (const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option)) {
+            if (item->menuItemType == QStyleOptionMenuItem::Separator) {
+                result.setHeight(2 * menuMargin + 1);
+            } else {
+                result.setHeight(qMax(result.height(), menuRowHeight));
+                result.setWidth(result.width() + 2 * menuRowInset);
+            }
+        }
         break;
     case CT_ComboBox:
         // Room for the text inset and the chevron box of subControlRect.
@@ -314,6 +334,16 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opt
     case PE_PanelTipLabel:
         painter->fillRect(option->rect, option->palette.brush(QPalette::ToolTipBase));
         return;
+    case PE_PanelMenu:
+        painter->fillRect(option->rect, Theme::surface());
+        return;
+    case PE_FrameMenu:
+        painter->save();
+        painter->setPen(QPen(Theme::border(), 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5));
+        painter->restore();
+        return;
     default: break;
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
@@ -322,6 +352,12 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opt
 void ThemeStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
                              const QWidget *widget) const
 {
+    if (element == CE_MenuItem) {
+        if (const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option)) {
+            drawMenuItem(item, painter, widget);
+            return;
+        }
+    }
     if (element == CE_PushButtonLabel && isPrimary(option)) {
         // White on the accent, whatever ink the button's palette names.
         QStyleOptionButton label = *qstyleoption_cast<const QStyleOptionButton *>(option);
@@ -345,6 +381,34 @@ void ThemeStyle::drawComplexControl(ComplexControl control, const QStyleOptionCo
         return;
     }
     QProxyStyle::drawComplexControl(control, option, painter, widget);
+}
+
+void ThemeStyle::drawMenuItem(const QStyleOptionMenuItem *item, QPainter *painter, const QWidget *widget) const
+{
+    if (item->menuItemType == QStyleOptionMenuItem::Separator) {
+        const QRect &r = item->rect;
+        painter->fillRect(QRect(r.left() + menuRowInset, r.center().y(), r.width() - 2 * menuRowInset, 1), Theme::border());
+        return;
+    }
+    const bool lit = (item->state & State_Selected) && (item->state & State_Enabled);
+    if (lit) {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->fillPath(Painting::roundedRect(QRectF(item->rect), menuRowRadius), Theme::mutedBackground());
+        painter->restore();
+    }
+    // Fusion lays out the check, text, shortcut and arrow; it draws them in
+    // ink on the tint instead of its own highlight, 8 in from the row's sides.
+    QStyleOptionMenuItem row = *item;
+    row.state &= ~State_Selected;
+    row.rect.adjust(menuRowInset, 0, -menuRowInset, 0);
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText}) {
+        row.palette.setColor(QPalette::Active, role, Theme::ink());
+        row.palette.setColor(QPalette::Inactive, role, Theme::ink());
+        row.palette.setColor(QPalette::Disabled, role, Theme::muted());
+    }
+    row.palette.setColor(QPalette::Window, Theme::surface());
+    QProxyStyle::drawControl(CE_MenuItem, &row, painter, widget);
 }
 
 void ThemeStyle::drawScrollBar(const QStyleOptionComplex *option, QPainter *painter) const

@@ -2,9 +2,11 @@
 
 #include <QProxyStyle>
 
+class QStyleOptionMenuItem;
+
 // The app's look for the stock controls: push buttons, combo boxes (and the
 // date field, which draws as one), line edits, check boxes, radio buttons,
-// scroll bars and tooltips, drawn in the theme's colours and corner radii over
+// scroll bars, tooltips and menus, drawn in the theme's colours and corner radii over
 // Fusion, which keeps the layout metrics and everything not named here.
 // Scroll bars have no arrow buttons: the slider runs the whole groove.
 class ThemeStyle : public QProxyStyle
@@ -45,5 +47,6 @@ public:
 
 private:
     void drawScrollBar(const QStyleOptionComplex *option, QPainter *painter) const;
+    void drawMenuItem(const QStyleOptionMenuItem *item, QPainter *painter, const QWidget *widget) const;
     void drawComboBox(const QStyleOptionComplex *option, QPainter *painter, const QWidget *widget) const;
 };

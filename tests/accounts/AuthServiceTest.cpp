@@ -154,8 +154,13 @@ TEST_F(AuthServiceTest, MockModeShowsTheSampleMember)
     EXPECT_FALSE(service.user());
     EXPECT_EQ(service.uid(), QStringLiteral("mock-uid"));
     EXPECT_EQ(service.displayName(), AuthService::mockDisplayName());
+    // Signing out the sample member is seen: the views follow mock mode.
+    QSignalSpy mockChanged(&service, &AuthService::mockChanged);
     service.signOut();
-    EXPECT_TRUE(service.mock());
+    EXPECT_FALSE(service.mock());
+    EXPECT_FALSE(service.isSignedIn());
+    EXPECT_FALSE(service.uid());
+    EXPECT_EQ(mockChanged.count(), 1);
 }
 
 // A run on sample data never touches the member's real saved session, also
@@ -179,7 +184,7 @@ TEST_F(AuthServiceTest, GoogleWithoutClientIdOpensNothing)
     AuthService service(vault);
     QSignalSpy busy(&service, &AuthService::busyChanged);
     QCoro::waitFor(service.signInWithGoogle());
-    EXPECT_EQ(service.error(), QStringLiteral("Google sign-in isn't set up yet. See “Google sign-in on the desktop” in README.md."));
+    EXPECT_EQ(service.error(), QStringLiteral("Google sign-in isn't set up for this copy of Mirvon yet. Sign in with your e-mail instead."));
     EXPECT_EQ(busy.count(), 0);
     EXPECT_FALSE(opened);
 }
@@ -198,7 +203,7 @@ TEST_F(AuthServiceTest, WithoutAServiceNeitherSignInSendsAnything)
                            std::function<void()>([&] { QCoro::waitFor(service.signInWithGoogle()); })};
     for (const auto &attempt : attempts) {
         attempt();
-        EXPECT_EQ(service.error(), QStringLiteral("This copy isn't set up for a service yet. See README.md."));
+        EXPECT_EQ(service.error(), QStringLiteral("This copy of Mirvon isn't connected to a Mirvon service yet, so it can't sign anyone in."));
     }
     EXPECT_EQ(busy.count(), 0);
     EXPECT_FALSE(opened);

@@ -245,27 +245,33 @@ TEST_F(QuickAdd, SaysSoWhenTheTaskCannotBeWritten)
     EXPECT_EQ(view.status(), QStringLiteral("Today  ·  Enter to add · Esc to close"));
 }
 
-// In mock mode the sample org shows as open but nothing is written: the
-// refusal says that, not that no org is open.
-TEST_F(QuickAdd, TheRefusalSaysWhyNothingWasWritten)
+// In mock mode the sample org shows as open: the task joins the sample
+// tasks in memory, where a store with no org refuses it.
+TEST_F(QuickAdd, TheSampleDataTakesTheTaskWhereNoOrgRefusesIt)
 {
     const struct
     {
-        bool mock;
+        bool sample;
         const char *status;
     } cases[] = {
         {false, "Not added · no organisation is open yet"},
-        {true, "Not added · the sample data is not saved"},
+        {true, "Added · Today"},
     };
     for (const auto &c : cases) {
-        QuickAddView::Context sample = context();
-        sample.isMock = [&c] { return c.mock; };
-        QuickAddView view(sample);
+        SCOPED_TRACE(c.status);
+        if (c.sample)
+            tasks.loadMock();
+        QuickAddView view(context());
         view.show();
-        type(view, QStringLiteral("buy milk"));
+        type(view, QStringLiteral("buy milk today"));
         QTest::keyClick(view.field(), Qt::Key_Return);
         EXPECT_EQ(view.status().toStdString(), c.status);
-        EXPECT_EQ(view.text(), QStringLiteral("buy milk"));
+        EXPECT_EQ(view.added(), c.sample);
+        EXPECT_EQ(view.text().isEmpty(), c.sample);
+        const bool listed = std::any_of(tasks.open().cbegin(), tasks.open().cend(), [](const MTask &task) {
+            return task.text == QStringLiteral("buy milk") && task.todayDate == DateISO::today();
+        });
+        EXPECT_EQ(listed, c.sample);
     }
 }
 
@@ -285,6 +291,42 @@ TEST_F(QuickAdd, TheFieldShowsItsWholePlaceholderInTheTitleTwoStyle)
     const int room = field->contentsRect().width() - field->textMargins().left() - field->textMargins().right() - 4;
     EXPECT_LE(QFontMetrics(field->font()).horizontalAdvance(field->placeholderText()), room)
         << "the placeholder is cut";
+}
+
+// The status line's text starts on the icon's column, whatever it says.
+TEST_F(QuickAdd, TheStatusLineStandsUnderTheIcon)
+{
+    QuickAddView view(context());
+    view.show();
+    QCoreApplication::sendPostedEvents();
+    const QLabel *status = view.findChild<QLabel *>(QStringLiteral("status"));
+    ASSERT_NE(status, nullptr);
+    // The leftmost column in `band` (view coordinates) with ink on the
+    // view's background.
+    const auto firstInk = [](const QImage &picture, const QRect &band) {
+        const qreal scale = picture.devicePixelRatio();
+        const QColor background = picture.pixelColor(0, 0);
+        for (int x = int(band.left() * scale); x < int((band.right() + 1) * scale); ++x) {
+            for (int y = int(band.top() * scale); y < int((band.bottom() + 1) * scale); ++y) {
+                if (PictureChecks::contrast(picture.pixelColor(x, y), background) > 1.5)
+                    return x / scale;
+            }
+        }
+        return -1.0;
+    };
+    for (const char *line : {"", "ship the deck friday #eng !high", "Mar 13"}) {
+        SCOPED_TRACE(line);
+        type(view, QString::fromUtf8(line));
+        QCoreApplication::sendPostedEvents();
+        const QImage picture = view.grab().toImage();
+        const QRect iconBand(0, view.field()->geometry().top(), view.field()->geometry().left(), view.field()->height());
+        const QRect statusBand(0, status->geometry().top(), view.rect().width() / 2, status->height());
+        const double icon = firstInk(picture, iconBand);
+        const double text = firstInk(picture, statusBand);
+        ASSERT_GE(icon, 0);
+        ASSERT_GE(text, 0);
+        EXPECT_LE(std::abs(text - icon), 2) << "icon ink at " << icon << ", status ink at " << text;
+    }
 }
 
 class QuickAddWindow : public QuickAdd

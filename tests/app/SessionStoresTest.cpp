@@ -62,4 +62,13 @@ TEST(SessionOnTheStores, MockModeFillsEveryStoreRemembersTheMockOrgAndAttachesNo
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
     EXPECT_EQ(attaches, 0) << "mock mode subscribes to nothing";
+
+    // Signing the sample member out takes the sample data away with it.
+    auth->signOut();
+    EXPECT_FALSE(auth->isSignedIn());
+    EXPECT_TRUE(tasks->open().isEmpty());
+    EXPECT_TRUE(inbox->messages().isEmpty());
+    EXPECT_TRUE(orgs->orgs().isEmpty());
+    EXPECT_FALSE(drafts->standup().has_value());
+    EXPECT_FALSE(okrs->loaded());
 }

@@ -62,7 +62,9 @@ TEST_F(CheckInSample, DotsAreNamedAndReachedWithTheKeyboard)
     EXPECT_EQ(QApplication::focusWidget(), row->saveButton());
 }
 
-TEST_F(CheckInSample, ASaveThatWritesNothingEndsLikeOne)
+// The sample data takes the rating in memory: the row ends its save and
+// shows this week's new rating.
+TEST_F(CheckInSample, ASaveOnTheSampleShowsTheNewRating)
 {
     CheckInCard card(&okrs);
     showAt(card, 380);
@@ -75,9 +77,9 @@ TEST_F(CheckInSample, ASaveThatWritesNothingEndsLikeOne)
     EXPECT_FALSE(row->saving());
     EXPECT_FALSE(row->picked());
     EXPECT_FALSE(row->noteRow()->isVisible());
-    // Nothing was written, so this week's rating shows as before.
-    EXPECT_EQ(row->selected(), "amber");
+    EXPECT_EQ(row->selected(), "green");
     EXPECT_EQ(row->note(), "Back on track");
+    EXPECT_EQ(okrs.checkins().value("k2").confidence, "green");
     EXPECT_FALSE(okrs.lastError());
 
     // Picking the already picked dot keeps the pick; a dot never clears it.

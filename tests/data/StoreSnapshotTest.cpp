@@ -563,12 +563,57 @@ TEST_F(TaskStoreReads, SampleTasks)
     }
     EXPECT_EQ(store.recentlyDone()[0].doneAt, Clock::nowMillis() - 7200000);
 
-    // Mock mode writes nothing: there is no org.
-    EXPECT_FALSE(QCoro::waitFor(store.add({.text = "x"})));
-    QCoro::waitFor(store.complete(store.open()[0]));
-    QCoro::waitFor(store.remove(store.open()[0]));
+}
+
+// Mock mode has no org to write to: the member's changes go to the sample
+// tasks in memory, as the listeners would show them, until the store stops.
+TEST_F(TaskStoreReads, SampleTasksTakeTheMembersChangesInMemory)
+{
+    TaskStore store;
+    store.loadMock();
+    const auto find = [&store](const QString &id) -> std::optional<MTask> {
+        for (const MTask &task : store.open() + store.recentlyDone()) {
+            if (task.id == id)
+                return task;
+        }
+        return std::nullopt;
+    };
+
+    const std::optional<QString> added = QCoro::waitFor(store.add({.text = "Call the bank", .tags = {"#Ops"}}));
+    ASSERT_TRUE(added);
+    ASSERT_EQ(store.open().size(), 10);
+    EXPECT_EQ(store.open().last().id, *added);
+    EXPECT_EQ(store.open().last().text, "Call the bank");
+    EXPECT_EQ(store.open().last().tags, QStringList{"ops"});
+    EXPECT_EQ(store.open().last().ownerId, "mock-uid");
+    EXPECT_NE(QCoro::waitFor(store.add({.text = "Call again"})), added) << "each added task has its own id";
+
+    // A step typed into the sheet, a finished task and a rescheduled one.
+    Array steps{Map{{"id", "n1"}, {"text", "Ring twice"}, {"done", false}}};
+    QCoro::waitFor(store.update(*find(*added), {{"subtasks", steps}}));
+    EXPECT_EQ(find(*added)->subtasks, (QList<MTask::Subtask>{{"n1", "Ring twice", false}}));
+    QCoro::waitFor(store.complete(*find("a1")));
+    EXPECT_EQ(store.recentlyDone().first().id, "a1") << "the newest finished comes first";
+    EXPECT_EQ(store.recentlyDone().first().doneAt, Clock::nowMillis());
+    EXPECT_EQ(idsOf(store.overdue()), (QStringList{"a2", "a3"}));
+    QCoro::waitFor(store.reschedule(*find("a2"), "2026-03-20"));
+    EXPECT_EQ(find("a2")->dueDate, QStringLiteral("2026-03-20"));
+    EXPECT_EQ(find("a2")->rescheduleCount, 1);
+    QCoro::waitFor(store.update(*find("b1"), {{"priority", nullptr}}));
+    EXPECT_FALSE(find("b1")->priority) << "a null clears the field";
+
+    QCoro::waitFor(store.remove(*find("b2")));
+    EXPECT_FALSE(find("b2"));
+    MTask gone = *find("c1");
+    gone.id = "gone";
+    QCoro::waitFor(store.update(gone, {{"text", "x"}}));
+    EXPECT_FALSE(find("gone")) << "an update names no new task";
     EXPECT_FALSE(store.lastError());
-    EXPECT_EQ(store.open().size(), 9);
+
+    // Stopped (the sample member signed out), nothing is kept or written.
+    store.stop();
+    EXPECT_FALSE(QCoro::waitFor(store.add({.text = "x"})));
+    EXPECT_TRUE(store.open().isEmpty());
 }
 
 TEST(TaskTags, Normalize)
@@ -645,7 +690,7 @@ TEST(MessageStoreReads, MarkingAProposalAdded)
     Clock::reset();
 }
 
-TEST(MessageStoreReads, SampleMessageAndNoWritesWithoutAnOrg)
+TEST(MessageStoreReads, SampleMessageTakesTheAnswersInMemory)
 {
     Clock::set(QDateTime(QDate(2026, 3, 11), QTime(9, 0)));
     MessageStore store;
@@ -664,9 +709,22 @@ TEST(MessageStoreReads, SampleMessageAndNoWritesWithoutAnOrg)
     EXPECT_EQ(m.tasks[1].addedTaskId, QStringLiteral("a9"));
     EXPECT_EQ(m.pendingProposals().size(), 1);
 
+    // The answers change the sample message in memory: a proposal made into
+    // a task, a reply, then done, when it leaves the open messages.
     QSignalSpy busy(&store, &MessageStore::busyIdsChanged);
-    QCoro::waitFor(store.resolve(m, "done"));
-    QCoro::waitFor(store.reply(m, "ok"));
+    const AgentMessage original = m;
+    Array entries;
+    for (const Map &entry : original.tasksRaw)
+        entries.append(MessageStore::markProposalAdded(entry, original.tasks[0], "sample-1"));
+    QCoro::waitFor(store.update(original, {{"tasks", entries}}));
+    ASSERT_EQ(store.messages().size(), 1);
+    EXPECT_EQ(store.messages().first().tasks[0].addedTaskId, QStringLiteral("sample-1"));
+    EXPECT_TRUE(store.messages().first().pendingProposals().isEmpty());
+    QCoro::waitFor(store.reply(store.messages().first(), "  on it "));
+    ASSERT_EQ(store.messages().size(), 1);
+    EXPECT_EQ(store.messages().first().reply->text, "on it");
+    QCoro::waitFor(store.resolve(store.messages().first(), "done"));
+    EXPECT_TRUE(store.messages().isEmpty());
     EXPECT_EQ(busy.count(), 0);
     EXPECT_FALSE(store.lastError());
     Clock::reset();
@@ -718,10 +776,17 @@ TEST(OKRStoreReads, SampleDataIsTheSampleMembers)
     EXPECT_TRUE(store.loaded());
     // The check-in card picks the member's own key results by this id.
     EXPECT_EQ(store.uid(), store.keyResults()[0].ownerId);
-    // No org: a check-in writes nothing.
-    QCoro::waitFor(store.checkIn(store.keyResults()[0], "green", "fine"));
+    // No org: a check-in changes the sample's ratings in memory.
+    QCoro::waitFor(store.checkIn(store.keyResults()[0], "green", "  fine "));
+    QCoro::waitFor(store.checkIn(store.keyResults()[1], "green", "back on track"));
+    QCoro::waitFor(store.checkIn(store.keyResults()[2], "purple", "no such rating"));
     EXPECT_FALSE(store.lastError());
-    EXPECT_EQ(store.checkins().size(), 1);
+    EXPECT_EQ(store.checkins().keys(), (QStringList{"k1", "k2"}));
+    EXPECT_EQ(store.checkins().value("k1"), (Checkin{"k1", "green", "fine", "mock-uid"}));
+    EXPECT_EQ(store.checkins().value("k2").note, "back on track");
+    store.stop();
+    QCoro::waitFor(store.checkIn(KeyResult{"k1", "o1", "", "", "", std::nullopt}, "red", "late"));
+    EXPECT_TRUE(store.checkins().isEmpty()) << "stopped, the sample is gone";
 }
 
 TEST(OrgStoreReads, SelectionIsRememberedAndPersisted)

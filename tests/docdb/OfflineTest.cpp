@@ -121,8 +121,9 @@ TEST_F(Offline, WritesMadeAfterTheStoreFolderWasRemovedOutliveTheAppAndLandOnce)
     const QStringList ids{"before", "after-1", "after-2"};
     QList<std::shared_ptr<TrackedWrite>> writes;
     for (const QString &id : ids) {
-        if (id == "after-1")
+        if (id == "after-1") {
             ASSERT_TRUE(QFileInfo(storeFile()).dir().removeRecursively());
+        }
         writes.append(std::make_shared<TrackedWrite>());
         track(document("tasks/" + id).set({{"title", id}}), writes.last());
     }

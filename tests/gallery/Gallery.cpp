@@ -1,6 +1,7 @@
 // Writes a picture of every window and its states, on the sample data, to
 // one folder for a person to look at: gallery [folder] (build/gallery by
 // default). Drawn offscreen in the app's own style, colours and fonts.
+#include "AboutWindow.h"
 #include "AccountMenu.h"
 #include "AgentMessageCard.h"
 #include "AppCommands.h"
@@ -38,10 +39,13 @@
 #include "TopBar.h"
 #include "UserDefaults.h"
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
@@ -50,6 +54,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -77,6 +82,19 @@ void save(const QImage &image, const QString &name)
 
 void shoot(QWidget &widget, const QString &name)
 {
+    settle();
+    // Once every animation of the window has ended: a picture taken in the
+    // middle of a fade misses what fades in.
+    const bool still = QTest::qWaitFor([&widget] {
+        const QList<QAbstractAnimation *> animations = widget.findChildren<QAbstractAnimation *>();
+        return std::none_of(animations.cbegin(), animations.cend(), [](const QAbstractAnimation *animation) {
+            return animation->state() == QAbstractAnimation::Running;
+        });
+    }, 10000);
+    if (!still) {
+        std::fprintf(stderr, "gallery: %s still moves after 10 s\n", qUtf8Printable(name));
+        std::exit(1);
+    }
     settle();
     save(widget.grab().toImage(), name);
 }
@@ -145,6 +163,13 @@ void header()
     scene.narrowest();
     shoot(window, QStringLiteral("header-minimum-width"));
     window.resize(960, 360);
+    settle();
+    // A short name that arrives once the bar is on screen, as after a sign-in.
+    scene.orgs.setOrgs({{"short", "Sample Org", std::nullopt}});
+    scene.orgs.setSelectedOrgId(QStringLiteral("short"));
+    shoot(*bar, QStringLiteral("header-short-org"));
+    scene.orgs.setOrgs({{"mock", HeaderScene::longOrgName, "northwind.example"}});
+    scene.orgs.setSelectedOrgId(QStringLiteral("mock"));
     settle();
 
     bar->accountMenu()->toggleOpen();
@@ -281,6 +306,20 @@ void trayIcons()
 
 void dialogs()
 {
+    AboutWindow about;
+    about.show();
+    shoot(about, QStringLiteral("dialog-about"));
+
+    // The main window's first menu, its second row under the pointer.
+    QMenuBar bar;
+    AppCommands::addTo(&bar, AppEnvironment{});
+    if (QMenu *menu = bar.actions().value(0)->menu()) {
+        menu->popup(QPoint(40, 40));
+        menu->setActiveAction(menu->actions().value(1));
+        shoot(*menu, QStringLiteral("menu-app"));
+        menu->hide();
+    }
+
     // The update check's answer, as its box shows it.
     QMessageBox box;
     box.setTextFormat(Qt::PlainText);

@@ -62,9 +62,11 @@ TEST(HeaderGallery, TopBarCardAndOpenMenus)
     ASSERT_NE(tasksEntry, nullptr);
     auto *badge = tasksEntry->findChild<QLabel *>(QStringLiteral("badge"));
     ASSERT_NE(badge, nullptr);
-    for (QLabel *label : tasksEntry->findChildren<QLabel *>())
-        if (label != badge && !label->text().isEmpty())
+    for (QLabel *label : tasksEntry->findChildren<QLabel *>()) {
+        if (label != badge && !label->text().isEmpty()) {
             EXPECT_FALSE(label->geometry().intersects(badge->geometry())) << "the count sits beside \"Tasks\"";
+        }
+    }
     window.resize(960, 360);
     settle();
 
@@ -97,10 +99,12 @@ TEST(HeaderGallery, TopBarCardAndOpenMenus)
         expectWhole(popover, state);
         EXPECT_EQ(draft->height() - (checkIn->geometry().bottom() + 1), 14);
         EXPECT_FALSE(list->verticalScrollBar()->isVisible());
-        for (QWidget *row : checkIn->findChildren<CheckInRow *>())
-            if (row->isVisibleTo(checkIn))
+        for (QWidget *row : checkIn->findChildren<CheckInRow *>()) {
+            if (row->isVisibleTo(checkIn)) {
                 EXPECT_LE(row->mapTo(list->viewport(), QPoint(0, row->height())).y(), list->viewport()->height())
                     << "a row is cut by the list's bottom";
+            }
+        }
     }
     card->toggleDraft();
     Clock::reset();

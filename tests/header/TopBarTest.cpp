@@ -8,7 +8,11 @@
 #include "TestAuth.h"
 #include "TopBar.h"
 
+#include <QLabel>
 #include <QTest>
+#include <QVBoxLayout>
+
+#include <functional>
 
 #include "TextPrinting.h"
 
@@ -103,6 +107,59 @@ TEST_F(TopBarTest, TheOrgNameFollowsTheSelection)
     EXPECT_EQ(bar.orgName(), "");
     orgs.setSelectedOrgId(std::nullopt);
     EXPECT_EQ(bar.orgName(), "");
+}
+
+// A name that fits shows whole however it came: with the bar already on
+// screen (a sign-in through the form), while the bar was hidden, or after a
+// shorter name.
+TEST(TopBarOrgName, ANameThatFitsShowsWhole)
+{
+    const QString name = QStringLiteral("Sample Org");
+    const struct
+    {
+        const char *order;
+        std::function<void(OrgStore &, QWidget &)> arrive;
+    } cases[] = {
+        {"while shown", [&](OrgStore &orgs, QWidget &) {
+             orgs.setOrgs({{"s", name, std::nullopt}});
+             orgs.setSelectedOrgId(QStringLiteral("s"));
+         }},
+        {"while hidden", [&](OrgStore &orgs, QWidget &window) {
+             window.hide();
+             orgs.setOrgs({{"s", name, std::nullopt}});
+             orgs.setSelectedOrgId(QStringLiteral("s"));
+             window.show();
+         }},
+        {"after a shorter name", [&](OrgStore &orgs, QWidget &) {
+             orgs.setOrgs({{"s", QStringLiteral("S"), std::nullopt}});
+             orgs.setSelectedOrgId(QStringLiteral("s"));
+             QCoreApplication::processEvents();
+             orgs.setOrgs({{"s", name, std::nullopt}});
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.order);
+        TestAuth auth;
+        OrgStore orgs;
+        TaskStore tasks;
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *bar = new TopBar(&auth.service, &orgs, &tasks, nullptr, QUrl("https://web.example"));
+        column->addWidget(bar);
+        column->addStretch();
+        window.resize(960, 120);
+        window.show();
+        QCoreApplication::processEvents();
+        c.arrive(orgs, window);
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+        const auto *label = bar->findChild<QLabel *>(QStringLiteral("orgName"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(bar->orgName(), name);
+        EXPECT_EQ(label->text(), name) << "shown as " << label->text().toStdString() << " in " << label->width();
+        EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(name));
+    }
 }
 
 } // namespace

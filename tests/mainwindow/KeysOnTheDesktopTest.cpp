@@ -8,6 +8,7 @@
 
 #include "ShellFixture.h"
 
+#include "AboutWindow.h"
 #include "AccountMenu.h"
 #include "BarEntry.h"
 #include "HandButton.h"
@@ -35,7 +36,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -168,6 +168,20 @@ TEST_F(KeysOnTheDesktop, TypingInTheTrayPopoverStaysInItsField)
     expectTaskUntouched();
 }
 
+// Shown for the first time, the window stands whole inside the screen's
+// available area, the frame the window manager gives it included.
+TEST_F(KeysOnTheDesktop, TheMainWindowFirstStandsInsideTheAvailableArea)
+{
+    const QRect available = window->screen()->availableGeometry();
+    // Framed once the window manager has put its title bar on it.
+    ASSERT_TRUE(waitUntil([&] { return window->frameGeometry().height() > window->height(); }))
+        << "the window manager did not frame the window";
+    const QRect framed = window->frameGeometry();
+    EXPECT_TRUE(available.contains(framed))
+        << "framed at " << framed.x() << "," << framed.y() << " " << framed.width() << "x" << framed.height()
+        << " in " << available.x() << "," << available.y() << " " << available.width() << "x" << available.height();
+}
+
 TEST_F(KeysOnTheDesktop, SpaceAndReturnInTheAboutBoxCloseIt)
 {
     QAction *about = nullptr;
@@ -185,7 +199,7 @@ TEST_F(KeysOnTheDesktop, SpaceAndReturnInTheAboutBoxCloseIt)
         QTimer::singleShot(0, [&] {
             QWidget *box = nullptr;
             if (!waitUntil([&] {
-                    box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                    box = qobject_cast<AboutWindow *>(QApplication::activeModalWidget());
                     return box && QApplication::activeWindow() == box;
                 })) {
                 ADD_FAILURE() << "the About box did not come up active";

@@ -144,10 +144,12 @@ TEST_F(ListingPatch, APatchedListingAndItsRowsEqualOnesBuiltAfresh)
             store.applyOpenSnapshot(StoreFixtures::delivered(documents, c.edits));
             const MainWindow::Listing patched = window.listing();
             ASSERT_TRUE(patched.patch) << "the delivery was worked in";
-            if (c.onlyTextChanged)
+            if (c.onlyTextChanged) {
                 EXPECT_TRUE(patched.patch->inPlace);
-            if (c.name == std::string("a section comes") || c.name == std::string("removed"))
+            }
+            if (c.name == std::string("a section comes") || c.name == std::string("removed")) {
                 EXPECT_FALSE(patched.patch->inPlace);
+            }
             model.setListing(std::make_shared<const MainWindow::Listing>(patched), window.collapsed(), window.view(),
                              window.isSearching());
 

@@ -65,7 +65,7 @@ protected:
     QStringList shownTags() const
     {
         QStringList tags;
-        for (const QString &tag : {"eng", "alpha", "beta", "gamma", "ops", "urgent"})
+        for (const char *tag : {"eng", "alpha", "beta", "gamma", "ops", "urgent"})
             if (detail.tagRemoveButton(tag))
                 tags.append(tag);
         return tags;

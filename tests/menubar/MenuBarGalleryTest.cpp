@@ -1,14 +1,20 @@
 // The popover as it drops down, in the app's style: signed out, without an
 // org, and the main column on the sample day; in each, nothing reaches out
 // of its parent, no text is cut and all text reads on what is under it.
+#include "Clock.h"
 #include "MenuBarView.h"
+#include "MirvonLineView.h"
 #include "PictureChecks.h"
 #include "PopoverScene.h"
+#include "ReduceMotion.h"
 #include "ThemedApplication.h"
 #include "UserDefaults.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -21,13 +27,23 @@ void settle()
         QCoreApplication::processEvents();
 }
 
-TEST(MenuBarGallery, SignedOutNoOrgAndTheSampleDayAreWholeAndRead)
+// The app's look, an American English locale and defaults of the test's own.
+class MenuBarGallery : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        ASSERT_TRUE(defaults.isValid());
+        UserDefaults::useFile(defaults.filePath("defaults.json"));
+    }
+
     ThemedApplication themed;
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QTemporaryDir defaults;
-    ASSERT_TRUE(defaults.isValid());
-    UserDefaults::useFile(defaults.filePath("defaults.json"));
+};
+
+TEST_F(MenuBarGallery, SignedOutNoOrgAndTheSampleDayAreWholeAndRead)
+{
     PopoverScene scene;
     MenuBarPopover &popover = *scene.popover;
     const std::pair<MenuBarView::Content, std::function<void()>> faces[] = {
@@ -44,6 +60,61 @@ TEST(MenuBarGallery, SignedOutNoOrgAndTheSampleDayAreWholeAndRead)
         const QStringList found = PictureChecks::faults(&popover);
         EXPECT_TRUE(found.isEmpty()) << PictureChecks::lines(found);
     }
+}
+
+// The scroll column is as tall as its parts: the daily line's tinted card
+// holds its text and padding, no more, and the empty state's two lines stand
+// 4 pixels apart, also when the popover is taller than its column.
+TEST_F(MenuBarGallery, TheScrollColumnsPartsKeepTheirOwnHeights)
+{
+    // The gallery's day, without motion: the parts stand still when measured.
+    Clock::set(QDateTime(QDate(2026, 3, 10), QTime(9, 41)));
+    ReduceMotion::setOverride(true);
+    PopoverScene scene;
+    MenuBarPopover &popover = *scene.popover;
+    // As a member meets them: signed out, then without an org, then the day.
+    for (const std::function<void()> &change : std::initializer_list<std::function<void()>>{
+             [] {}, [&] { scene.signIn(); }, [&] { scene.loadSampleDay(); }}) {
+        change();
+        popover.showFor(scene.icon);
+        settle();
+    }
+
+    const auto *line = popover.findChild<MirvonLineView *>();
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(line->isVisible());
+    const QImage picture = popover.grab().toImage();
+    const qreal scale = picture.devicePixelRatio();
+    const QRect card(line->mapTo(&popover, QPoint(0, 0)), line->size());
+    // The tint's rows down a column inside the card: past its rounded
+    // corners, left of its icon.
+    const int x = int((card.left() + 14 + 9) * scale);
+    const QColor outside = picture.pixelColor(x, int((card.top() - 2) * scale));
+    int tinted = 0;
+    for (int y = int(card.top() * scale); y < int((card.bottom() + 1) * scale); ++y) {
+        if (picture.pixelColor(x, y) != outside)
+            ++tinted;
+    }
+    // The height the text needs at its width.
+    const QLabel *label = line->textLabel();
+    const int text = label->heightForWidth(label->width());
+    EXPECT_LE(tinted / scale, text + 2 * 10 + 1) << "the card is taller than its text and padding";
+    EXPECT_GE(tinted / scale, text + 2 * 10 - 1);
+
+    // No task for today or overdue: the empty state.
+    scene.tasks.stop();
+    popover.showFor(scene.icon);
+    settle();
+    const auto *title = popover.findChild<QLabel *>(QStringLiteral("emptyTitle"));
+    const auto *hint = popover.findChild<QLabel *>(QStringLiteral("emptyHint"));
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(hint, nullptr);
+    ASSERT_TRUE(hint->isVisible());
+    const int titleBottom = title->mapTo(&popover, QPoint(0, title->sizeHint().height())).y();
+    EXPECT_EQ(hint->mapTo(&popover, QPoint(0, 0)).y() - titleBottom, 4);
+    EXPECT_EQ(title->height(), title->sizeHint().height()) << "the first line takes no spare height";
+    ReduceMotion::setOverride(std::nullopt);
+    Clock::reset();
 }
 
 } // namespace

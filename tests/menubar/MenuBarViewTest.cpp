@@ -19,10 +19,12 @@
 #include "WindowRouter.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -350,31 +352,28 @@ TEST_F(MenuBarViewTest, QuickAddKeepsALineThatAddsNothing)
     field->clear();
     EXPECT_FALSE(v.returnHintLabel()->isVisibleTo(&v));
 
-    // A store that cannot write keeps the line and says why, in the quick-add
-    // panel's words: no org attached, or the sample data of mock mode, whose
-    // footer names a sample org as open.
-    const struct
-    {
-        bool mock;
-        const char *refusal;
-    } stores[] = {
-        {false, "Not added · no organisation is open yet"},
-        {true, "Not added · the sample data is not saved"},
-    };
-    for (const auto &store : stores) {
-        SCOPED_TRACE(store.refusal);
-        auth.service.setMock(store.mock);
-        if (store.mock)
-            tasks.loadMock();
-        field->clear();
-        QTest::keyClicks(field, QStringLiteral("buy milk"));
-        QTest::keyClick(field, Qt::Key_Return);
-        EXPECT_EQ(field->text(), QStringLiteral("buy milk"));
-        ASSERT_TRUE(v.refusalLabel()->isVisibleTo(&v));
-        EXPECT_EQ(v.refusalLabel()->text().toStdString(), store.refusal);
-        QTest::keyClicks(field, QStringLiteral("!"));
-        EXPECT_FALSE(v.refusalLabel()->isVisibleTo(&v)) << "typing clears the refusal";
-    }
+    // A store with no org attached keeps the line and says why, in the
+    // quick-add panel's words.
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral("buy milk"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(field->text(), QStringLiteral("buy milk"));
+    ASSERT_TRUE(v.refusalLabel()->isVisibleTo(&v));
+    EXPECT_EQ(v.refusalLabel()->text(), QStringLiteral("Not added · no organisation is open yet"));
+    QTest::keyClicks(field, QStringLiteral("!"));
+    EXPECT_FALSE(v.refusalLabel()->isVisibleTo(&v)) << "typing clears the refusal";
+
+    // The sample data of mock mode, whose footer names a sample org as open,
+    // takes the task in memory.
+    auth.service.setMock(true);
+    tasks.loadMock();
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral("buy milk"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_FALSE(v.refusalLabel()->isVisibleTo(&v));
+    EXPECT_TRUE(std::any_of(tasks.open().cbegin(), tasks.open().cend(),
+                            [](const MTask &task) { return task.text == QStringLiteral("buy milk"); }));
 }
 
 TEST_F(MenuBarViewTest, FooterOrgMenuAndActions)
@@ -446,6 +445,39 @@ TEST(PopoverPlacement, CentredOnTheIconOnTheSideAwayFromTheScreenEdge)
     }
     // Taller than the screen: its top stays on it.
     EXPECT_EQ(MenuBarPopover::placement(QRect(600, 776, 24, 24), cursor, QSize(380, 900), screen).y(), 0);
+}
+
+// The popover drops down whole on the screen, its border included, from an
+// icon in any corner.
+TEST_F(MenuBarViewTest, ThePopoverStaysInsideTheScreensAvailableArea)
+{
+    auth.signIn("uid-ana");
+    orgs.setOrgs({{"a", "Acme", std::nullopt}});
+    orgs.setSelectedOrgId(QStringLiteral("a"));
+    MenuBarPopover popover(environment());
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct
+    {
+        const char *corner;
+        QRect icon;
+    } cases[] = {
+        {"top right", QRect(available.right() - 23, available.top(), 24, 24)},
+        {"top left", QRect(available.left(), available.top(), 24, 24)},
+        {"bottom right", QRect(available.right() - 23, available.bottom() - 23, 24, 24)},
+        {"bottom left", QRect(available.left(), available.bottom() - 23, 24, 24)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.corner);
+        popover.showFor(c.icon);
+        QCoreApplication::processEvents();
+        const QRect shown = popover.geometry();
+        EXPECT_TRUE(available.contains(shown))
+            << "shown at " << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height()
+            << " on " << available.width() << "x" << available.height();
+        // The icon's edge of the screen is where the popover's border is.
+        EXPECT_TRUE(shown.left() == available.left() || shown.right() == available.right());
+        popover.hide();
+    }
 }
 
 TEST_F(MenuBarViewTest, TheWindowTogglesRefreshesOnShowAndGoesWhenAWindowOpens)

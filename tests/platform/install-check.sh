@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# Installs the built program under a scratch prefix and checks what the
-# desktop reads there; then builds the Debian package, has lintian judge it,
-# and lists what the package unpacks to.
+# Follows the README's install steps in their order on a build of the app
+# alone, made by the run command's build script: the build, then the Debian
+# package (lintian judges it, and its files are unpacked and checked), then
+# `cmake --install` under a scratch prefix (the desktop's own validators judge
+# the desktop entry and the metainfo).
 #   install-check.sh BUILD_FOLDER
+# The app-alone build lives in BUILD_FOLDER/app-alone and is kept between runs;
+# each run first removes what only the install steps copy (the drawn icons and
+# the compressed changelog), so the build has to make them again.
 set -euo pipefail
 build="$1"
+source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 for tool in desktop-file-validate appstreamcli lintian dpkg-deb dpkg-shlibdeps python3; do
   if ! command -v "$tool" >/dev/null; then
     echo "$tool is missing (packages desktop-file-utils, appstream, lintian, dpkg-dev, python3);" \
@@ -47,19 +53,18 @@ PY
   done
 }
 
-echo "== cmake --install"
-cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
-check_listing "$scratch/prefix" "the install"
-entry="$scratch/prefix/share/applications/mirvon.desktop"
-desktop-file-validate "$entry" || fail "desktop-file-validate rejects the desktop entry"
-for key in 'Exec=mirvon %u' 'Icon=mirvon' 'StartupWMClass=Mirvon' 'Categories=Office;ProjectManagement;'; do
-  grep -qxF "$key" "$entry" || fail "the desktop entry lacks the line $key"
-done
-appstreamcli validate --no-net --explain "$scratch/prefix/share/metainfo/app.mirvon.Mirvon.metainfo.xml" \
-  || fail "appstreamcli rejects the metainfo"
+app_build="$build/app-alone"
+echo "== scripts/build.sh app (into $app_build)"
+rm -rf "$app_build/resources/install/hicolor" "$app_build/resources/install/changelog.gz"
+# A first configure there takes the compiler launcher (e.g. ccache) of the
+# build that runs this test.
+launcher=$(sed -n 's/^CMAKE_CXX_COMPILER_LAUNCHER:[A-Z]*=//p' "$build/CMakeCache.txt")
+MIRVON_BUILD_DIR="$app_build" CMAKE_CXX_COMPILER_LAUNCHER="$launcher" CMAKE_C_COMPILER_LAUNCHER="$launcher" \
+  "$source_dir/scripts/build.sh" app >"$scratch/build.log" 2>&1 \
+  || { tail -n 40 "$scratch/build.log" >&2; echo "FAIL: scripts/build.sh app failed" >&2; exit 1; }
 
 echo "== cpack -G DEB"
-(cd "$scratch" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/package" >cpack.log 2>&1) \
+(cd "$scratch" && cpack -G DEB --config "$app_build/CPackConfig.cmake" -B "$scratch/package" >cpack.log 2>&1) \
   || { cat "$scratch/cpack.log" >&2; fail "cpack could not build the package"; }
 shopt -s nullglob
 debs=("$scratch"/package/mirvon_*.deb)
@@ -79,5 +84,20 @@ else
     || fail "the package puts files outside /usr"
 fi
 
+echo "== cmake --install"
+if cmake --install "$app_build" --prefix "$scratch/prefix" >"$scratch/install.log" 2>&1; then
+  check_listing "$scratch/prefix" "the install"
+  entry="$scratch/prefix/share/applications/mirvon.desktop"
+  desktop-file-validate "$entry" || fail "desktop-file-validate rejects the desktop entry"
+  for key in 'Exec=mirvon %u' 'Icon=mirvon' 'StartupWMClass=Mirvon' 'Categories=Office;ProjectManagement;'; do
+    grep -qxF "$key" "$entry" || fail "the desktop entry lacks the line $key"
+  done
+  appstreamcli validate --no-net --explain "$scratch/prefix/share/metainfo/app.mirvon.Mirvon.metainfo.xml" \
+    || fail "appstreamcli rejects the metainfo"
+else
+  cat "$scratch/install.log" >&2
+  fail "cmake --install failed"
+fi
+
 ((failures == 0)) || { echo "$failures check(s) failed" >&2; exit 1; }
-echo "install and package: all checks passed"
+echo "build, package and install: all checks passed"

@@ -214,7 +214,7 @@ TEST(SignInForm, AnEmptyClientIdShowsGoogleAndSaysItIsNotSetUp)
     EXPECT_TRUE(form.useEmail()->isVisible());
     QTest::mouseClick(form.google(), Qt::LeftButton);
     form.settle();
-    EXPECT_EQ(form.errorBox()->text(), "Google sign-in isn't set up yet. See “Google sign-in on the desktop” in README.md.");
+    EXPECT_EQ(form.errorBox()->text(), "Google sign-in isn't set up for this copy of Mirvon yet. Sign in with your e-mail instead.");
     EXPECT_TRUE(form.google()->isEnabled());
     EXPECT_TRUE(form.openedPages.isEmpty());
     // At the height it asks for, the message box is whole inside the form.
@@ -249,7 +249,7 @@ TEST(SignInForm, WithoutAServiceTheFormSaysSo)
     QTest::mouseClick(form.signIn(), Qt::LeftButton);
     EXPECT_FALSE(form.auth->busy());
     EXPECT_TRUE(form.errorBox()->isVisible());
-    EXPECT_EQ(form.errorBox()->text(), "This copy isn't set up for a service yet. See README.md.");
+    EXPECT_EQ(form.errorBox()->text(), "This copy of Mirvon isn't connected to a Mirvon service yet, so it can't sign anyone in.");
 }
 
 TEST(SignInForm, GoogleIsAnchoredToTheActiveWindow)

@@ -304,8 +304,9 @@ TEST(TaskRowPainterHover, ButtonsShowWhileHoveredAndTheTodaySunAlways)
         EXPECT_EQ(g.sun.isEmpty(), c.done) << c.name;
         EXPECT_EQ(g.trash.isEmpty(), c.done || c.compact) << c.name;
         EXPECT_EQ(row.toolTipAt(480, g.sun.center()), c.sunHelp) << c.name;
-        if (!g.trash.isEmpty())
+        if (!g.trash.isEmpty()) {
             EXPECT_EQ(row.toolTipAt(480, g.trash.center()), "Delete") << c.name;
+        }
     }
 }
 

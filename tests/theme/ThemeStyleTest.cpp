@@ -4,10 +4,12 @@
 #include "Theme.h"
 #include "ThemeStyle.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyleFactory>
@@ -205,6 +207,63 @@ TEST(ThemeStyle, PickersAndTheDateFieldAreRoundedWithAChevronAndKeepTheirTextWho
     EXPECT_TRUE(near(Stage::at(image, {0, 0}), Theme::background())) << "the date field draws as a picker";
     EXPECT_EQ(date->height(), ThemeStyle::controlHeight);
     EXPECT_GE(date->width() - 9 - 22, date->fontMetrics().horizontalAdvance(date->text())) << "the date is whole";
+}
+
+// A menu (the menu bar's, a row's context menu) looks like the account
+// menu: the surface inside a 1 px border, rows of 28 with their text 8 in,
+// and the row under the pointer on a rounded tint, its text in ink.
+TEST(ThemeStyle, MenusAreDrawnAsTheAccountMenuIs)
+{
+    ThemeStyle style;
+    QMenu menu;
+    menu.setStyle(&style);
+    menu.setPalette(ThemeStyle::themePalette());
+    menu.setFont(Theme::bodyFont());
+    QAction *open = menu.addAction(QStringLiteral("Open"));
+    QAction *copy = menu.addAction(QStringLiteral("Copy Link"));
+    copy->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Delete"))->setEnabled(false);
+    menu.popup(QPoint(40, 40));
+    menu.setActiveAction(copy);
+    QCoreApplication::processEvents();
+    const QImage image = menu.grab().toImage();
+    const qreal scale = image.devicePixelRatio();
+    const auto pixel = [&](int x, int y) { return image.pixelColor(int(x * scale), int(y * scale)); };
+
+    EXPECT_TRUE(near(pixel(0, menu.height() / 2), Theme::border())) << "the border";
+    EXPECT_TRUE(near(pixel(2, menu.height() / 2), Theme::surface())) << "the panel inside it";
+    for (QAction *action : {open, copy}) {
+        const QRect row = menu.actionGeometry(action);
+        EXPECT_GE(row.height(), 28) << action->text().toStdString();
+    }
+    const QRect lit = menu.actionGeometry(copy);
+    EXPECT_TRUE(near(pixel(lit.left() + 2, lit.center().y()), Theme::mutedBackground())) << "the tint of the lit row";
+    EXPECT_FALSE(near(pixel(lit.left(), lit.top()), Theme::mutedBackground())) << "the tint's corners are rounded";
+    const QRect idle = menu.actionGeometry(open);
+    EXPECT_TRUE(near(pixel(idle.left() + 2, idle.center().y()), Theme::surface())) << "an idle row has no tint";
+
+    // The lit row's text: in ink, 8 in from the row's side or more.
+    const QRect text(lit.left(), lit.top() + 4, lit.width() / 2, lit.height() - 8);
+    int firstInk = -1;
+    QColor darkest = Theme::mutedBackground();
+    for (int x = text.left(); x <= text.right() && firstInk < 0; ++x) {
+        for (int y = text.top(); y <= text.bottom(); ++y) {
+            const QColor c = pixel(x, y);
+            if (contrast(c, Theme::mutedBackground()) > 2) {
+                firstInk = x;
+                break;
+            }
+        }
+    }
+    for (int x = text.left(); x <= text.right(); ++x)
+        for (int y = text.top(); y <= text.bottom(); ++y)
+            if (contrast(pixel(x, y), Theme::mutedBackground()) > contrast(darkest, Theme::mutedBackground()))
+                darkest = pixel(x, y);
+    ASSERT_GE(firstInk, 0) << "no text in the lit row";
+    EXPECT_GE(firstInk - lit.left(), 8);
+    EXPECT_TRUE(near(darkest, Theme::ink(), 24)) << "the text is in ink";
+    menu.hide();
 }
 
 TEST(ThemeStyle, TooltipsReadInTheBarsColoursOnceTheStyleIsTheApplications)
