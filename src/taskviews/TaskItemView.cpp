@@ -118,10 +118,13 @@ void TaskItemView::setItemModel(TaskItemModel *model)
 {
     model_ = model;
     setModel(model);
-    // Rows that come, go or move are laid out once the whole change is in.
-    connect(model, &QAbstractItemModel::layoutChanged, this, [this] { dirty_ = true; });
-    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { dirty_ = true; });
-    connect(model, &QAbstractItemModel::modelReset, this, [this] { dirty_ = true; });
+    // Rows that come, go or move are laid out and drawn once the whole change
+    // is in. What runs in between (an animation's first step) may lay the
+    // rows out already; the change still owes the host its new height and
+    // the screen its new rows.
+    connect(model, &QAbstractItemModel::layoutChanged, this, [this] { owed_ = dirty_ = true; });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { owed_ = dirty_ = true; });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { owed_ = dirty_ = true; });
     connect(model, &TaskItemModel::itemsApplied, this, [this] {
         const TaskItemModel::Change &change = model_->lastChange();
         for (const QString &key : change.changedKeys) {
@@ -135,7 +138,7 @@ void TaskItemView::setItemModel(TaskItemModel *model)
                 if (item.kind == TaskItem::Kind::task && !painters_.contains(item.key))
                     animate(QStringLiteral("enter"), item.key, 0, 1, listCurve);
         }
-        if (dirty_)
+        if (std::exchange(owed_, false) || dirty_)
             invalidate();
         // Painters of rows that went.
         if (painters_.size() > model_->rowCount()) {
@@ -164,9 +167,8 @@ void TaskItemView::invalidate()
     dirty_ = true;
     // The host lays itself out again only when the list's height changed.
     if (isVisible()) {
-        const int before = total_;
         relayout();
-        if (total_ != before)
+        if (total_ != height())
             updateGeometry();
     } else {
         updateGeometry();
@@ -884,7 +886,7 @@ void TaskItemView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bo
         }
     }
     // Rows of the same heights: only they are drawn again.
-    if (dirty_)
+    if (dirty_ || owed_)
         return; // rows came or went too: laid out once the change is in
     QList<int> heights;
     for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
@@ -893,7 +895,7 @@ void TaskItemView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bo
     for (int row = topLeft.row(); same && row <= bottomRight.row(); ++row)
         same = measure(row, layoutWidth_) == heights[row - topLeft.row()];
     if (!same) {
-        dirty_ = true; // laid out once the change is in
+        owed_ = dirty_ = true; // laid out once the change is in
         return;
     }
     for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
@@ -903,7 +905,7 @@ void TaskItemView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bo
 void TaskItemView::rowsInserted(const QModelIndex &parent, int start, int end)
 {
     QAbstractItemView::rowsInserted(parent, start, end);
-    dirty_ = true;
+    owed_ = dirty_ = true;
 }
 
 void TaskItemView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)

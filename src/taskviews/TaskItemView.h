@@ -165,6 +165,8 @@ private:
 
     // Row tops and heights at layoutWidth_; kept heights per key.
     mutable bool dirty_ = true;
+    // A change of the model not yet laid out, sized and drawn as a whole.
+    bool owed_ = false;
     mutable int layoutWidth_ = -1;
     mutable QList<int> tops_;
     mutable int total_ = 0;
