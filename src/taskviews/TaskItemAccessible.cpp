@@ -41,6 +41,8 @@ public:
         const int r = row();
         if (r < 0 || t != QAccessible::Name)
             return {};
+        if (view_->itemModel()->item(r).kind == TaskItem::Kind::addRow)
+            return view_->addRowName(r);
         const QModelIndex index = view_->itemModel()->index(r);
         const QString spoken = index.data(Qt::AccessibleTextRole).toString();
         return spoken.isEmpty() ? index.data(Qt::DisplayRole).toString() : spoken;
@@ -65,6 +67,8 @@ public:
         case TaskItem::Kind::task:
             return QAccessible::CheckBox;
         case TaskItem::Kind::tab:
+            // A tab that collapses its section is pressed like a button.
+            return view_->itemModel()->item(r).toggles ? QAccessible::Button : QAccessible::Heading;
         case TaskItem::Kind::heading:
             return QAccessible::Heading;
         case TaskItem::Kind::addRow:
@@ -100,11 +104,13 @@ public:
                 s.expandable = true;
                 s.collapsed = item.collapsed;
                 s.expanded = !item.collapsed;
+                s.focusable = true;
+                s.focused = view_->keyedRow() == key_;
             }
             break;
         case TaskItem::Kind::addRow:
             s.focusable = true;
-            s.focused = view_->keyedAddRow() == key_;
+            s.focused = view_->keyedRow() == key_;
             break;
         case TaskItem::Kind::heading:
             break;
@@ -222,8 +228,8 @@ QAccessibleInterface *TaskItemAccessible::focusChild() const
     const TaskItemModel *model = view()->itemModel();
     if (!model)
         return nullptr;
-    if (const std::optional<QString> add = view()->keyedAddRow())
-        return child(model->rowOf(*add));
+    if (const std::optional<QString> keyed = view()->keyedRow())
+        return child(model->rowOf(*keyed));
     if (!view()->hasFocus() || !view()->selectedKey())
         return nullptr;
     return child(model->rowOf(*view()->selectedKey()));

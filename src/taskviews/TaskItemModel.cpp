@@ -10,7 +10,12 @@
 
 namespace {
 constexpr int manyRuns = 32;
+
+QString counted(const QString &label, int count)
+{
+    return count == 1 ? TaskItemModel::tr("%1, 1 task").arg(label) : TaskItemModel::tr("%1, %2 tasks").arg(label).arg(count);
 }
+} // namespace
 
 TaskItemModel::TaskItemModel(QObject *parent) : QAbstractListModel(parent) {}
 
@@ -269,10 +274,9 @@ QVariant TaskItemModel::data(const QModelIndex &index, int role) const
     case TaskItem::Kind::tab:
         if (!spoken)
             return item.label;
-        return tr("%1, %2 tasks").arg(item.label).arg(item.count) + (item.collapsed ? tr(", collapsed") : QString());
+        return counted(item.label, item.count) + (item.collapsed ? tr(", collapsed") : QString());
     case TaskItem::Kind::heading:
-        return spoken ? tr("%1, %2 tasks").arg(TagGroupHeading::titleFor(item.tag)).arg(item.count)
-                      : TagGroupHeading::titleFor(item.tag);
+        return spoken ? counted(TagGroupHeading::titleFor(item.tag), item.count) : TagGroupHeading::titleFor(item.tag);
     case TaskItem::Kind::addRow:
         return tr("Add task");
     case TaskItem::Kind::spacer:

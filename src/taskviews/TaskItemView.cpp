@@ -12,6 +12,7 @@
 #include "Theme.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QMenu>
@@ -34,6 +35,7 @@ constexpr int dividerIndent = 40;
 constexpr int shadowSpace = 2;
 // More rows than this coming at once show at once.
 constexpr int fewRows = 3;
+constexpr qreal focusRingWidth = 2;
 
 enum Curve { hoverCurve, checkCurve, listCurve };
 
@@ -58,16 +60,16 @@ void drawDivider(QPainter &p, int left, int right, int y)
     p.fillRect(QRect(left, y, right - left, 1), line);
 }
 
-// The add row's stand-in for the keyboard: over the row, it draws only the
-// focus ring; mouse presses go through it to the painted row.
-class AddRowKey : public HandButton
+// The keyboard's stand-in for an add row or a tab that collapses: over the
+// row (or the tab), it draws only the focus ring; mouse presses go through
+// it to the painted row. Space or Return presses it.
+class RowKey : public HandButton
 {
 public:
-    explicit AddRowKey(QWidget *parent) : HandButton(parent)
+    explicit RowKey(QWidget *parent) : HandButton(parent)
     {
         setFocusPolicy(Qt::TabFocus);
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAccessibleName(TaskItemView::tr("Add task"));
         hide();
     }
 
@@ -93,7 +95,9 @@ TaskItemView::TaskItemView(TaskActions *actions, QWidget *parent) : QAbstractIte
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMouseTracking(true);
-    setSelectionMode(QAbstractItemView::NoSelection);
+    // One selected task, kept as the current index of the selection model;
+    // clicks and keys set it through setSelectedKey, not the base's handlers.
+    setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // The list can hold the keyboard focus; the window's key handling runs
     // its commands.
@@ -102,7 +106,7 @@ TaskItemView::TaskItemView(TaskActions *actions, QWidget *parent) : QAbstractIte
     setAutoFillBackground(false);
     setAttribute(Qt::WA_Hover);
     installTaskItemAccessible();
-    addKey_ = new AddRowKey(viewport());
+    addKey_ = new RowKey(viewport());
     addKey_->installEventFilter(this);
     connect(addKey_, &QAbstractButton::clicked, this, [this] { pressRow(addKeyRow_); });
 }
@@ -149,6 +153,8 @@ void TaskItemView::setItemModel(TaskItemModel *model)
             for (auto it = heights_.begin(); it != heights_.end();)
                 it = model_->rowOf(it.key()) < 0 ? heights_.erase(it) : std::next(it);
         }
+        syncCurrent();
+        followStillPointer();
         Q_EMIT itemsApplied();
     });
     invalidate();
@@ -358,12 +364,32 @@ void TaskItemView::setSelectedKey(const std::optional<QString> &key)
                 hoverCurve);
     if (key)
         animate(QStringLiteral("selection"), *key, 0, 1, hoverCurve);
+    syncCurrent();
+    if (hasFocus())
+        viewport()->update(); // the focus ring moves with the selection
     if (key && model_) {
         const int row = model_->rowOf(*key);
         tellAccessibility(row, QAccessible::Selection);
         if (hasFocus())
             tellAccessibility(row, QAccessible::Focus);
     }
+}
+
+void TaskItemView::syncCurrent()
+{
+    QItemSelectionModel *selection = selectionModel();
+    if (!selection || !model_)
+        return;
+    const int row = selected_ ? model_->rowOf(*selected_) : -1;
+    const QModelIndex index = row >= 0 ? model_->index(row) : QModelIndex();
+    if (index == selection->currentIndex() && (!index.isValid() || selection->isSelected(index)))
+        return;
+    // Told to assistive technology by setSelectedKey itself, once.
+    const QSignalBlocker quiet(selection);
+    if (index.isValid())
+        selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    else
+        selection->clear();
 }
 
 void TaskItemView::tellAccessibility(int row, int type) const
@@ -408,6 +434,14 @@ void TaskItemView::selectRow(const QString &key)
 
 std::optional<QString> TaskItemView::keyedAddRow() const
 {
+    const int row = model_ ? model_->rowOf(addKeyRow_) : -1;
+    if (addKey_->hasFocus() && row >= 0 && model_->item(row).kind == TaskItem::Kind::addRow)
+        return addKeyRow_;
+    return std::nullopt;
+}
+
+std::optional<QString> TaskItemView::keyedRow() const
+{
     if (addKey_->hasFocus() && model_ && model_->rowOf(addKeyRow_) >= 0)
         return addKeyRow_;
     return std::nullopt;
@@ -420,7 +454,10 @@ int TaskItemView::addRowFrom(int row, bool next) const
         return -1;
     // A row whose field is open is passed: the field takes the focus itself.
     for (int r = next ? row + 1 : row - 1; r >= 0 && r < rows; r += next ? 1 : -1) {
-        if (model_->item(r).kind != TaskItem::Kind::addRow)
+        const TaskItem &item = model_->item(r);
+        if (item.kind == TaskItem::Kind::tab && item.toggles)
+            return r;
+        if (item.kind != TaskItem::Kind::addRow)
             continue;
         if (const QWidget *editor = rowWidgets_.value(model_->item(r).key); !editor || editor->isHidden())
             return r;
@@ -431,6 +468,8 @@ int TaskItemView::addRowFrom(int row, bool next) const
 void TaskItemView::keyAddRow(const QString &key, Qt::FocusReason reason)
 {
     addKeyRow_ = key;
+    const TaskItem &item = model_->item(model_->rowOf(key));
+    addKey_->setAccessibleName(item.kind == TaskItem::Kind::tab ? item.label : addRowName(model_->rowOf(key)));
     addKey_->show();
     placeAddKey();
     addKey_->setFocus(reason);
@@ -456,12 +495,12 @@ void TaskItemView::placeAddKey()
         addKey_->hide();
         return;
     }
-    addKey_->setGeometry(itemRect(row).adjusted(0, 1, 0, 0));
+    addKey_->setGeometry(model_->item(row).kind == TaskItem::Kind::tab ? tabRect(row) : itemRect(row).adjusted(0, 1, 0, 0));
 }
 
 bool TaskItemView::focusNextPrevChild(bool next)
 {
-    const std::optional<QString> keyed = keyedAddRow();
+    const std::optional<QString> keyed = keyedRow();
     if (hasFocus() || keyed) {
         const int from = keyed ? model_->rowOf(*keyed) : -1;
         if (const int to = addRowFrom(from, next); to >= 0) {
@@ -480,6 +519,7 @@ bool TaskItemView::focusNextPrevChild(bool next)
 void TaskItemView::focusInEvent(QFocusEvent *event)
 {
     QAbstractItemView::focusInEvent(event);
+    viewport()->update();
     // Shift+Tab from after the list lands on its last add row first.
     if (event->reason() == Qt::BacktabFocusReason) {
         if (const int last = addRowFrom(model_ ? model_->rowCount() : -1, false); last >= 0) {
@@ -615,6 +655,20 @@ void TaskItemView::paintEvent(QPaintEvent *event)
     const QString today = DateISO::today();
     for (int row = first; row <= last; ++row)
         paintItem(p, row, itemRect(row), today);
+
+    // The focused list rings the row the keyboard acts on: the ring stands
+    // out from the row far more than the selection's light fill does.
+    if (hasFocus()) {
+        if (const int row = focusRow(); row >= first && row <= last) {
+            QRect rect = itemRect(row);
+            if (model_->item(row).divider)
+                rect.setTop(rect.top() + 1);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(Theme::accent(), focusRingWidth));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(rect).adjusted(2, 2, -2, -2), 6, 6);
+        }
+    }
 }
 
 void TaskItemView::paintItem(QPainter &p, int row, const QRect &rect, const QString &today) const
@@ -677,6 +731,24 @@ void TaskItemView::paintItem(QPainter &p, int row, const QRect &rect, const QStr
     p.restore();
 }
 
+QRect TaskItemView::tabRect(int row) const
+{
+    const TaskItem &item = model_->item(row);
+    const QRect rect = itemRect(row);
+    const QSize size = SectionTab::tabSize(item.label, item.count, item.toggles);
+    return QRect(rect.left(), rect.bottom() + 1 - size.height(), size.width(), size.height());
+}
+
+QString TaskItemView::addRowName(int row) const
+{
+    // Named by its section, whose tab leads the rows of its group.
+    const QString &group = model_->item(row).group;
+    for (int r = row - 1; r >= 0 && model_->item(r).group == group; --r)
+        if (model_->item(r).kind == TaskItem::Kind::tab)
+            return tr("Add task to %1").arg(model_->item(r).label);
+    return tr("Add task");
+}
+
 TaskItemView::Hit TaskItemView::hitAt(const QPoint &point) const
 {
     Hit hit;
@@ -686,8 +758,7 @@ TaskItemView::Hit TaskItemView::hitAt(const QPoint &point) const
     const TaskItem &item = model_->item(hit.row);
     QRect rect = itemRect(hit.row);
     if (item.kind == TaskItem::Kind::tab) {
-        const QSize size = SectionTab::tabSize(item.label, item.count, item.toggles);
-        if (!QRect(rect.left(), rect.bottom() + 1 - size.height(), size.width(), size.height()).contains(point))
+        if (!tabRect(hit.row).contains(point))
             hit.row = -1;
         return hit;
     }
@@ -695,7 +766,7 @@ TaskItemView::Hit TaskItemView::hitAt(const QPoint &point) const
         return hit;
     if (item.divider)
         rect.setTop(rect.top() + 1);
-    hit.part = painterFor(item).partAt(rect.width(), QPointF(point - rect.topLeft()));
+    hit.part = painterFor(item).partAt(rect.width(), QPointF(point - rect.topLeft()), hovered_ == item.key);
     if (hit.part == TaskRowPainter::Part::title && !onOpen)
         hit.part = TaskRowPainter::Part::none;
     return hit;
@@ -713,15 +784,22 @@ void TaskItemView::setHovered(const std::optional<QString> &key, bool checkHover
         updateKey(*hovered_);
 }
 
-void TaskItemView::mouseMoveEvent(QMouseEvent *event)
+void TaskItemView::mouseMoveEvent(QMouseEvent *event) { followPointer(event->position().toPoint()); }
+
+void TaskItemView::followPointer(const std::optional<QPoint> &point)
 {
-    const Hit hit = hitAt(event->position().toPoint());
+    const int row = point ? rowAt(point->y()) : -1;
     std::optional<QString> key;
+    if (row >= 0 && model_->item(row).kind == TaskItem::Kind::task)
+        key = model_->item(row).key;
+    // The row under the pointer is hovered first: its buttons show, and a
+    // hit can land on them.
+    setHovered(key, key && hovered_ == key && checkHovered_);
+    const Hit hit = point ? hitAt(*point) : Hit{};
     bool hand = false;
     if (hit.row >= 0) {
         const TaskItem &item = model_->item(hit.row);
         if (item.kind == TaskItem::Kind::task) {
-            key = item.key;
             // A title without an open action is inert: no hand over it.
             hand = hit.part == TaskRowPainter::Part::check || (hit.part == TaskRowPainter::Part::title && onOpen)
                 || hit.part == TaskRowPainter::Part::sun || hit.part == TaskRowPainter::Part::trash;
@@ -734,6 +812,25 @@ void TaskItemView::mouseMoveEvent(QMouseEvent *event)
         viewport()->setCursor(Qt::PointingHandCursor);
     else
         viewport()->unsetCursor();
+}
+
+void TaskItemView::followStillPointer()
+{
+    // Rows that came, went or scrolled under a pointer that did not move:
+    // the hover and the cursor follow what is under it now.
+    const QPoint global = QCursor::pos();
+    const QWidget *under = isVisible() ? QApplication::widgetAt(global) : nullptr;
+    if (under && (under == viewport() || viewport()->isAncestorOf(under)))
+        followPointer(viewport()->mapFromGlobal(global));
+    else if (hovered_ || viewport()->testAttribute(Qt::WA_SetCursor))
+        followPointer(std::nullopt);
+}
+
+void TaskItemView::moveEvent(QMoveEvent *event)
+{
+    QAbstractItemView::moveEvent(event);
+    // The host's scroll area scrolls the list by moving it.
+    followStillPointer();
 }
 
 void TaskItemView::leaveEvent(QEvent *event)
@@ -801,8 +898,27 @@ QMenu *TaskItemView::contextMenuFor(const QString &key, QWidget *parent) const
     return TaskCommands::contextMenu(actions_, *model_->item(row).task, parent);
 }
 
+bool TaskItemView::openContextMenuAtSelection()
+{
+    const int row = selected_ && model_ ? model_->rowOf(*selected_) : -1;
+    QMenu *menu = row >= 0 ? contextMenuFor(*selected_, this) : nullptr;
+    if (!menu)
+        return false;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // Where the row's title starts, at its middle: where a click on the
+    // title would open it.
+    const QRect rect = itemRect(row);
+    menu->popup(viewport()->mapToGlobal(
+        QPoint(rect.left() + TaskRowPainter::padX + TaskRowPainter::checkBox + 10, rect.center().y())));
+    return true;
+}
+
 void TaskItemView::contextMenuEvent(QContextMenuEvent *event)
 {
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        openContextMenuAtSelection();
+        return;
+    }
     const int row = rowAt(event->pos().y());
     if (row < 0)
         return;
@@ -822,7 +938,8 @@ bool TaskItemView::viewportEvent(QEvent *event)
             QRect rect = itemRect(row);
             if (model_->item(row).divider)
                 rect.setTop(rect.top() + 1);
-            text = painterFor(model_->item(row)).toolTipAt(rect.width(), QPointF(help->pos() - rect.topLeft()));
+            text = painterFor(model_->item(row))
+                       .toolTipAt(rect.width(), QPointF(help->pos() - rect.topLeft()), hovered_ == model_->item(row).key);
         }
         if (text.isEmpty())
             QToolTip::hideText();
@@ -835,8 +952,33 @@ bool TaskItemView::viewportEvent(QEvent *event)
 
 void TaskItemView::keyPressEvent(QKeyEvent *event)
 {
-    // The window's key handling runs the list's commands.
+    const bool menuKey = event->key() == Qt::Key_Menu
+        || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+    if (menuKey && openContextMenuAtSelection()) {
+        event->accept();
+        return;
+    }
+    // The window's key handling runs the list's other commands.
     QWidget::keyPressEvent(event);
+}
+
+void TaskItemView::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractItemView::focusOutEvent(event);
+    viewport()->update();
+}
+
+int TaskItemView::focusRow() const
+{
+    if (!model_)
+        return -1;
+    if (const int row = selected_ ? model_->rowOf(*selected_) : -1; row >= 0)
+        return row;
+    // Without a selection, the task the first Down selects.
+    for (int row = 0; row < model_->rowCount(); ++row)
+        if (model_->item(row).kind == TaskItem::Kind::task)
+            return row;
+    return -1;
 }
 
 void TaskItemView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)

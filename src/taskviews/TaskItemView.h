@@ -64,6 +64,14 @@ public:
     void selectRow(const QString &key);
     // The add row holding the keyboard focus (reached with Tab), if any.
     std::optional<QString> keyedAddRow() const;
+    // The add row or collapsing tab holding the keyboard focus, if any.
+    std::optional<QString> keyedRow() const;
+    // An add row's name: "Add task to" its section.
+    QString addRowName(int row) const;
+    // The drawn tab of a tab row.
+    QRect tabRect(int row) const;
+    // Opens the selected task's context menu at its row, as the Menu key does.
+    bool openContextMenuAtSelection();
 
     // A widget shown over a row (the add row's editor), kept with the row's
     // key while the row exists; null removes it.
@@ -116,8 +124,10 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool viewportEvent(QEvent *event) override;
@@ -142,6 +152,10 @@ private:
     TaskRowPainter &painterFor(const TaskItem &item) const;
     Hit hitAt(const QPoint &point) const;
     void setHovered(const std::optional<QString> &key, bool checkHovered);
+    // Hover and cursor for the pointer at a point of the viewport (none: not over it).
+    void followPointer(const std::optional<QPoint> &point);
+    // The same for wherever the pointer is now, after the rows changed under it.
+    void followStillPointer();
     void animate(const QString &channel, const QString &key, qreal from, qreal to, int curve);
     void updateKey(const QString &key);
     void placeRowWidgets();
@@ -149,9 +163,14 @@ private:
     QRect cardRect(int firstRow, int lastRow) const;
     // Moves the keyboard to an add row (its key stand-in takes the focus).
     void keyAddRow(const QString &key, Qt::FocusReason reason);
-    // The add row after (or before) `row`, or -1.
+    // The row the keyboard stops at (an add row or a collapsing tab) after
+    // (or before) `row`, or -1.
     int addRowFrom(int row, bool next) const;
+    // The row the focus ring is drawn on: the selected task, else the first.
+    int focusRow() const;
     void placeAddKey();
+    // The selection model's current index and selection follow selected_.
+    void syncCurrent();
     // Tells assistive technology about a row (when it listens).
     void tellAccessibility(int row, int event) const;
 

@@ -465,18 +465,19 @@ void TaskRowPainter::paint(QPainter &p, const QRect &rect, const State &state, c
     p.restore();
 }
 
-TaskRowPainter::Part TaskRowPainter::partAt(int width, const QPointF &point) const
+TaskRowPainter::Part TaskRowPainter::partAt(int width, const QPointF &point, bool hovering) const
 {
     const Geometry &g = geometry(width);
     if (point.y() < 0 || point.y() >= g.height || point.x() < 0 || point.x() >= width)
         return Part::none;
     if (g.check.adjusted(-TaskCheck::margin, -TaskCheck::margin, TaskCheck::margin, TaskCheck::margin).contains(point))
         return Part::check;
-    // Hidden buttons take no clicks: the sun shows while hovering (a click is
-    // always over the row) or when marked for today.
-    if (g.sun.contains(point))
+    // Hidden buttons take no clicks: the sun shows while hovering or when
+    // marked for today, the trash only while hovering. A row scrolled under
+    // a still pointer is not hovered until the pointer moves.
+    if (g.sun.contains(point) && sunOpacity(task_, hovering) > 0)
         return Part::sun;
-    if (g.trash.contains(point))
+    if (g.trash.contains(point) && trashOpacity(task_, options_.compact, hovering) > 0)
         return Part::trash;
     for (const QRectF &r : g.itemRects)
         if (r.contains(point))
@@ -491,13 +492,17 @@ TaskRowPainter::Part TaskRowPainter::partAt(int width, const QPointF &point) con
     return Part::none;
 }
 
-QString TaskRowPainter::toolTipAt(int width, const QPointF &point) const
+QString TaskRowPainter::toolTipAt(int width, const QPointF &point, bool hovering) const
 {
     const Geometry &g = geometry(width);
-    if (g.sun.contains(point))
+    switch (partAt(width, point, hovering)) {
+    case Part::sun:
         return TaskCommands::markedForToday(task_) ? text("Remove from Today") : text("Do today");
-    if (g.trash.contains(point))
+    case Part::trash:
         return text("Delete");
+    default:
+        break;
+    }
     for (qsizetype i = 0; i < g.itemRects.size(); ++i)
         if (g.itemRects[i].contains(point) && !g.items[i].toolTip.isEmpty())
             return PlainText::toolTip(g.items[i].toolTip);

@@ -118,10 +118,12 @@ public:
     void paint(QPainter &painter, const QRect &rect, const State &state) const;
     void paint(QPainter &painter, const QRect &rect, const State &state, const QString &today) const;
 
-    // What is under a point of a row of the given width (row coordinates).
-    Part partAt(int width, const QPointF &point) const;
-    // The help text under the point: a hover button's, or a meta item's.
-    QString toolTipAt(int width, const QPointF &point) const;
+    // What is under a point of a row of the given width (row coordinates),
+    // as the row is drawn: a hover button not shown (`hovering` false) is
+    // not there.
+    Part partAt(int width, const QPointF &point, bool hovering = true) const;
+    // The help text under the point: a shown hover button's, or a meta item's.
+    QString toolTipAt(int width, const QPointF &point, bool hovering = true) const;
 
 private:
     // The title's height at a width: one line without a layout when its

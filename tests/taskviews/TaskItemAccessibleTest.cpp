@@ -175,12 +175,12 @@ TEST_F(AccessibleRows, EachRowIsAChildWithTheModelsTextRoleAndState)
         bool checkable, checked, selected, expandable, expanded, invisible;
     };
     const Case cases[] = {
-        {"tab:today", QAccessible::Heading, "Today, 2 tasks", false, false, false, true, true, false},
+        {"tab:today", QAccessible::Button, "Today, 2 tasks", false, false, false, true, true, false},
         {"a", QAccessible::CheckBox, "Book the room", true, false, true, false, false, false},
         {"b", QAccessible::CheckBox, "Renew the domain, done", true, true, false, false, false, false},
-        {"add:today", QAccessible::Button, "Add task", false, false, false, false, false, false},
+        {"add:today", QAccessible::Button, "Add task to Today", false, false, false, false, false, false},
         {"end:today", QAccessible::Whitespace, "", false, false, false, false, false, true},
-        {"heading:later", QAccessible::Heading, "#ops, 1 tasks", false, false, false, false, false, false},
+        {"heading:later", QAccessible::Heading, "#ops, 1 task", false, false, false, false, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.key);
@@ -211,7 +211,7 @@ TEST_F(AccessibleRows, EachRowIsAChildWithTheModelsTextRoleAndState)
     const QAccessible::State later = row("tab:later")->state();
     EXPECT_TRUE(later.collapsed);
     EXPECT_FALSE(later.expanded);
-    EXPECT_EQ(row("tab:later")->text(QAccessible::Name), "Later, 1 tasks, collapsed");
+    EXPECT_EQ(row("tab:later")->text(QAccessible::Name), "Later, 1 task, collapsed");
 }
 
 TEST_F(AccessibleRows, TheFocusChildFollowsTheSelectionAndEachMoveIsTold)
@@ -337,42 +337,57 @@ TEST_F(AccessibleRows, EachRowsActionRunsItsCommand)
     }
 }
 
-TEST_F(AccessibleRows, TabWalksThroughTheAddRowsBeforeLeavingTheList)
+TEST_F(AccessibleRows, TabWalksThroughTheTabsAndAddRowsBeforeLeavingTheList)
 {
     view->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
     auto tab = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
 
-    tab(Qt::Key_Tab);
-    EXPECT_EQ(view->keyedAddRow(), "add:today");
-    EXPECT_EQ(QApplication::focusWidget()->geometry(), view->itemRect("add:today").adjusted(0, 1, 0, 0))
-        << "the focus ring is on the row";
-    EXPECT_EQ(list()->focusChild(), row("add:today"));
-    EXPECT_TRUE(row("add:today")->state().focused);
-    // Space and Return open the keyed row's field.
-    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
-        events.clear();
-        tab(key);
-        EXPECT_EQ(events, QStringList{"add today"}) << QTest::toString(key);
+    // Each stop: where the ring is, what is read, and what Space and Return do.
+    struct Stop
+    {
+        const char *key;
+        QRect ring;
+        const char *name;
+        const char *pressed;
+    };
+    const Stop stops[] = {
+        {"tab:today", view->tabRect(model.rowOf("tab:today")), "Today", "toggle today"},
+        {"add:today", view->itemRect("add:today").adjusted(0, 1, 0, 0), "Add task to Today", "add today"},
+        {"tab:later", view->tabRect(model.rowOf("tab:later")), "Later", "toggle later"},
+        {"add:later", view->itemRect("add:later").adjusted(0, 1, 0, 0), "Add task to Later", "add later"},
+    };
+    for (const Stop &stop : stops) {
+        SCOPED_TRACE(stop.key);
+        tab(Qt::Key_Tab);
+        EXPECT_EQ(view->keyedRow(), stop.key);
+        EXPECT_EQ(view->keyedAddRow().has_value(), QString::fromLatin1(stop.key).startsWith("add:"));
+        EXPECT_EQ(QApplication::focusWidget()->geometry(), stop.ring) << "the focus ring is on the row";
+        EXPECT_EQ(QApplication::focusWidget()->accessibleName(), stop.name);
+        EXPECT_EQ(list()->focusChild(), row(stop.key));
+        EXPECT_TRUE(row(stop.key)->state().focused);
+        for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+            events.clear();
+            tab(key);
+            EXPECT_EQ(events, QStringList{stop.pressed}) << QTest::toString(key);
+        }
     }
     events.clear();
     tab(Qt::Key_Tab);
-    EXPECT_EQ(view->keyedAddRow(), "add:later");
-    tab(Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), after) << "past the last add row the focus leaves the list";
-    EXPECT_EQ(view->keyedAddRow(), std::nullopt);
+    EXPECT_EQ(QApplication::focusWidget(), after) << "past the last stop the focus leaves the list";
+    EXPECT_EQ(view->keyedRow(), std::nullopt);
 
-    // And back: the last add row, the first, the list's rows, the field before.
-    tab(Qt::Key_Backtab);
-    EXPECT_EQ(view->keyedAddRow(), "add:later");
-    tab(Qt::Key_Backtab);
-    EXPECT_EQ(view->keyedAddRow(), "add:today");
+    // And back: the stops from the last, the list's rows, the field before.
+    for (const char *key : {"add:later", "tab:later", "add:today", "tab:today"}) {
+        tab(Qt::Key_Backtab);
+        EXPECT_EQ(view->keyedRow(), key);
+    }
     tab(Qt::Key_Backtab);
     EXPECT_EQ(QApplication::focusWidget(), view);
-    EXPECT_EQ(view->keyedAddRow(), std::nullopt);
+    EXPECT_EQ(view->keyedRow(), std::nullopt);
     tab(Qt::Key_Backtab);
     EXPECT_EQ(QApplication::focusWidget(), before);
-    EXPECT_TRUE(events.isEmpty()) << "walking opened no field";
+    EXPECT_TRUE(events.isEmpty()) << "walking pressed nothing";
 }
 
 } // namespace
