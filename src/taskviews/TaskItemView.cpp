@@ -36,6 +36,10 @@ constexpr int shadowSpace = 2;
 // More rows than this coming at once show at once.
 constexpr int fewRows = 3;
 constexpr qreal focusRingWidth = 2;
+// More rows than this coming with new sections show at once.
+constexpr int manyEnteringRows = 12;
+// How far above its place an opening card starts.
+constexpr qreal groupRise = 12;
 
 enum Curve { hoverCurve, checkCurve, listCurve };
 
@@ -142,6 +146,13 @@ void TaskItemView::setItemModel(TaskItemModel *model)
                 if (item.kind == TaskItem::Kind::task && !painters_.contains(item.key))
                     animate(QStringLiteral("enter"), item.key, 0, 1, listCurve);
         }
+        if (owed_)
+            pressed_ = Hit{}; // its row may have moved: the press is let go
+        // A section or two coming in a small change play their cards' entry.
+        if (!change.reset && enteringGroups_.size() <= 2 && change.inserted <= manyEnteringRows && isVisible())
+            for (const QString &group : std::as_const(enteringGroups_))
+                animate(QStringLiteral("group"), group, 0, 1, listCurve);
+        enteringGroups_.clear();
         if (std::exchange(owed_, false) || dirty_)
             invalidate();
         // Painters of rows that went.
@@ -153,6 +164,7 @@ void TaskItemView::setItemModel(TaskItemModel *model)
             for (auto it = heights_.begin(); it != heights_.end();)
                 it = model_->rowOf(it.key()) < 0 ? heights_.erase(it) : std::next(it);
         }
+        playLeaving();
         syncCurrent();
         followStillPointer();
         Q_EMIT itemsApplied();
@@ -236,16 +248,27 @@ void TaskItemView::relayout() const
     dirty_ = false;
     cards_.clear();
     const int rows = model_ ? model_->rowCount() : 0;
+    // Rows on their way out keep a closing space before the row after them.
+    spaceBefore_.clear();
+    for (const Ghost &ghost : ghosts_) {
+        const int at = ghost.anchor.isEmpty() ? rows : model_->rowOf(ghost.anchor);
+        if (at >= 0)
+            spaceBefore_[at] += ghost.space();
+    }
     tops_.resize(rows + 1);
     const QString today = DateISO::today();
     int y = 0;
     for (int row = 0; row < rows; ++row) {
+        y += spaceBefore_.value(row);
         tops_[row] = y;
         y += measure(row, width, today);
     }
+    y += spaceBefore_.value(rows);
     tops_[rows] = y;
     total_ = y;
 }
+
+int TaskItemView::rowHeight(int row) const { return tops_[row + 1] - tops_[row] - spaceBefore_.value(row + 1); }
 
 int TaskItemView::contentHeight() const
 {
@@ -264,7 +287,7 @@ QRect TaskItemView::itemRect(int row) const
         return {};
     const TaskItem &item = model_->item(row);
     const int inset = item.inCard ? 1 : 0;
-    return QRect(inset, tops_[row], layoutWidth_ - 2 * inset, tops_[row + 1] - tops_[row]);
+    return QRect(inset, tops_[row], layoutWidth_ - 2 * inset, rowHeight(row));
 }
 
 QRect TaskItemView::itemRect(const QString &key) const { return model_ ? itemRect(model_->rowOf(key)) : QRect(); }
@@ -310,6 +333,8 @@ TaskRowPainter::State TaskItemView::taskState(const QString &key) const
     state.selection = value(QStringLiteral("selection"), key);
     state.doneness = value(QStringLiteral("done"), key);
     state.pop = value(QStringLiteral("pop"), key);
+    if (pressed_.row >= 0 && model_ && pressed_.row == model_->rowOf(key))
+        state.pressed = pressed_.part;
     return state;
 }
 
@@ -601,7 +626,7 @@ void TaskItemView::resizeEvent(QResizeEvent *event)
 QRect TaskItemView::cardRect(int firstRow, int lastRow) const
 {
     const int top = tops_[firstRow] - 1; // under the tab's bottom edge
-    const int bottom = tops_[lastRow + 1] - shadowSpace;
+    const int bottom = tops_[lastRow] + rowHeight(lastRow) - shadowSpace;
     return QRect(0, top, layoutWidth_, bottom - top);
 }
 
@@ -611,17 +636,52 @@ void TaskItemView::paintEvent(QPaintEvent *event)
         return;
     relayout();
     const QRect exposed = event->rect();
-    const int first = rowAt(qMax(0, exposed.top()));
-    if (first < 0)
-        return;
-    int last = rowAt(exposed.bottom());
-    if (last < 0)
-        last = model_->rowCount() - 1;
     QPainter p(viewport());
     p.setClipRect(exposed);
+    const int first = rowAt(qMax(0, exposed.top()));
+    if (first >= 0) {
+        int last = rowAt(exposed.bottom());
+        if (last < 0)
+            last = model_->rowCount() - 1;
+        paintRows(p, exposed, first, last);
+    }
+    paintGhosts(p, exposed);
 
-    // The cards under the exposed rows, each from its first card row to its
-    // last (found by walking from the exposed rows).
+    // The focused list rings the row the keyboard acts on: the ring stands
+    // out from the row far more than the selection's light fill does.
+    if (hasFocus()) {
+        if (const int row = focusRow(); row >= 0 && itemRect(row).intersects(exposed)) {
+            QRect rect = itemRect(row);
+            if (model_->item(row).divider)
+                rect.setTop(rect.top() + 1);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(Theme::accent(), focusRingWidth));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(rect).adjusted(2, 2, -2, -2), 6, 6);
+        }
+    }
+}
+
+QTransform TaskItemView::groupMotion(const QString &group, qreal entry) const
+{
+    // A card opening comes down a little from above and grows from 0.98 to
+    // its size about its top's middle.
+    QTransform motion;
+    if (entry >= 1)
+        return motion;
+    const auto extent = cards_.constFind(group);
+    const qreal top = extent != cards_.constEnd() ? tops_[extent->first] : 0;
+    const qreal scale = 0.98 + 0.02 * qBound<qreal>(0, entry, 1);
+    motion.translate(layoutWidth_ / 2.0, top - (1 - entry) * groupRise);
+    motion.scale(scale, scale);
+    motion.translate(-layoutWidth_ / 2.0, -top);
+    return motion;
+}
+
+void TaskItemView::paintRows(QPainter &p, const QRect &exposed, int first, int last) const
+{
+    // The cards under the rows, each from its first card row to its last
+    // (found by walking from the rows).
     QString group;
     for (int row = first; row <= last; ++row) {
         const TaskItem &item = model_->item(row);
@@ -646,8 +706,10 @@ void TaskItemView::paintEvent(QPaintEvent *event)
             card.setTop(exposed.top() - reach);
         if (card.bottom() > exposed.bottom() + reach)
             card.setBottom(exposed.bottom() + reach);
+        const qreal entry = value(QStringLiteral("group"), group);
         p.save();
-        p.setOpacity(value(QStringLiteral("group"), group));
+        p.setOpacity(qBound<qreal>(0, entry, 1));
+        p.setTransform(groupMotion(group, entry), true);
         p.setRenderHint(QPainter::Antialiasing);
         SectionCard::paintCard(p, card);
         p.restore();
@@ -655,28 +717,17 @@ void TaskItemView::paintEvent(QPaintEvent *event)
     const QString today = DateISO::today();
     for (int row = first; row <= last; ++row)
         paintItem(p, row, itemRect(row), today);
-
-    // The focused list rings the row the keyboard acts on: the ring stands
-    // out from the row far more than the selection's light fill does.
-    if (hasFocus()) {
-        if (const int row = focusRow(); row >= first && row <= last) {
-            QRect rect = itemRect(row);
-            if (model_->item(row).divider)
-                rect.setTop(rect.top() + 1);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(QPen(Theme::accent(), focusRingWidth));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(QRectF(rect).adjusted(2, 2, -2, -2), 6, 6);
-        }
-    }
 }
 
 void TaskItemView::paintItem(QPainter &p, int row, const QRect &rect, const QString &today) const
 {
     const TaskItem &item = model_->item(row);
     p.save();
-    if (item.inCard)
-        p.setOpacity(value(QStringLiteral("group"), item.group));
+    if (item.inCard) {
+        const qreal entry = value(QStringLiteral("group"), item.group);
+        p.setOpacity(qBound<qreal>(0, entry, 1));
+        p.setTransform(groupMotion(item.group, entry), true);
+    }
     switch (item.kind) {
     case TaskItem::Kind::task: {
         QRect body = rect;
@@ -694,6 +745,8 @@ void TaskItemView::paintItem(QPainter &p, int row, const QRect &rect, const QStr
         break;
     }
     case TaskItem::Kind::tab: {
+        if (pressed_.row == row)
+            p.setOpacity(p.opacity() * TaskRowPainter::pressedOpacity);
         const QSize size = SectionTab::tabSize(item.label, item.count, item.toggles);
         const QRectF tab(rect.left(), rect.bottom() + 1 - size.height(), size.width(), size.height());
         SectionTab::paint(p, tab, item.style, item.label, item.count, previousCounts_.value(item.key, item.count),
@@ -716,6 +769,8 @@ void TaskItemView::paintItem(QPainter &p, int row, const QRect &rect, const QStr
         drawDivider(p, rect.left(), rect.right() + 1, rect.top());
         if (const QWidget *editor = rowWidgets_.value(item.key); editor && !editor->isHidden())
             break;
+        if (pressed_.row == row)
+            p.setOpacity(p.opacity() * TaskRowPainter::pressedOpacity);
         const QRectF body(rect.left(), rect.top() + 1, rect.width(), rect.height() - 1);
         const qreal midY = body.center().y();
         Icons::paint(p, QStringLiteral("plus"), Theme::muted(), QRectF(body.left() + 12, midY - 5, 10, 10));
@@ -842,6 +897,8 @@ void TaskItemView::leaveEvent(QEvent *event)
 void TaskItemView::mousePressEvent(QMouseEvent *event)
 {
     pressed_ = event->button() == Qt::LeftButton ? hitAt(event->position().toPoint()) : Hit{};
+    if (pressed_.row >= 0)
+        updateKey(model_->item(pressed_.row).key); // drawn pressed
     if (focusPolicy() & Qt::ClickFocus)
         setFocus(Qt::MouseFocusReason);
     event->accept();
@@ -852,6 +909,8 @@ void TaskItemView::mouseDoubleClickEvent(QMouseEvent *event) { mousePressEvent(e
 void TaskItemView::mouseReleaseEvent(QMouseEvent *event)
 {
     const Hit pressed = std::exchange(pressed_, Hit{});
+    if (pressed.row >= 0)
+        updateKey(model_->item(pressed.row).key); // drawn at rest again
     if (event->button() != Qt::LeftButton || pressed.row < 0)
         return;
     const Hit hit = hitAt(event->position().toPoint());
@@ -1032,7 +1091,7 @@ void TaskItemView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bo
         return; // rows came or went too: laid out once the change is in
     QList<int> heights;
     for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
-        heights.append(tops_.value(row + 1) - tops_.value(row));
+        heights.append(rowHeight(row));
     bool same = isVisible() && layoutWidth_ == viewport()->width();
     for (int row = topLeft.row(); same && row <= bottomRight.row(); ++row)
         same = measure(row, layoutWidth_) == heights[row - topLeft.row()];
@@ -1046,12 +1105,16 @@ void TaskItemView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bo
 
 void TaskItemView::rowsInserted(const QModelIndex &parent, int start, int end)
 {
+    for (int row = start; row <= end; ++row)
+        if (model_->item(row).kind == TaskItem::Kind::tab)
+            enteringGroups_.insert(model_->item(row).group);
     QAbstractItemView::rowsInserted(parent, start, end);
     owed_ = dirty_ = true;
 }
 
 void TaskItemView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
 {
+    keepLeaving(start, end);
     for (int row = start; row <= end; ++row) {
         const QString &key = model_->item(row).key;
         if (hovered_ == key)
@@ -1059,6 +1122,141 @@ void TaskItemView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, in
     }
     QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
 }
+
+qreal TaskItemView::Ghost::progress() const { return qBound<qreal>(0, t, 1); }
+
+int TaskItemView::Ghost::space() const { return qMax(0, qRound(height * (1 - t))); }
+
+void TaskItemView::expectGroupExit(const QString &group) { exitingGroups_.insert(group); }
+
+void TaskItemView::keepLeaving(int start, int end)
+{
+    if (!isVisible() || !model_ || (start == end && model_->item(start).kind == TaskItem::Kind::spacer))
+        return;
+    const TaskItem &first = model_->item(start);
+    const bool wholeGroup = exitingGroups_.contains(first.group);
+    int tasks = 0;
+    for (int row = start; row <= end; ++row)
+        tasks += model_->item(row).kind == TaskItem::Kind::task;
+    leavingTasks_ += tasks;
+    // Many rows going at once show the new list at once.
+    if (!wholeGroup && leavingTasks_ > fewRows)
+        return;
+    relayout();
+    const int top = tops_[start];
+    const int height = tops_[end] + rowHeight(end) - top;
+    // Only what is on screen of the rows is kept: a long card collapsing
+    // costs what its visible part does.
+    const QRect visible = viewport()->visibleRegion().boundingRect();
+    const QRect kept = QRect(0, top, layoutWidth_, height).intersected(visible.adjusted(0, -height, 0, 0));
+    if (kept.isEmpty() || height <= 0)
+        return;
+    Ghost ghost;
+    ghost.id = ++ghostIds_;
+    ghost.anchor = end + 1 < model_->rowCount() ? model_->item(end + 1).key : QString();
+    ghost.height = height;
+    ghost.offset = kept.top() - top;
+    ghost.shrink = wholeGroup ? 0.98 : 0.97;
+    ghost.group = wholeGroup ? first.group : QString();
+    const qreal dpr = devicePixelRatioF();
+    ghost.picture = QPixmap(kept.size() * dpr);
+    ghost.picture.setDevicePixelRatio(dpr);
+    ghost.picture.fill(Qt::transparent);
+    {
+        // Drawn as the rows are now, without the hover and the press.
+        const std::optional<QString> hovered = std::exchange(hovered_, std::nullopt);
+        const Hit pressed = std::exchange(pressed_, Hit{});
+        QPainter p(&ghost.picture);
+        p.translate(-kept.topLeft());
+        p.setClipRect(kept);
+        paintRows(p, kept, start, end);
+        hovered_ = hovered;
+        pressed_ = pressed;
+    }
+    ghosts_.push_back(std::move(ghost));
+}
+
+void TaskItemView::playLeaving()
+{
+    // Ghosts of this change play, or go at once when the change was large.
+    const TaskItemModel::Change &change = model_->lastChange();
+    const bool large = change.reset || (leavingTasks_ > fewRows && exitingGroups_.isEmpty());
+    leavingTasks_ = 0;
+    exitingGroups_.clear();
+    for (auto it = ghosts_.begin(); it != ghosts_.end();) {
+        if (it->animation || it->finished) {
+            ++it;
+            continue;
+        }
+        if (large) {
+            it = ghosts_.erase(it);
+            continue;
+        }
+        const int id = it->id;
+        it->animation = Motion::drive(
+            this, Motion::listSpring(),
+            [this, id](qreal t) {
+                if (Ghost *ghost = ghostOf(id)) {
+                    ghost->t = t;
+                    dirty_ = true;
+                    invalidate();
+                }
+            },
+            [this, id] {
+                if (Ghost *ghost = ghostOf(id))
+                    ghost->finished = true;
+                // Erased on the next turn: the animation that calls this is
+                // still running its step.
+                QMetaObject::invokeMethod(this, [this] { dropFinishedGhosts(); }, Qt::QueuedConnection);
+            });
+        ++it;
+    }
+}
+
+void TaskItemView::dropFinishedGhosts()
+{
+    const auto before = ghosts_.size();
+    std::erase_if(ghosts_, [](const Ghost &ghost) { return ghost.finished; });
+    if (ghosts_.size() != before) {
+        dirty_ = true;
+        invalidate();
+    }
+}
+
+TaskItemView::Ghost *TaskItemView::ghostOf(int id)
+{
+    for (Ghost &ghost : ghosts_)
+        if (ghost.id == id)
+            return &ghost;
+    return nullptr;
+}
+
+void TaskItemView::paintGhosts(QPainter &p, const QRect &exposed) const
+{
+    const int rows = model_->rowCount();
+    for (const Ghost &ghost : ghosts_) {
+        const int at = ghost.anchor.isEmpty() ? rows : model_->rowOf(ghost.anchor);
+        const int space = ghost.space();
+        if (at < 0 || space <= 0)
+            continue;
+        const int top = tops_[at] - spaceBefore_.value(at);
+        const QRect room(0, top, layoutWidth_, space);
+        if (!room.intersects(exposed))
+            continue;
+        // Fades and shrinks toward its leading edge while its space closes.
+        const qreal t = ghost.progress();
+        const qreal scale = 1 - (1 - ghost.shrink) * t;
+        p.save();
+        p.setClipRect(room.intersected(exposed));
+        p.setOpacity(1 - t);
+        p.translate(0, top + ghost.offset * scale);
+        p.scale(scale, scale);
+        p.drawPixmap(0, 0, ghost.picture);
+        p.restore();
+    }
+}
+
+int TaskItemView::leavingRows() const { return int(ghosts_.size()); }
 
 QRect TaskItemView::visualRect(const QModelIndex &index) const
 {

@@ -4,10 +4,14 @@
 
 #include <QAbstractItemView>
 #include <QHash>
+#include <QPixmap>
 #include <QPointer>
+#include <QSet>
+#include <QTransform>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class HandButton;
 class QVariantAnimation;
@@ -92,6 +96,11 @@ public:
     QMenu *contextMenuFor(const QString &key, QWidget *parent = nullptr) const;
     // Plays a group's card opening (after its section expanded).
     void playGroupEntry(const QString &group);
+    // The group's rows are about to go as a whole (its section collapses):
+    // they close as one card, however many they are.
+    void expectGroupExit(const QString &group);
+    // Rows that went and are still drawn on their way out.
+    int leavingRows() const;
     // The animated value of a row (channel: "selection", "done", "pop",
     // "enter", "group", "chevron", "roll"), or its resting value.
     qreal value(const QString &channel, const QString &key) const;
@@ -139,6 +148,24 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Rows that went, drawn from a picture taken as they left while the
+    // space they leave before the row after them closes.
+    struct Ghost
+    {
+        int id = 0;
+        QString anchor; // the key of the row after; empty: the end
+        QString group;  // a whole group closing
+        QPixmap picture;
+        int height = 0;
+        int offset = 0; // the picture's top below the rows' top
+        qreal shrink = 0.97;
+        qreal t = 0;    // 0 just gone .. 1 closed (the spring overshoots)
+        bool finished = false;
+        QPointer<QVariantAnimation> animation;
+        qreal progress() const;
+        int space() const;
+    };
+
     struct Hit
     {
         int row = -1;
@@ -160,6 +187,14 @@ private:
     void updateKey(const QString &key);
     void placeRowWidgets();
     void paintItem(QPainter &painter, int row, const QRect &rect, const QString &today) const;
+    void paintRows(QPainter &painter, const QRect &exposed, int first, int last) const;
+    void paintGhosts(QPainter &painter, const QRect &exposed) const;
+    QTransform groupMotion(const QString &group, qreal entry) const;
+    int rowHeight(int row) const;
+    void keepLeaving(int start, int end);
+    void playLeaving();
+    void dropFinishedGhosts();
+    Ghost *ghostOf(int id);
     QRect cardRect(int firstRow, int lastRow) const;
     // Moves the keyboard to an add row (its key stand-in takes the focus).
     void keyAddRow(const QString &key, Qt::FocusReason reason);
@@ -188,6 +223,12 @@ private:
     bool owed_ = false;
     mutable int layoutWidth_ = -1;
     mutable QList<int> tops_;
+    mutable QHash<int, int> spaceBefore_; // row: the space of rows leaving before it
+    std::vector<Ghost> ghosts_;
+    int ghostIds_ = 0;
+    int leavingTasks_ = 0; // in the change being applied
+    QSet<QString> exitingGroups_;
+    QSet<QString> enteringGroups_; // tabs inserted in the change being applied
     mutable int total_ = 0;
     mutable QHash<QString, int> heights_;
     mutable QHash<QString, TaskRowPainter> painters_;

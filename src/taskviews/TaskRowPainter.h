@@ -33,6 +33,11 @@ public:
         bool operator==(const Options &) const = default;
     };
 
+    enum class Part { none, check, title, sun, trash, meta };
+
+    // A pressed part is drawn at this opacity until the button is released.
+    static constexpr qreal pressedOpacity = 0.7;
+
     struct State
     {
         bool hovering = false;
@@ -40,9 +45,8 @@ public:
         qreal selection = 0; // 0 none .. 1 the full fill
         qreal doneness = 0;  // the box: 0 open .. 1 done
         qreal pop = 1;       // the box's scale
+        Part pressed = Part::none; // held down under the pointer
     };
-
-    enum class Part { none, check, title, sun, trash, meta };
 
     struct MetaItem
     {

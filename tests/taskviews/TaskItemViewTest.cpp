@@ -593,6 +593,139 @@ TEST_F(PaintedRowsInMotion, AFewRowsEnteringMoveInAndManyShowAtOnce)
         EXPECT_EQ(view.value(QStringLiteral("enter"), QStringLiteral("m%1").arg(i)), 1) << i;
 }
 
+TEST_F(PaintedRows, APressedPartIsDrawnAtSeventyPercentUntilReleased)
+{
+    using G = TaskRowPainter::Geometry;
+    struct Case
+    {
+        const char *name;
+        QRectF G::*part;
+        TaskRowPainter::Part pressed;
+    };
+    const Case cases[] = {
+        {"box", &G::check, TaskRowPainter::Part::check},
+        {"title", &G::title, TaskRowPainter::Part::title},
+        {"sun", &G::sun, TaskRowPainter::Part::sun},
+    };
+    const QRect row = view.itemRect("a");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect part = (view.taskPainter("a")->geometry(row.width()).*c.part).toAlignedRect().translated(row.topLeft());
+        // The ink of the part against the row under it.
+        const auto contrastOf = [&] {
+            const QImage picture = view.viewport()->grab().toImage();
+            const QColor under = PictureChecks::dominantColor(picture, part);
+            return PictureChecks::contrast(PictureChecks::inkIn(picture, part, under), under);
+        };
+        QTest::mouseMove(view.viewport(), at("b", &G::title));
+        const double rest = contrastOf();
+        const QPoint point = at("a", c.part);
+        QTest::mousePress(view.viewport(), Qt::LeftButton, {}, point);
+        EXPECT_EQ(view.taskState("a").pressed, c.pressed);
+        const double pressed = contrastOf();
+        EXPECT_LT(pressed, rest * 0.9) << "pressed " << pressed << " at rest " << rest;
+        QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, QPoint(1, row.bottom() + 40));
+        EXPECT_EQ(view.taskState("a").pressed, TaskRowPainter::Part::none);
+        EXPECT_NEAR(contrastOf(), rest, 0.01) << "released, it is drawn at rest again";
+    }
+}
+
+TEST_F(PaintedRowsInMotion, AFewRowsLeavingCloseTheirSpaceAndManyGoAtOnce)
+{
+    // Six rows; the cases take some of them away.
+    const auto six = [] {
+        QList<MTask> list;
+        for (const char *id : {"a", "b", "c", "d", "e", "f"})
+            list.append(task(QString::fromLatin1(id), QStringLiteral("Task %1").arg(QLatin1String(id))));
+        return list;
+    };
+    struct Case
+    {
+        const char *name;
+        QStringList kept;
+        bool closing; // drawn on the way out, their space closing
+    };
+    const Case cases[] = {
+        {"one goes", {"a", "c", "d", "e", "f"}, true},
+        {"two go in two places", {"a", "c", "e", "f"}, true},
+        {"four go", {"a", "f"}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        model.setTasks(six());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.leavingRows() == 0; }, 5000));
+        const int height = view.contentHeight();
+        QList<MTask> kept;
+        for (const MTask &t : six())
+            if (c.kept.contains(t.id))
+                kept.append(t);
+        model.setTasks(kept);
+        int settled = 0;
+        for (const QString &key : c.kept)
+            settled += view.taskPainter(key)->heightForWidth(view.itemRect(key).width());
+        EXPECT_EQ(view.leavingRows() > 0, c.closing);
+        if (c.closing) {
+            EXPECT_GT(view.contentHeight(), settled) << "the space of the rows that went is still open";
+            EXPECT_LE(view.contentHeight(), height);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return view.leavingRows() == 0; }, 5000));
+        }
+        EXPECT_EQ(view.contentHeight(), settled) << "closed";
+        EXPECT_EQ(view.itemRect("f").bottom() + 1, settled);
+    }
+}
+
+TEST_F(PaintedRowsInMotion, ASectionClosingTakesItsCardAwayAsOneHoweverLong)
+{
+    // Ten tasks on one card under its tab.
+    auto records = std::make_shared<QList<MTask>>();
+    for (int i = 0; i < 10; ++i)
+        records->append(task(QStringLiteral("t%1").arg(i)));
+    const auto listing = [&](bool open) {
+        QList<TaskItem> items;
+        TaskItem tab;
+        tab.kind = TaskItem::Kind::tab;
+        tab.key = QStringLiteral("tab");
+        tab.group = QStringLiteral("today");
+        tab.label = QStringLiteral("Today");
+        tab.count = 10;
+        tab.toggles = true;
+        tab.collapsed = !open;
+        items.append(tab);
+        for (int i = 0; open && i < records->size(); ++i) {
+            TaskItem row;
+            row.key = records->at(i).id;
+            row.group = tab.group;
+            row.task = &records->at(i);
+            row.inCard = true;
+            items.append(row);
+        }
+        return items;
+    };
+    for (const bool expected : {false, true}) {
+        SCOPED_TRACE(expected ? "the section said to close" : "ten rows going unannounced");
+        model.setItems(listing(true), records);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.leavingRows() == 0 && view.value("group", "today") == 1; }, 5000));
+        const int open = view.contentHeight();
+        if (expected)
+            view.expectGroupExit(QStringLiteral("today"));
+        model.setItems(listing(false), records);
+        const int tab = view.itemRect("tab").height();
+        EXPECT_EQ(view.leavingRows(), expected ? 1 : 0);
+        if (expected) {
+            EXPECT_GT(view.contentHeight(), tab);
+            EXPECT_LE(view.contentHeight(), open);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view.leavingRows() == 0; }, 5000));
+        EXPECT_EQ(view.contentHeight(), tab);
+    }
+
+    // Opening it again: the card comes in from a little above at 0.98.
+    model.setItems(listing(true), records);
+    view.playGroupEntry(QStringLiteral("today"));
+    EXPECT_LT(view.value("group", "today"), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.value("group", "today") == 1; }, 5000));
+}
+
 TEST(TaskRowPainter, AMegabyteTitleIsLaidOutOnlyUpToTheLinesShown)
 {
     const QString huge = QStringLiteral("word ").repeated(200 * 1024);
