@@ -186,6 +186,11 @@ void TaskItemModel::setRecords(std::shared_ptr<const void> records, const Retarg
             continue;
         TaskItem &item = items_[row];
         const bool same = *item.task == *task;
+        if (!same) {
+            TaskItem after = item;
+            after.task = task;
+            noteSpoken(item, after, change);
+        }
         item.task = task;
         if (same)
             continue;
@@ -209,6 +214,7 @@ void TaskItemModel::applyChanged(QList<TaskItem> &next, const QList<bool> &fresh
         }
         const int first = i;
         while (i < next.size() && !isFresh(i) && !(items_[i] == next[i])) {
+            noteSpoken(items_[i], next[i], change);
             items_[i] = std::move(next[i]);
             ++i;
         }
@@ -237,11 +243,26 @@ Qt::ItemFlags TaskItemModel::flags(const QModelIndex &index) const
     return flags;
 }
 
+void TaskItemModel::noteSpoken(const TaskItem &before, const TaskItem &after, Change &change) const
+{
+    // Read before the row takes its new content; both records are alive.
+    if (spokenText(before) != spokenText(after))
+        change.renamed.append(after.key);
+    if (after.kind == TaskItem::Kind::task && before.task && after.task && before.task->done != after.task->done)
+        change.rechecked.append(after.key);
+    if (after.kind == TaskItem::Kind::tab && before.collapsed != after.collapsed)
+        change.reopened.append(after.key);
+}
+
+QString TaskItemModel::spokenText(const TaskItem &item) const { return spoken(item).toString(); }
+
 QVariant TaskItemModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= items_.size())
         return {};
     const TaskItem &item = items_.at(index.row());
+    if (role == Qt::AccessibleTextRole)
+        return spoken(item);
     switch (role) {
     case KeyRole:
         return item.key;
@@ -254,16 +275,29 @@ QVariant TaskItemModel::data(const QModelIndex &index, int role) const
             return item.task->done ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
         break;
     default:
         return {};
     }
-    const bool spoken = role == Qt::AccessibleTextRole;
+    switch (item.kind) {
+    case TaskItem::Kind::task:
+        return item.task->text;
+    case TaskItem::Kind::tab:
+        return item.label;
+    case TaskItem::Kind::heading:
+        return TagGroupHeading::titleFor(item.tag);
+    case TaskItem::Kind::addRow:
+        return tr("Add task");
+    case TaskItem::Kind::spacer:
+        break;
+    }
+    return {};
+}
+
+QVariant TaskItemModel::spoken(const TaskItem &item)
+{
     switch (item.kind) {
     case TaskItem::Kind::task: {
-        if (!spoken)
-            return item.task->text;
         QString text = item.task->text;
         if (item.task->done)
             text += tr(", done");
@@ -272,11 +306,9 @@ QVariant TaskItemModel::data(const QModelIndex &index, int role) const
         return text;
     }
     case TaskItem::Kind::tab:
-        if (!spoken)
-            return item.label;
         return counted(item.label, item.count) + (item.collapsed ? tr(", collapsed") : QString());
     case TaskItem::Kind::heading:
-        return spoken ? counted(TagGroupHeading::titleFor(item.tag), item.count) : TagGroupHeading::titleFor(item.tag);
+        return counted(TagGroupHeading::titleFor(item.tag), item.count);
     case TaskItem::Kind::addRow:
         return tr("Add task");
     case TaskItem::Kind::spacer:

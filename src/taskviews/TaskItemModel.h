@@ -55,6 +55,11 @@ public:
         int changed = 0;
         bool reset = false;      // rows came and went in too many places: a new list
         QStringList changedKeys; // after a reset: the kept rows whose content changed
+        // Kept rows whose spoken text, or whose check or open state, changed
+        // (what assistive technology is told); not after a reset.
+        QStringList renamed;
+        QStringList rechecked;
+        QStringList reopened; // a tab collapsed or expanded
     };
     const Change &lastChange() const { return lastChange_; }
 
@@ -69,6 +74,11 @@ Q_SIGNALS:
 private:
     void reindex();
     void applyChanged(QList<TaskItem> &next, const QList<bool> &fresh, Change &change);
+    // Notes in `change` what assistive technology hears changed of a row.
+    void noteSpoken(const TaskItem &before, const TaskItem &after, Change &change) const;
+    QString spokenText(const TaskItem &item) const;
+    // What assistive technology reads of a row.
+    static QVariant spoken(const TaskItem &item);
 
     QList<TaskItem> items_;
     std::shared_ptr<const void> records_;

@@ -36,6 +36,8 @@ constexpr int shadowSpace = 2;
 // More rows than this coming at once show at once.
 constexpr int fewRows = 3;
 constexpr qreal focusRingWidth = 2;
+// More rows than this coming or going are told as a new list.
+constexpr int manyToldRows = 32;
 // More rows than this coming with new sections show at once.
 constexpr int manyEnteringRows = 12;
 // How far above its place an opening card starts.
@@ -165,6 +167,7 @@ void TaskItemView::setItemModel(TaskItemModel *model)
                 it = model_->rowOf(it.key()) < 0 ? heights_.erase(it) : std::next(it);
         }
         playLeaving();
+        tellChange(change);
         syncCurrent();
         followStillPointer();
         Q_EMIT itemsApplied();
@@ -415,6 +418,48 @@ void TaskItemView::syncCurrent()
         selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     else
         selection->clear();
+}
+
+void TaskItemView::tellChange(const TaskItemModel::Change &change)
+{
+    const QStringList coming = std::exchange(comingKeys_, {});
+    const int going = std::exchange(goingRows_, 0);
+    if (!QAccessible::isActive())
+        return;
+    const auto tell = [this](const QStringList &keys, int type) {
+        for (const QString &key : keys)
+            tellAccessibility(model_->rowOf(key), type);
+    };
+    if (change.reset || coming.size() > manyToldRows || going > manyToldRows) {
+        // A new list: one notice that the rows changed, not one per row.
+        QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::ModelReset);
+        QAccessible::updateAccessibility(&event);
+        if (!coming.isEmpty() || going > 0 || change.reset) {
+            // What a reader follows of a list: its children changed.
+            QAccessibleEvent reorder(this, QAccessible::ObjectCreated);
+            reorder.setChild(0);
+            if (model_->rowCount() > 0)
+                QAccessible::updateAccessibility(&reorder);
+        }
+        return;
+    }
+    tell(coming, QAccessible::ObjectCreated);
+    tell(change.renamed, QAccessible::NameChanged);
+    for (const QString &key : change.rechecked) {
+        QAccessible::State states;
+        states.checked = true;
+        QAccessibleStateChangeEvent event(this, states);
+        event.setChild(model_->rowOf(key));
+        QAccessible::updateAccessibility(&event);
+    }
+    for (const QString &key : change.reopened) {
+        QAccessible::State states;
+        states.expanded = true;
+        states.collapsed = true;
+        QAccessibleStateChangeEvent event(this, states);
+        event.setChild(model_->rowOf(key));
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void TaskItemView::tellAccessibility(int row, int type) const
@@ -1071,21 +1116,9 @@ void TaskItemView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bo
                 animate(QStringLiteral("chevron"), item.key, now, angle, listCurve);
         }
     }
-    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
         if (const TaskItem &item = model_->item(row); item.kind == TaskItem::Kind::tab)
             shownCounts_.insert(item.key, item.count);
-        tellAccessibility(row, QAccessible::NameChanged);
-        if (QAccessible::isActive()) {
-            // The box or a tab's open state may have changed.
-            QAccessible::State states;
-            states.checked = true;
-            states.expanded = true;
-            states.collapsed = true;
-            QAccessibleStateChangeEvent event(this, states);
-            event.setChild(row);
-            QAccessible::updateAccessibility(&event);
-        }
-    }
     // Rows of the same heights: only they are drawn again.
     if (dirty_ || owed_)
         return; // rows came or went too: laid out once the change is in
@@ -1105,6 +1138,9 @@ void TaskItemView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bo
 
 void TaskItemView::rowsInserted(const QModelIndex &parent, int start, int end)
 {
+    if (QAccessible::isActive() && comingKeys_.size() <= manyToldRows)
+        for (int row = start; row <= end && comingKeys_.size() <= manyToldRows; ++row)
+            comingKeys_.append(model_->item(row).key);
     for (int row = start; row <= end; ++row)
         if (model_->item(row).kind == TaskItem::Kind::tab)
             enteringGroups_.insert(model_->item(row).group);
@@ -1114,6 +1150,14 @@ void TaskItemView::rowsInserted(const QModelIndex &parent, int start, int end)
 
 void TaskItemView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
 {
+    // Assistive technology hears of each row going while they are few.
+    if (QAccessible::isActive()) {
+        for (int row = start; row <= end; ++row) {
+            if (++goingRows_ > manyToldRows)
+                break;
+            tellAccessibility(row, QAccessible::ObjectDestroyed);
+        }
+    }
     keepLeaving(start, end);
     for (int row = start; row <= end; ++row) {
         const QString &key = model_->item(row).key;

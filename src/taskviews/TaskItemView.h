@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TaskItemModel.h"
 #include "TaskRowPainter.h"
 
 #include <QAbstractItemView>
@@ -206,6 +207,8 @@ private:
     void placeAddKey();
     // The selection model's current index and selection follow selected_.
     void syncCurrent();
+    // Tells assistive technology what the change did, in a bounded number of events.
+    void tellChange(const TaskItemModel::Change &change);
     // Tells assistive technology about a row (when it listens).
     void tellAccessibility(int row, int event) const;
 
@@ -229,6 +232,8 @@ private:
     int leavingTasks_ = 0; // in the change being applied
     QSet<QString> exitingGroups_;
     QSet<QString> enteringGroups_; // tabs inserted in the change being applied
+    QStringList comingKeys_; // rows inserted, while few, for assistive technology
+    int goingRows_ = 0;
     mutable int total_ = 0;
     mutable QHash<QString, int> heights_;
     mutable QHash<QString, TaskRowPainter> painters_;
