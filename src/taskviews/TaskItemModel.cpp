@@ -88,6 +88,7 @@ void TaskItemModel::setItems(QList<TaskItem> next, std::shared_ptr<const void> r
                 reset.changedKeys.append(item.key);
         beginResetModel();
         items_ = std::move(next);
+        spacers_.reset();
         reindex();
         endResetModel();
         lastChange_ = std::move(reset);
@@ -106,6 +107,7 @@ void TaskItemModel::setItems(QList<TaskItem> next, std::shared_ptr<const void> r
             --i;
         beginRemoveRows({}, i + 1, last);
         items_.remove(i + 1, last - i);
+        spacers_.reset();
         endRemoveRows();
         change.removed += last - i;
     }
@@ -129,6 +131,7 @@ void TaskItemModel::setItems(QList<TaskItem> next, std::shared_ptr<const void> r
             reordered.append(std::move(items_[order[k]]));
         }
         items_ = std::move(reordered);
+        spacers_.reset();
         const QModelIndexList from = persistentIndexList();
         QModelIndexList to;
         to.reserve(from.size());
@@ -159,6 +162,7 @@ void TaskItemModel::setItems(QList<TaskItem> next, std::shared_ptr<const void> r
             items_[k] = std::move(next[k]);
             fresh[k] = true;
         }
+        spacers_.reset();
         endInsertRows();
         change.inserted += i - first;
     }
@@ -222,6 +226,41 @@ void TaskItemModel::applyChanged(QList<TaskItem> &next, const QList<bool> &fresh
         Q_EMIT dataChanged(index(first), index(i - 1));
     }
 }
+
+const QList<int> &TaskItemModel::spacers() const
+{
+    if (!spacers_) {
+        QList<int> rows;
+        for (int row = 0; row < items_.size(); ++row)
+            if (items_[row].kind == TaskItem::Kind::spacer)
+                rows.append(row);
+        spacers_ = std::move(rows);
+    }
+    return *spacers_;
+}
+
+int TaskItemModel::accessibleIndex(int row) const
+{
+    if (row < 0 || row >= items_.size() || items_[row].kind == TaskItem::Kind::spacer)
+        return -1;
+    const QList<int> &gaps = spacers();
+    return row - int(std::lower_bound(gaps.cbegin(), gaps.cend(), row) - gaps.cbegin());
+}
+
+int TaskItemModel::rowOfAccessible(int index) const
+{
+    if (index < 0 || index >= accessibleCount())
+        return -1;
+    int row = index;
+    for (const int gap : spacers()) {
+        if (gap > row)
+            break;
+        ++row;
+    }
+    return row;
+}
+
+int TaskItemModel::accessibleCount() const { return int(items_.size() - spacers().size()); }
 
 void TaskItemModel::reindex()
 {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The rows of a painted task list. setItems applies a new list by what
 // changed, keyed by each row's key: rows that went are removed, the rows that
@@ -46,6 +47,13 @@ public:
     // The row of a key, or -1.
     int rowOf(const QString &key) const { return rows_.value(key, -1); }
 
+    // Assistive technology sees every row but the spacers, in order: the
+    // index of a row among those, the row of such an index, and their count.
+    // A spacer has none (-1).
+    int accessibleIndex(int row) const;
+    int rowOfAccessible(int index) const;
+    int accessibleCount() const;
+
     // What the last setItems did, for views choosing to animate and tests.
     struct Change
     {
@@ -83,5 +91,8 @@ private:
     QList<TaskItem> items_;
     std::shared_ptr<const void> records_;
     QHash<QString, int> rows_;
+    // The spacer rows in order, worked out when first asked after a change.
+    const QList<int> &spacers() const;
+    mutable std::optional<QList<int>> spacers_;
     Change lastChange_;
 };

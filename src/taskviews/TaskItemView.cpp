@@ -449,7 +449,7 @@ void TaskItemView::tellChange(const TaskItemModel::Change &change)
         QAccessible::State states;
         states.checked = true;
         QAccessibleStateChangeEvent event(this, states);
-        event.setChild(model_->rowOf(key));
+        event.setChild(model_->accessibleIndex(model_->rowOf(key)));
         QAccessible::updateAccessibility(&event);
     }
     for (const QString &key : change.reopened) {
@@ -457,14 +457,18 @@ void TaskItemView::tellChange(const TaskItemModel::Change &change)
         states.expanded = true;
         states.collapsed = true;
         QAccessibleStateChangeEvent event(this, states);
-        event.setChild(model_->rowOf(key));
+        event.setChild(model_->accessibleIndex(model_->rowOf(key)));
         QAccessible::updateAccessibility(&event);
     }
 }
 
 void TaskItemView::tellAccessibility(int row, int type) const
 {
-    if (row < 0 || !QAccessible::isActive())
+    if (!QAccessible::isActive() || !model_)
+        return;
+    // Told by the row's index among the rows assistive technology sees.
+    row = model_->accessibleIndex(row);
+    if (row < 0)
         return;
     QAccessibleEvent event(const_cast<TaskItemView *>(this), QAccessible::Event(type));
     event.setChild(row);

@@ -148,7 +148,9 @@ protected:
 
     void apply(const Listing &listing) { model.setItems(listing.items, listing.records); }
     QAccessibleInterface *list() const { return QAccessible::queryAccessibleInterface(view); }
-    QAccessibleInterface *row(const QString &key) const { return list()->child(model.rowOf(key)); }
+    // A row's index among the list's children (spacers are none).
+    int childOf(const QString &key) const { return model.accessibleIndex(model.rowOf(key)); }
+    QAccessibleInterface *row(const QString &key) const { return list()->child(childOf(key)); }
 
     FakeTaskActions actions;
     TaskItemModel model;
@@ -164,7 +166,11 @@ TEST_F(AccessibleRows, EachRowIsAChildWithTheModelsTextRoleAndState)
     QAccessibleInterface *rows = list();
     ASSERT_NE(rows, nullptr);
     EXPECT_EQ(rows->role(), QAccessible::List);
-    ASSERT_EQ(rows->childCount(), model.rowCount()) << "one child per row, not one element";
+    ASSERT_EQ(rows->childCount(), model.rowCount() - 1) << "one child per row but the spacer, not one element";
+    for (int i = 0; i < rows->childCount(); ++i)
+        EXPECT_NE(rows->child(i)->role(), QAccessible::Whitespace) << "a spacer is not a child: " << i;
+    EXPECT_EQ(childOf("end:today"), -1);
+    EXPECT_EQ(childOf("tab:later"), model.rowOf("tab:later") - 1) << "the rows after a spacer close up";
 
     view->setSelectedKey(QStringLiteral("a"));
     struct Case
@@ -179,12 +185,12 @@ TEST_F(AccessibleRows, EachRowIsAChildWithTheModelsTextRoleAndState)
         {"a", QAccessible::CheckBox, "Book the room", true, false, true, false, false, false},
         {"b", QAccessible::CheckBox, "Renew the domain, done", true, true, false, false, false, false},
         {"add:today", QAccessible::Button, "Add task to Today", false, false, false, false, false, false},
-        {"end:today", QAccessible::Whitespace, "", false, false, false, false, false, true},
         {"heading:later", QAccessible::Heading, "#ops, 1 task", false, false, false, false, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.key);
-        const int index = model.rowOf(QString::fromLatin1(c.key));
+        const int index = childOf(QString::fromLatin1(c.key));
+        const int drawnRow = model.rowOf(QString::fromLatin1(c.key));
         QAccessibleInterface *child = rows->child(index);
         ASSERT_NE(child, nullptr);
         EXPECT_TRUE(child->isValid());
@@ -201,7 +207,7 @@ TEST_F(AccessibleRows, EachRowIsAChildWithTheModelsTextRoleAndState)
         EXPECT_EQ(bool(s.invisible), c.invisible);
         EXPECT_FALSE(s.offscreen);
         // Where the row is drawn, and the row found there.
-        const QRect drawn(view->viewport()->mapToGlobal(view->itemRect(index).topLeft()), view->itemRect(index).size());
+        const QRect drawn(view->viewport()->mapToGlobal(view->itemRect(drawnRow).topLeft()), view->itemRect(drawnRow).size());
         EXPECT_EQ(child->rect(), drawn);
         EXPECT_EQ(rows->childAt(drawn.center().x(), drawn.center().y()), child);
     }
@@ -227,9 +233,9 @@ TEST_F(AccessibleRows, TheFocusChildFollowsTheSelectionAndEachMoveIsTold)
         EXPECT_EQ(list()->focusChild(), selected);
         EXPECT_TRUE(selected->state().focused);
         ASSERT_EQ(heardOf(QAccessible::Focus).size(), 1);
-        EXPECT_EQ(heardOf(QAccessible::Focus).first().child, model.rowOf(QString::fromLatin1(key)));
+        EXPECT_EQ(heardOf(QAccessible::Focus).first().child, childOf(QString::fromLatin1(key)));
         ASSERT_EQ(heardOf(QAccessible::Selection).size(), 1);
-        EXPECT_EQ(heardOf(QAccessible::Selection).first().child, model.rowOf(QString::fromLatin1(key)));
+        EXPECT_EQ(heardOf(QAccessible::Selection).first().child, childOf(QString::fromLatin1(key)));
     }
     EXPECT_FALSE(row("a")->state().focused);
     EXPECT_FALSE(row("a")->state().selected);
@@ -248,7 +254,7 @@ TEST_F(AccessibleRows, TheFocusChildFollowsTheSelectionAndEachMoveIsTold)
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
     bool rowFocused = false;
     for (const Heard &h : heardOf(QAccessible::Focus))
-        rowFocused = rowFocused || h.child == model.rowOf("a");
+        rowFocused = rowFocused || h.child == childOf("a");
     EXPECT_TRUE(rowFocused);
 }
 
@@ -264,7 +270,7 @@ TEST_F(AccessibleRows, RowsKeepTheirInterfacesThroughChangesAndOnlyChangedRowsAr
     EXPECT_EQ(row("a")->text(QAccessible::Name), "Book the big room, done");
     EXPECT_TRUE(row("a")->state().checked);
     ASSERT_EQ(heardOf(QAccessible::NameChanged).size(), 1);
-    EXPECT_EQ(heardOf(QAccessible::NameChanged).first().child, model.rowOf("a"));
+    EXPECT_EQ(heardOf(QAccessible::NameChanged).first().child, childOf("a"));
     ASSERT_EQ(heardOf(QAccessible::StateChanged).size(), 1);
     EXPECT_TRUE(heardOf(QAccessible::StateChanged).first().changed.checked);
 
@@ -276,8 +282,8 @@ TEST_F(AccessibleRows, RowsKeepTheirInterfacesThroughChangesAndOnlyChangedRowsAr
     EXPECT_EQ(QAccessible::accessibleInterface(b), nullptr);
     EXPECT_TRUE(c->isValid());
     EXPECT_EQ(row("c"), c);
-    EXPECT_EQ(list()->indexOfChild(c), model.rowOf("c"));
-    EXPECT_EQ(list()->childCount(), model.rowCount());
+    EXPECT_EQ(list()->indexOfChild(c), childOf("c"));
+    EXPECT_EQ(list()->childCount(), model.rowCount() - 1);
 }
 
 TEST(AccessibleRowsAtScale, AChangeOfOneRowOfTenThousandIsToldForThatRowOnly)
