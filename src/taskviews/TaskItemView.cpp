@@ -346,17 +346,24 @@ void TaskItemView::animate(const QString &channel, const QString &key, qreal fro
     const QString ck = channelKey(channel, key);
     if (QPointer<QVariantAnimation> earlier = running_.take(ck))
         earlier->stop();
-    QPointer<TaskItemView> self(this);
+    // A group's channel moves a whole card, which no one row key names.
+    const bool card = channel == QLatin1String("group");
+    const auto repaint = [this, key, card] {
+        if (card)
+            viewport()->update();
+        else
+            updateKey(key);
+    };
     QVariantAnimation *animation = Motion::drive(
         this, curveOf(curve),
-        [this, ck, key, from, to](qreal t) {
+        [this, ck, from, to, repaint](qreal t) {
             values_.insert(ck, from + (to - from) * t);
-            updateKey(key);
+            repaint();
         },
-        [this, ck, key] {
+        [this, ck, repaint] {
             values_.remove(ck);
             running_.remove(ck);
-            updateKey(key);
+            repaint();
         });
     if (animation)
         running_.insert(ck, animation);

@@ -1,7 +1,8 @@
 // The main window's task list as the X server shows it, on a private desktop
 // with a window manager: after a search typed for real (xdotool) narrows the
 // list, the pixels on screen are those of the list as it is now, whether the
-// pointer rests over the list or outside the window.
+// pointer rests over the list or outside the window; and so after a section
+// is closed and opened again from the keyboard, once its card has moved.
 #include "ShellFixture.h"
 
 #include "DesktopPeer.h"
@@ -150,6 +151,33 @@ TEST_F(ListOnTheScreen, ANarrowingSearchLeavesOnlyTheMatchingRowsOnScreen)
             drawnNow().save(QStringLiteral("list-drawn-now.png"));
             FAIL() << "rows that left the list are still on screen: " << lastDifference
                    << " pixels differ (list-on-screen.png against list-drawn-now.png)";
+        }
+    }
+}
+
+TEST_F(ListOnTheScreen, ASectionClosedAndOpenedWithTheKeyboardIsOnScreenAsTheListHoldsIt)
+{
+    list()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(DesktopPeer::waitFor([&] { return list()->hasFocus(); }));
+    const QPoint away = window->screen()->geometry().bottomRight() - QPoint(2, 2);
+    xdotool({QStringLiteral("mousemove"), QString::number(away.x()), QString::number(away.y())});
+    // Tab reaches the first section's tab; Space closes it, and opens it.
+    xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
+    ASSERT_TRUE(DesktopPeer::waitFor([&] { return list()->keyedRow().has_value(); }));
+    const QString tab = *list()->keyedRow();
+    const QString group = list()->itemModel()->item(list()->itemModel()->rowOf(tab)).group;
+    for (const bool closing : {true, false}) {
+        SCOPED_TRACE(closing ? "closed" : "opened");
+        xdotool({QStringLiteral("key"), QStringLiteral("space")});
+        ASSERT_TRUE(DesktopPeer::waitFor([&] { return window->model()->collapsed().contains(group) == closing; }));
+        ASSERT_TRUE(DesktopPeer::waitFor([&] {
+            return list()->leavingRows() == 0 && list()->value(QStringLiteral("group"), group) == 1;
+        })) << "the card's motion ends";
+        if (!DesktopPeer::waitFor([&] { return screenIsCurrent(); }, 5000)) {
+            onScreen().save(QStringLiteral("section-on-screen.png"));
+            drawnNow().save(QStringLiteral("section-drawn-now.png"));
+            FAIL() << "the screen is not the list as it is: " << lastDifference
+                   << " pixels differ (section-on-screen.png against section-drawn-now.png)";
         }
     }
 }
