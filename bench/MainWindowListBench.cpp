@@ -1,9 +1,9 @@
-// The main window's task list at 1,000 and at 10,000 open tasks (and 200
+// The main window's task list at 1,000, 10,000 and 30,000 open tasks (and 200
 // finished), on the real task store filled as its listeners fill it, against
 // a plain Qt table of the same rows: a QTableView over a QStandardItemModel
-// (a checkable title column and a due-date column) behind two
-// QSortFilterProxyModels, one choosing and ordering the rows of a view, one
-// searching, with a search field above it.
+// (a checkable title column and a due-date column) behind one
+// QSortFilterProxyModel whose filter tests the view and the query and whose
+// sort orders the view, with a search field above it.
 //
 // Each round builds both windows and takes both through the same steps: build
 // to first paint, a delivery changing one task, one character typed into the
@@ -19,7 +19,7 @@
 // - first frame: wall time from the step's start until the posted events,
 //   the layout pass and the paints they cause have run.
 //
-//   bench_window_list [--rounds=N] [--sizes=1000,10000] [--no-warm-up]
+//   bench_window_list [--rounds=N] [--sizes=1000,10000,30000] [--no-warm-up]
 // (N measured rounds after the warm-up round, default 5; --no-warm-up
 // measures the first round too, for a quick look at slow code).
 #include "Clock.h"
@@ -259,16 +259,40 @@ struct Ours
     void setView(MainWindow::ListView view) { window->model()->setView(view); }
 };
 
-// The plain table: the same tasks as items, searched and then chosen and
-// ordered for the view by Qt's stock proxies. A search lists every task that
-// matches, open or finished, as ours does.
+enum PlainRole { searchRole = Qt::UserRole + 1, doneRole, dueRole, tagRole, finishedRole };
+
+// The plain table's one proxy: a search lists every task that matches, open
+// or finished, as ours does; otherwise the rows of the chosen view.
+class PlainRows : public QSortFilterProxyModel
+{
+public:
+    void setFilter(const QString &query, const QString &done)
+    {
+        query_ = query.toLower();
+        done_ = done;
+        invalidateFilter();
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex &parent) const override
+    {
+        const QModelIndex index = sourceModel()->index(row, 0, parent);
+        if (!query_.isEmpty())
+            return index.data(searchRole).toString().contains(query_);
+        return index.data(doneRole).toString() == done_;
+    }
+
+private:
+    QString query_;
+    QString done_ = QStringLiteral("0");
+};
+
+// The plain table: the same tasks as items, chosen and ordered for the view
+// and searched by one stock proxy.
 struct Plain
 {
-    enum Role { searchRole = Qt::UserRole + 1, doneRole, dueRole, tagRole, finishedRole };
-
     QStandardItemModel items;
-    QSortFilterProxyModel found;    // the search
-    QSortFilterProxyModel viewRows; // the rows of the chosen view, in its order
+    PlainRows viewRows; // the rows of the chosen view or the search, in the view's order
     std::unique_ptr<QWidget> window;
     QLineEdit *search = nullptr;
     QTableView *table = nullptr;
@@ -308,12 +332,8 @@ struct Plain
             append(task);
         for (const MTask &task : tasks.recentlyDone())
             append(task);
-        found.setSourceModel(&items);
-        found.setFilterRole(searchRole);
-        found.setFilterCaseSensitivity(Qt::CaseInsensitive);
-        viewRows.setSourceModel(&found);
-        viewRows.setFilterRole(doneRole);
-        viewRows.setFilterFixedString(viewDone);
+        viewRows.setSourceModel(&items);
+        viewRows.setFilter(QString(), viewDone);
         viewRows.setSortRole(dueRole);
         viewRows.sort(0);
         window = std::make_unique<QWidget>();
@@ -323,8 +343,7 @@ struct Plain
         table->setModel(&viewRows);
         table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
         QObject::connect(search, &QLineEdit::textChanged, window.get(), [this](const QString &text) {
-            found.setFilterFixedString(text);
-            viewRows.setFilterFixedString(text.isEmpty() ? viewDone : QString());
+            viewRows.setFilter(text, viewDone);
         });
         column->addWidget(search);
         column->addWidget(table);
@@ -337,7 +356,7 @@ struct Plain
     {
         const bool done = view == MainWindow::ListView::completed;
         viewDone = done ? QStringLiteral("1") : QStringLiteral("0");
-        viewRows.setFilterFixedString(viewDone);
+        viewRows.setFilter(search ? search->text() : QString(), viewDone);
         viewRows.setSortRole(done ? finishedRole : view == MainWindow::ListView::tags ? tagRole : dueRole);
         viewRows.sort(0, done ? Qt::DescendingOrder : Qt::AscendingOrder);
     }
@@ -505,7 +524,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     int rounds = 5;
-    QList<int> sizes{1000, 10000};
+    QList<int> sizes{1000, 10000, 30000};
     std::vector<char *> rest;
     for (int i = 0; i < argc; ++i) {
         const QByteArray arg(argv[i]);

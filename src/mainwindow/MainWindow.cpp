@@ -5,11 +5,11 @@
 #include "SystemColor.h"
 #include "TagColor.h"
 #include "TaskActions.h"
+#include "TaskCommands.h"
 #include "TaskStore.h"
 #include "TextOrder.h"
 #include "UIState.h"
 
-#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QHash>
 #include <QStringMatcher>
@@ -755,17 +755,6 @@ std::optional<QString> MainWindow::nextSelection(const QString &id, const QStrin
     return std::nullopt;
 }
 
-namespace {
-
-// A task write started from a key press: its outcome lands in the store's
-// lastError, so nothing waits for it.
-void startWrite(QCoro::Task<void> &&write, QObject *context)
-{
-    QCoro::connect(std::move(write), context, [] {});
-}
-
-} // namespace
-
 bool MainWindow::handleKey(Key key)
 {
     switch (key) {
@@ -816,11 +805,11 @@ bool MainWindow::handleKey(Key key)
     switch (key) {
     case Key::space:
         if (task->done) {
-            startWrite(actions_->update(*task, docdb::Map{{QStringLiteral("done"), docdb::Value(false)}}), this);
+            TaskCommands::reopen(actions_, *task);
             return true;
         }
         setSelectedId(nextSelection(task->id, walkOrder()));
-        startWrite(actions_->complete(*task), this);
+        TaskCommands::complete(actions_, *task);
         return true;
     case Key::enter:
     case Key::cmdEnter:
@@ -828,12 +817,12 @@ bool MainWindow::handleKey(Key key)
         return true;
     case Key::remove:
         setSelectedId(nextSelection(task->id, walkOrder()));
-        startWrite(actions_->remove(*task), this);
+        TaskCommands::remove(actions_, *task);
         return true;
     case Key::today:
         if (task->done)
             return false;
-        startWrite(actions_->toggleToday(*task), this);
+        TaskCommands::toggleToday(actions_, *task);
         return true;
     default:
         return false;

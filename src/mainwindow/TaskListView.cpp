@@ -86,6 +86,10 @@ void TaskListView::refresh()
     items_->setVisible(!none);
 
     const QSet<QString> collapsed = model_->collapsed();
+    // A section that closes takes its card away as one.
+    for (const QString &id : collapsed)
+        if (!collapsed_.contains(id))
+            items_->expectGroupExit(id);
     rows_->setListing(std::move(listing), collapsed, model_->view(), searching);
     // A section that opened plays its card's entry.
     for (const QString &id : std::as_const(collapsed_))

@@ -41,6 +41,8 @@ public:
         const int r = row();
         if (r < 0 || t != QAccessible::Name)
             return {};
+        if (view_->itemModel()->item(r).kind == TaskItem::Kind::addRow)
+            return view_->addRowName(r);
         const QModelIndex index = view_->itemModel()->index(r);
         const QString spoken = index.data(Qt::AccessibleTextRole).toString();
         return spoken.isEmpty() ? index.data(Qt::DisplayRole).toString() : spoken;
@@ -65,6 +67,8 @@ public:
         case TaskItem::Kind::task:
             return QAccessible::CheckBox;
         case TaskItem::Kind::tab:
+            // A tab that collapses its section is pressed like a button.
+            return view_->itemModel()->item(r).toggles ? QAccessible::Button : QAccessible::Heading;
         case TaskItem::Kind::heading:
             return QAccessible::Heading;
         case TaskItem::Kind::addRow:
@@ -100,11 +104,13 @@ public:
                 s.expandable = true;
                 s.collapsed = item.collapsed;
                 s.expanded = !item.collapsed;
+                s.focusable = true;
+                s.focused = view_->keyedRow() == key_;
             }
             break;
         case TaskItem::Kind::addRow:
             s.focusable = true;
-            s.focused = view_->keyedAddRow() == key_;
+            s.focused = view_->keyedRow() == key_;
             break;
         case TaskItem::Kind::heading:
             break;
@@ -187,26 +193,27 @@ TaskItemView *TaskItemAccessible::view() const { return static_cast<TaskItemView
 int TaskItemAccessible::childCount() const
 {
     const TaskItemModel *model = view()->itemModel();
-    return model ? model->rowCount() : 0;
+    return model ? model->accessibleCount() : 0;
 }
 
 QAccessibleInterface *TaskItemAccessible::child(int index) const
 {
     const TaskItemModel *model = view()->itemModel();
-    if (!model || index < 0 || index >= model->rowCount())
+    const int row = model ? model->rowOfAccessible(index) : -1;
+    if (row < 0)
         return nullptr;
-    const QString &key = model->item(index).key;
+    const QString &key = model->item(row).key;
     if (auto it = rows_.constFind(key); it != rows_.constEnd())
         return QAccessible::accessibleInterface(*it);
-    auto *row = new TaskRowAccessible(view(), key);
-    rows_.insert(key, QAccessible::registerAccessibleInterface(row));
-    return row;
+    auto *made = new TaskRowAccessible(view(), key);
+    rows_.insert(key, QAccessible::registerAccessibleInterface(made));
+    return made;
 }
 
 int TaskItemAccessible::indexOfChild(const QAccessibleInterface *child) const
 {
     const auto *row = dynamic_cast<const TaskRowAccessible *>(child);
-    return row && row->parent() == this ? row->row() : -1;
+    return row && row->parent() == this ? view()->itemModel()->accessibleIndex(row->row()) : -1;
 }
 
 QAccessibleInterface *TaskItemAccessible::childAt(int x, int y) const
@@ -214,7 +221,7 @@ QAccessibleInterface *TaskItemAccessible::childAt(int x, int y) const
     const QPoint local = view()->viewport()->mapFromGlobal(QPoint(x, y));
     if (!view()->viewport()->visibleRegion().contains(local))
         return nullptr;
-    return child(view()->rowAt(local.y()));
+    return child(view()->itemModel()->accessibleIndex(view()->rowAt(local.y())));
 }
 
 QAccessibleInterface *TaskItemAccessible::focusChild() const
@@ -222,11 +229,11 @@ QAccessibleInterface *TaskItemAccessible::focusChild() const
     const TaskItemModel *model = view()->itemModel();
     if (!model)
         return nullptr;
-    if (const std::optional<QString> add = view()->keyedAddRow())
-        return child(model->rowOf(*add));
+    if (const std::optional<QString> keyed = view()->keyedRow())
+        return child(model->accessibleIndex(model->rowOf(*keyed)));
     if (!view()->hasFocus() || !view()->selectedKey())
         return nullptr;
-    return child(model->rowOf(*view()->selectedKey()));
+    return child(model->accessibleIndex(model->rowOf(*view()->selectedKey())));
 }
 
 void TaskItemAccessible::dropGoneRows()

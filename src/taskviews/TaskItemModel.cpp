@@ -10,7 +10,12 @@
 
 namespace {
 constexpr int manyRuns = 32;
+
+QString counted(const QString &label, int count)
+{
+    return count == 1 ? TaskItemModel::tr("%1, 1 task").arg(label) : TaskItemModel::tr("%1, %2 tasks").arg(label).arg(count);
 }
+} // namespace
 
 TaskItemModel::TaskItemModel(QObject *parent) : QAbstractListModel(parent) {}
 
@@ -83,6 +88,7 @@ void TaskItemModel::setItems(QList<TaskItem> next, std::shared_ptr<const void> r
                 reset.changedKeys.append(item.key);
         beginResetModel();
         items_ = std::move(next);
+        spacers_.reset();
         reindex();
         endResetModel();
         lastChange_ = std::move(reset);
@@ -101,6 +107,7 @@ void TaskItemModel::setItems(QList<TaskItem> next, std::shared_ptr<const void> r
             --i;
         beginRemoveRows({}, i + 1, last);
         items_.remove(i + 1, last - i);
+        spacers_.reset();
         endRemoveRows();
         change.removed += last - i;
     }
@@ -124,6 +131,7 @@ void TaskItemModel::setItems(QList<TaskItem> next, std::shared_ptr<const void> r
             reordered.append(std::move(items_[order[k]]));
         }
         items_ = std::move(reordered);
+        spacers_.reset();
         const QModelIndexList from = persistentIndexList();
         QModelIndexList to;
         to.reserve(from.size());
@@ -154,6 +162,7 @@ void TaskItemModel::setItems(QList<TaskItem> next, std::shared_ptr<const void> r
             items_[k] = std::move(next[k]);
             fresh[k] = true;
         }
+        spacers_.reset();
         endInsertRows();
         change.inserted += i - first;
     }
@@ -181,6 +190,11 @@ void TaskItemModel::setRecords(std::shared_ptr<const void> records, const Retarg
             continue;
         TaskItem &item = items_[row];
         const bool same = *item.task == *task;
+        if (!same) {
+            TaskItem after = item;
+            after.task = task;
+            noteSpoken(item, after, change);
+        }
         item.task = task;
         if (same)
             continue;
@@ -204,6 +218,7 @@ void TaskItemModel::applyChanged(QList<TaskItem> &next, const QList<bool> &fresh
         }
         const int first = i;
         while (i < next.size() && !isFresh(i) && !(items_[i] == next[i])) {
+            noteSpoken(items_[i], next[i], change);
             items_[i] = std::move(next[i]);
             ++i;
         }
@@ -211,6 +226,41 @@ void TaskItemModel::applyChanged(QList<TaskItem> &next, const QList<bool> &fresh
         Q_EMIT dataChanged(index(first), index(i - 1));
     }
 }
+
+const QList<int> &TaskItemModel::spacers() const
+{
+    if (!spacers_) {
+        QList<int> rows;
+        for (int row = 0; row < items_.size(); ++row)
+            if (items_[row].kind == TaskItem::Kind::spacer)
+                rows.append(row);
+        spacers_ = std::move(rows);
+    }
+    return *spacers_;
+}
+
+int TaskItemModel::accessibleIndex(int row) const
+{
+    if (row < 0 || row >= items_.size() || items_[row].kind == TaskItem::Kind::spacer)
+        return -1;
+    const QList<int> &gaps = spacers();
+    return row - int(std::lower_bound(gaps.cbegin(), gaps.cend(), row) - gaps.cbegin());
+}
+
+int TaskItemModel::rowOfAccessible(int index) const
+{
+    if (index < 0 || index >= accessibleCount())
+        return -1;
+    int row = index;
+    for (const int gap : spacers()) {
+        if (gap > row)
+            break;
+        ++row;
+    }
+    return row;
+}
+
+int TaskItemModel::accessibleCount() const { return int(items_.size() - spacers().size()); }
 
 void TaskItemModel::reindex()
 {
@@ -232,11 +282,26 @@ Qt::ItemFlags TaskItemModel::flags(const QModelIndex &index) const
     return flags;
 }
 
+void TaskItemModel::noteSpoken(const TaskItem &before, const TaskItem &after, Change &change) const
+{
+    // Read before the row takes its new content; both records are alive.
+    if (spokenText(before) != spokenText(after))
+        change.renamed.append(after.key);
+    if (after.kind == TaskItem::Kind::task && before.task && after.task && before.task->done != after.task->done)
+        change.rechecked.append(after.key);
+    if (after.kind == TaskItem::Kind::tab && before.collapsed != after.collapsed)
+        change.reopened.append(after.key);
+}
+
+QString TaskItemModel::spokenText(const TaskItem &item) const { return spoken(item).toString(); }
+
 QVariant TaskItemModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= items_.size())
         return {};
     const TaskItem &item = items_.at(index.row());
+    if (role == Qt::AccessibleTextRole)
+        return spoken(item);
     switch (role) {
     case KeyRole:
         return item.key;
@@ -249,16 +314,29 @@ QVariant TaskItemModel::data(const QModelIndex &index, int role) const
             return item.task->done ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
         break;
     default:
         return {};
     }
-    const bool spoken = role == Qt::AccessibleTextRole;
+    switch (item.kind) {
+    case TaskItem::Kind::task:
+        return item.task->text;
+    case TaskItem::Kind::tab:
+        return item.label;
+    case TaskItem::Kind::heading:
+        return TagGroupHeading::titleFor(item.tag);
+    case TaskItem::Kind::addRow:
+        return tr("Add task");
+    case TaskItem::Kind::spacer:
+        break;
+    }
+    return {};
+}
+
+QVariant TaskItemModel::spoken(const TaskItem &item)
+{
     switch (item.kind) {
     case TaskItem::Kind::task: {
-        if (!spoken)
-            return item.task->text;
         QString text = item.task->text;
         if (item.task->done)
             text += tr(", done");
@@ -267,12 +345,9 @@ QVariant TaskItemModel::data(const QModelIndex &index, int role) const
         return text;
     }
     case TaskItem::Kind::tab:
-        if (!spoken)
-            return item.label;
-        return tr("%1, %2 tasks").arg(item.label).arg(item.count) + (item.collapsed ? tr(", collapsed") : QString());
+        return counted(item.label, item.count) + (item.collapsed ? tr(", collapsed") : QString());
     case TaskItem::Kind::heading:
-        return spoken ? tr("%1, %2 tasks").arg(TagGroupHeading::titleFor(item.tag)).arg(item.count)
-                      : TagGroupHeading::titleFor(item.tag);
+        return counted(TagGroupHeading::titleFor(item.tag), item.count);
     case TaskItem::Kind::addRow:
         return tr("Add task");
     case TaskItem::Kind::spacer:

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The rows of a painted task list. setItems applies a new list by what
 // changed, keyed by each row's key: rows that went are removed, the rows that
@@ -46,6 +47,13 @@ public:
     // The row of a key, or -1.
     int rowOf(const QString &key) const { return rows_.value(key, -1); }
 
+    // Assistive technology sees every row but the spacers, in order: the
+    // index of a row among those, the row of such an index, and their count.
+    // A spacer has none (-1).
+    int accessibleIndex(int row) const;
+    int rowOfAccessible(int index) const;
+    int accessibleCount() const;
+
     // What the last setItems did, for views choosing to animate and tests.
     struct Change
     {
@@ -55,6 +63,11 @@ public:
         int changed = 0;
         bool reset = false;      // rows came and went in too many places: a new list
         QStringList changedKeys; // after a reset: the kept rows whose content changed
+        // Kept rows whose spoken text, or whose check or open state, changed
+        // (what assistive technology is told); not after a reset.
+        QStringList renamed;
+        QStringList rechecked;
+        QStringList reopened; // a tab collapsed or expanded
     };
     const Change &lastChange() const { return lastChange_; }
 
@@ -69,9 +82,17 @@ Q_SIGNALS:
 private:
     void reindex();
     void applyChanged(QList<TaskItem> &next, const QList<bool> &fresh, Change &change);
+    // Notes in `change` what assistive technology hears changed of a row.
+    void noteSpoken(const TaskItem &before, const TaskItem &after, Change &change) const;
+    QString spokenText(const TaskItem &item) const;
+    // What assistive technology reads of a row.
+    static QVariant spoken(const TaskItem &item);
 
     QList<TaskItem> items_;
     std::shared_ptr<const void> records_;
     QHash<QString, int> rows_;
+    // The spacer rows in order, worked out when first asked after a change.
+    const QList<int> &spacers() const;
+    mutable std::optional<QList<int>> spacers_;
     Change lastChange_;
 };

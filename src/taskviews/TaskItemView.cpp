@@ -12,6 +12,7 @@
 #include "Theme.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QMenu>
@@ -34,6 +35,13 @@ constexpr int dividerIndent = 40;
 constexpr int shadowSpace = 2;
 // More rows than this coming at once show at once.
 constexpr int fewRows = 3;
+constexpr qreal focusRingWidth = 2;
+// More rows than this coming or going are told as a new list.
+constexpr int manyToldRows = 32;
+// More rows than this coming with new sections show at once.
+constexpr int manyEnteringRows = 12;
+// How far above its place an opening card starts.
+constexpr qreal groupRise = 12;
 
 enum Curve { hoverCurve, checkCurve, listCurve };
 
@@ -58,16 +66,16 @@ void drawDivider(QPainter &p, int left, int right, int y)
     p.fillRect(QRect(left, y, right - left, 1), line);
 }
 
-// The add row's stand-in for the keyboard: over the row, it draws only the
-// focus ring; mouse presses go through it to the painted row.
-class AddRowKey : public HandButton
+// The keyboard's stand-in for an add row or a tab that collapses: over the
+// row (or the tab), it draws only the focus ring; mouse presses go through
+// it to the painted row. Space or Return presses it.
+class RowKey : public HandButton
 {
 public:
-    explicit AddRowKey(QWidget *parent) : HandButton(parent)
+    explicit RowKey(QWidget *parent) : HandButton(parent)
     {
         setFocusPolicy(Qt::TabFocus);
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAccessibleName(TaskItemView::tr("Add task"));
         hide();
     }
 
@@ -93,7 +101,9 @@ TaskItemView::TaskItemView(TaskActions *actions, QWidget *parent) : QAbstractIte
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMouseTracking(true);
-    setSelectionMode(QAbstractItemView::NoSelection);
+    // One selected task, kept as the current index of the selection model;
+    // clicks and keys set it through setSelectedKey, not the base's handlers.
+    setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // The list can hold the keyboard focus; the window's key handling runs
     // its commands.
@@ -102,7 +112,7 @@ TaskItemView::TaskItemView(TaskActions *actions, QWidget *parent) : QAbstractIte
     setAutoFillBackground(false);
     setAttribute(Qt::WA_Hover);
     installTaskItemAccessible();
-    addKey_ = new AddRowKey(viewport());
+    addKey_ = new RowKey(viewport());
     addKey_->installEventFilter(this);
     connect(addKey_, &QAbstractButton::clicked, this, [this] { pressRow(addKeyRow_); });
 }
@@ -118,10 +128,13 @@ void TaskItemView::setItemModel(TaskItemModel *model)
 {
     model_ = model;
     setModel(model);
-    // Rows that come, go or move are laid out once the whole change is in.
-    connect(model, &QAbstractItemModel::layoutChanged, this, [this] { dirty_ = true; });
-    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { dirty_ = true; });
-    connect(model, &QAbstractItemModel::modelReset, this, [this] { dirty_ = true; });
+    // Rows that come, go or move are laid out and drawn once the whole change
+    // is in. What runs in between (an animation's first step) may lay the
+    // rows out already; the change still owes the host its new height and
+    // the screen its new rows.
+    connect(model, &QAbstractItemModel::layoutChanged, this, [this] { owed_ = dirty_ = true; });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { owed_ = dirty_ = true; });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { owed_ = dirty_ = true; });
     connect(model, &TaskItemModel::itemsApplied, this, [this] {
         const TaskItemModel::Change &change = model_->lastChange();
         for (const QString &key : change.changedKeys) {
@@ -135,7 +148,14 @@ void TaskItemView::setItemModel(TaskItemModel *model)
                 if (item.kind == TaskItem::Kind::task && !painters_.contains(item.key))
                     animate(QStringLiteral("enter"), item.key, 0, 1, listCurve);
         }
-        if (dirty_)
+        if (owed_)
+            pressed_ = Hit{}; // its row may have moved: the press is let go
+        // A section or two coming in a small change play their cards' entry.
+        if (!change.reset && enteringGroups_.size() <= 2 && change.inserted <= manyEnteringRows && isVisible())
+            for (const QString &group : std::as_const(enteringGroups_))
+                animate(QStringLiteral("group"), group, 0, 1, listCurve);
+        enteringGroups_.clear();
+        if (std::exchange(owed_, false) || dirty_)
             invalidate();
         // Painters of rows that went.
         if (painters_.size() > model_->rowCount()) {
@@ -146,6 +166,10 @@ void TaskItemView::setItemModel(TaskItemModel *model)
             for (auto it = heights_.begin(); it != heights_.end();)
                 it = model_->rowOf(it.key()) < 0 ? heights_.erase(it) : std::next(it);
         }
+        playLeaving();
+        tellChange(change);
+        syncCurrent();
+        followStillPointer();
         Q_EMIT itemsApplied();
     });
     invalidate();
@@ -164,9 +188,8 @@ void TaskItemView::invalidate()
     dirty_ = true;
     // The host lays itself out again only when the list's height changed.
     if (isVisible()) {
-        const int before = total_;
         relayout();
-        if (total_ != before)
+        if (total_ != height())
             updateGeometry();
     } else {
         updateGeometry();
@@ -228,16 +251,27 @@ void TaskItemView::relayout() const
     dirty_ = false;
     cards_.clear();
     const int rows = model_ ? model_->rowCount() : 0;
+    // Rows on their way out keep a closing space before the row after them.
+    spaceBefore_.clear();
+    for (const Ghost &ghost : ghosts_) {
+        const int at = ghost.anchor.isEmpty() ? rows : model_->rowOf(ghost.anchor);
+        if (at >= 0)
+            spaceBefore_[at] += ghost.space();
+    }
     tops_.resize(rows + 1);
     const QString today = DateISO::today();
     int y = 0;
     for (int row = 0; row < rows; ++row) {
+        y += spaceBefore_.value(row);
         tops_[row] = y;
         y += measure(row, width, today);
     }
+    y += spaceBefore_.value(rows);
     tops_[rows] = y;
     total_ = y;
 }
+
+int TaskItemView::rowHeight(int row) const { return tops_[row + 1] - tops_[row] - spaceBefore_.value(row + 1); }
 
 int TaskItemView::contentHeight() const
 {
@@ -256,7 +290,7 @@ QRect TaskItemView::itemRect(int row) const
         return {};
     const TaskItem &item = model_->item(row);
     const int inset = item.inCard ? 1 : 0;
-    return QRect(inset, tops_[row], layoutWidth_ - 2 * inset, tops_[row + 1] - tops_[row]);
+    return QRect(inset, tops_[row], layoutWidth_ - 2 * inset, rowHeight(row));
 }
 
 QRect TaskItemView::itemRect(const QString &key) const { return model_ ? itemRect(model_->rowOf(key)) : QRect(); }
@@ -302,6 +336,8 @@ TaskRowPainter::State TaskItemView::taskState(const QString &key) const
     state.selection = value(QStringLiteral("selection"), key);
     state.doneness = value(QStringLiteral("done"), key);
     state.pop = value(QStringLiteral("pop"), key);
+    if (pressed_.row >= 0 && model_ && pressed_.row == model_->rowOf(key))
+        state.pressed = pressed_.part;
     return state;
 }
 
@@ -310,17 +346,24 @@ void TaskItemView::animate(const QString &channel, const QString &key, qreal fro
     const QString ck = channelKey(channel, key);
     if (QPointer<QVariantAnimation> earlier = running_.take(ck))
         earlier->stop();
-    QPointer<TaskItemView> self(this);
+    // A group's channel moves a whole card, which no one row key names.
+    const bool card = channel == QLatin1String("group");
+    const auto repaint = [this, key, card] {
+        if (card)
+            viewport()->update();
+        else
+            updateKey(key);
+    };
     QVariantAnimation *animation = Motion::drive(
         this, curveOf(curve),
-        [this, ck, key, from, to](qreal t) {
+        [this, ck, from, to, repaint](qreal t) {
             values_.insert(ck, from + (to - from) * t);
-            updateKey(key);
+            repaint();
         },
-        [this, ck, key] {
+        [this, ck, repaint] {
             values_.remove(ck);
             running_.remove(ck);
-            updateKey(key);
+            repaint();
         });
     if (animation)
         running_.insert(ck, animation);
@@ -356,6 +399,9 @@ void TaskItemView::setSelectedKey(const std::optional<QString> &key)
                 hoverCurve);
     if (key)
         animate(QStringLiteral("selection"), *key, 0, 1, hoverCurve);
+    syncCurrent();
+    if (hasFocus())
+        viewport()->update(); // the focus ring moves with the selection
     if (key && model_) {
         const int row = model_->rowOf(*key);
         tellAccessibility(row, QAccessible::Selection);
@@ -364,9 +410,72 @@ void TaskItemView::setSelectedKey(const std::optional<QString> &key)
     }
 }
 
+void TaskItemView::syncCurrent()
+{
+    QItemSelectionModel *selection = selectionModel();
+    if (!selection || !model_)
+        return;
+    const int row = selected_ ? model_->rowOf(*selected_) : -1;
+    const QModelIndex index = row >= 0 ? model_->index(row) : QModelIndex();
+    if (index == selection->currentIndex() && (!index.isValid() || selection->isSelected(index)))
+        return;
+    // Told to assistive technology by setSelectedKey itself, once.
+    const QSignalBlocker quiet(selection);
+    if (index.isValid())
+        selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    else
+        selection->clear();
+}
+
+void TaskItemView::tellChange(const TaskItemModel::Change &change)
+{
+    const QStringList coming = std::exchange(comingKeys_, {});
+    const int going = std::exchange(goingRows_, 0);
+    if (!QAccessible::isActive())
+        return;
+    const auto tell = [this](const QStringList &keys, int type) {
+        for (const QString &key : keys)
+            tellAccessibility(model_->rowOf(key), type);
+    };
+    if (change.reset || coming.size() > manyToldRows || going > manyToldRows) {
+        // A new list: one notice that the rows changed, not one per row.
+        QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::ModelReset);
+        QAccessible::updateAccessibility(&event);
+        if (!coming.isEmpty() || going > 0 || change.reset) {
+            // What a reader follows of a list: its children changed.
+            QAccessibleEvent reorder(this, QAccessible::ObjectCreated);
+            reorder.setChild(0);
+            if (model_->rowCount() > 0)
+                QAccessible::updateAccessibility(&reorder);
+        }
+        return;
+    }
+    tell(coming, QAccessible::ObjectCreated);
+    tell(change.renamed, QAccessible::NameChanged);
+    for (const QString &key : change.rechecked) {
+        QAccessible::State states;
+        states.checked = true;
+        QAccessibleStateChangeEvent event(this, states);
+        event.setChild(model_->accessibleIndex(model_->rowOf(key)));
+        QAccessible::updateAccessibility(&event);
+    }
+    for (const QString &key : change.reopened) {
+        QAccessible::State states;
+        states.expanded = true;
+        states.collapsed = true;
+        QAccessibleStateChangeEvent event(this, states);
+        event.setChild(model_->accessibleIndex(model_->rowOf(key)));
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
 void TaskItemView::tellAccessibility(int row, int type) const
 {
-    if (row < 0 || !QAccessible::isActive())
+    if (!QAccessible::isActive() || !model_)
+        return;
+    // Told by the row's index among the rows assistive technology sees.
+    row = model_->accessibleIndex(row);
+    if (row < 0)
         return;
     QAccessibleEvent event(const_cast<TaskItemView *>(this), QAccessible::Event(type));
     event.setChild(row);
@@ -406,6 +515,14 @@ void TaskItemView::selectRow(const QString &key)
 
 std::optional<QString> TaskItemView::keyedAddRow() const
 {
+    const int row = model_ ? model_->rowOf(addKeyRow_) : -1;
+    if (addKey_->hasFocus() && row >= 0 && model_->item(row).kind == TaskItem::Kind::addRow)
+        return addKeyRow_;
+    return std::nullopt;
+}
+
+std::optional<QString> TaskItemView::keyedRow() const
+{
     if (addKey_->hasFocus() && model_ && model_->rowOf(addKeyRow_) >= 0)
         return addKeyRow_;
     return std::nullopt;
@@ -418,7 +535,10 @@ int TaskItemView::addRowFrom(int row, bool next) const
         return -1;
     // A row whose field is open is passed: the field takes the focus itself.
     for (int r = next ? row + 1 : row - 1; r >= 0 && r < rows; r += next ? 1 : -1) {
-        if (model_->item(r).kind != TaskItem::Kind::addRow)
+        const TaskItem &item = model_->item(r);
+        if (item.kind == TaskItem::Kind::tab && item.toggles)
+            return r;
+        if (item.kind != TaskItem::Kind::addRow)
             continue;
         if (const QWidget *editor = rowWidgets_.value(model_->item(r).key); !editor || editor->isHidden())
             return r;
@@ -429,6 +549,8 @@ int TaskItemView::addRowFrom(int row, bool next) const
 void TaskItemView::keyAddRow(const QString &key, Qt::FocusReason reason)
 {
     addKeyRow_ = key;
+    const TaskItem &item = model_->item(model_->rowOf(key));
+    addKey_->setAccessibleName(item.kind == TaskItem::Kind::tab ? item.label : addRowName(model_->rowOf(key)));
     addKey_->show();
     placeAddKey();
     addKey_->setFocus(reason);
@@ -454,12 +576,12 @@ void TaskItemView::placeAddKey()
         addKey_->hide();
         return;
     }
-    addKey_->setGeometry(itemRect(row).adjusted(0, 1, 0, 0));
+    addKey_->setGeometry(model_->item(row).kind == TaskItem::Kind::tab ? tabRect(row) : itemRect(row).adjusted(0, 1, 0, 0));
 }
 
 bool TaskItemView::focusNextPrevChild(bool next)
 {
-    const std::optional<QString> keyed = keyedAddRow();
+    const std::optional<QString> keyed = keyedRow();
     if (hasFocus() || keyed) {
         const int from = keyed ? model_->rowOf(*keyed) : -1;
         if (const int to = addRowFrom(from, next); to >= 0) {
@@ -478,6 +600,7 @@ bool TaskItemView::focusNextPrevChild(bool next)
 void TaskItemView::focusInEvent(QFocusEvent *event)
 {
     QAbstractItemView::focusInEvent(event);
+    viewport()->update();
     // Shift+Tab from after the list lands on its last add row first.
     if (event->reason() == Qt::BacktabFocusReason) {
         if (const int last = addRowFrom(model_ ? model_->rowCount() : -1, false); last >= 0) {
@@ -559,7 +682,7 @@ void TaskItemView::resizeEvent(QResizeEvent *event)
 QRect TaskItemView::cardRect(int firstRow, int lastRow) const
 {
     const int top = tops_[firstRow] - 1; // under the tab's bottom edge
-    const int bottom = tops_[lastRow + 1] - shadowSpace;
+    const int bottom = tops_[lastRow] + rowHeight(lastRow) - shadowSpace;
     return QRect(0, top, layoutWidth_, bottom - top);
 }
 
@@ -569,17 +692,52 @@ void TaskItemView::paintEvent(QPaintEvent *event)
         return;
     relayout();
     const QRect exposed = event->rect();
-    const int first = rowAt(qMax(0, exposed.top()));
-    if (first < 0)
-        return;
-    int last = rowAt(exposed.bottom());
-    if (last < 0)
-        last = model_->rowCount() - 1;
     QPainter p(viewport());
     p.setClipRect(exposed);
+    const int first = rowAt(qMax(0, exposed.top()));
+    if (first >= 0) {
+        int last = rowAt(exposed.bottom());
+        if (last < 0)
+            last = model_->rowCount() - 1;
+        paintRows(p, exposed, first, last);
+    }
+    paintGhosts(p, exposed);
 
-    // The cards under the exposed rows, each from its first card row to its
-    // last (found by walking from the exposed rows).
+    // The focused list rings the row the keyboard acts on: the ring stands
+    // out from the row far more than the selection's light fill does.
+    if (hasFocus()) {
+        if (const int row = focusRow(); row >= 0 && itemRect(row).intersects(exposed)) {
+            QRect rect = itemRect(row);
+            if (model_->item(row).divider)
+                rect.setTop(rect.top() + 1);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(Theme::accent(), focusRingWidth));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(rect).adjusted(2, 2, -2, -2), 6, 6);
+        }
+    }
+}
+
+QTransform TaskItemView::groupMotion(const QString &group, qreal entry) const
+{
+    // A card opening comes down a little from above and grows from 0.98 to
+    // its size about its top's middle.
+    QTransform motion;
+    if (entry >= 1)
+        return motion;
+    const auto extent = cards_.constFind(group);
+    const qreal top = extent != cards_.constEnd() ? tops_[extent->first] : 0;
+    const qreal scale = 0.98 + 0.02 * qBound<qreal>(0, entry, 1);
+    motion.translate(layoutWidth_ / 2.0, top - (1 - entry) * groupRise);
+    motion.scale(scale, scale);
+    motion.translate(-layoutWidth_ / 2.0, -top);
+    return motion;
+}
+
+void TaskItemView::paintRows(QPainter &p, const QRect &exposed, int first, int last) const
+{
+    // The cards under the rows, each from its first card row to its last
+    // (found by walking from the rows).
     QString group;
     for (int row = first; row <= last; ++row) {
         const TaskItem &item = model_->item(row);
@@ -604,8 +762,10 @@ void TaskItemView::paintEvent(QPaintEvent *event)
             card.setTop(exposed.top() - reach);
         if (card.bottom() > exposed.bottom() + reach)
             card.setBottom(exposed.bottom() + reach);
+        const qreal entry = value(QStringLiteral("group"), group);
         p.save();
-        p.setOpacity(value(QStringLiteral("group"), group));
+        p.setOpacity(qBound<qreal>(0, entry, 1));
+        p.setTransform(groupMotion(group, entry), true);
         p.setRenderHint(QPainter::Antialiasing);
         SectionCard::paintCard(p, card);
         p.restore();
@@ -619,8 +779,11 @@ void TaskItemView::paintItem(QPainter &p, int row, const QRect &rect, const QStr
 {
     const TaskItem &item = model_->item(row);
     p.save();
-    if (item.inCard)
-        p.setOpacity(value(QStringLiteral("group"), item.group));
+    if (item.inCard) {
+        const qreal entry = value(QStringLiteral("group"), item.group);
+        p.setOpacity(qBound<qreal>(0, entry, 1));
+        p.setTransform(groupMotion(item.group, entry), true);
+    }
     switch (item.kind) {
     case TaskItem::Kind::task: {
         QRect body = rect;
@@ -638,6 +801,8 @@ void TaskItemView::paintItem(QPainter &p, int row, const QRect &rect, const QStr
         break;
     }
     case TaskItem::Kind::tab: {
+        if (pressed_.row == row)
+            p.setOpacity(p.opacity() * TaskRowPainter::pressedOpacity);
         const QSize size = SectionTab::tabSize(item.label, item.count, item.toggles);
         const QRectF tab(rect.left(), rect.bottom() + 1 - size.height(), size.width(), size.height());
         SectionTab::paint(p, tab, item.style, item.label, item.count, previousCounts_.value(item.key, item.count),
@@ -660,6 +825,8 @@ void TaskItemView::paintItem(QPainter &p, int row, const QRect &rect, const QStr
         drawDivider(p, rect.left(), rect.right() + 1, rect.top());
         if (const QWidget *editor = rowWidgets_.value(item.key); editor && !editor->isHidden())
             break;
+        if (pressed_.row == row)
+            p.setOpacity(p.opacity() * TaskRowPainter::pressedOpacity);
         const QRectF body(rect.left(), rect.top() + 1, rect.width(), rect.height() - 1);
         const qreal midY = body.center().y();
         Icons::paint(p, QStringLiteral("plus"), Theme::muted(), QRectF(body.left() + 12, midY - 5, 10, 10));
@@ -675,6 +842,24 @@ void TaskItemView::paintItem(QPainter &p, int row, const QRect &rect, const QStr
     p.restore();
 }
 
+QRect TaskItemView::tabRect(int row) const
+{
+    const TaskItem &item = model_->item(row);
+    const QRect rect = itemRect(row);
+    const QSize size = SectionTab::tabSize(item.label, item.count, item.toggles);
+    return QRect(rect.left(), rect.bottom() + 1 - size.height(), size.width(), size.height());
+}
+
+QString TaskItemView::addRowName(int row) const
+{
+    // Named by its section, whose tab leads the rows of its group.
+    const QString &group = model_->item(row).group;
+    for (int r = row - 1; r >= 0 && model_->item(r).group == group; --r)
+        if (model_->item(r).kind == TaskItem::Kind::tab)
+            return tr("Add task to %1").arg(model_->item(r).label);
+    return tr("Add task");
+}
+
 TaskItemView::Hit TaskItemView::hitAt(const QPoint &point) const
 {
     Hit hit;
@@ -684,8 +869,7 @@ TaskItemView::Hit TaskItemView::hitAt(const QPoint &point) const
     const TaskItem &item = model_->item(hit.row);
     QRect rect = itemRect(hit.row);
     if (item.kind == TaskItem::Kind::tab) {
-        const QSize size = SectionTab::tabSize(item.label, item.count, item.toggles);
-        if (!QRect(rect.left(), rect.bottom() + 1 - size.height(), size.width(), size.height()).contains(point))
+        if (!tabRect(hit.row).contains(point))
             hit.row = -1;
         return hit;
     }
@@ -693,7 +877,7 @@ TaskItemView::Hit TaskItemView::hitAt(const QPoint &point) const
         return hit;
     if (item.divider)
         rect.setTop(rect.top() + 1);
-    hit.part = painterFor(item).partAt(rect.width(), QPointF(point - rect.topLeft()));
+    hit.part = painterFor(item).partAt(rect.width(), QPointF(point - rect.topLeft()), hovered_ == item.key);
     if (hit.part == TaskRowPainter::Part::title && !onOpen)
         hit.part = TaskRowPainter::Part::none;
     return hit;
@@ -711,15 +895,22 @@ void TaskItemView::setHovered(const std::optional<QString> &key, bool checkHover
         updateKey(*hovered_);
 }
 
-void TaskItemView::mouseMoveEvent(QMouseEvent *event)
+void TaskItemView::mouseMoveEvent(QMouseEvent *event) { followPointer(event->position().toPoint()); }
+
+void TaskItemView::followPointer(const std::optional<QPoint> &point)
 {
-    const Hit hit = hitAt(event->position().toPoint());
+    const int row = point ? rowAt(point->y()) : -1;
     std::optional<QString> key;
+    if (row >= 0 && model_->item(row).kind == TaskItem::Kind::task)
+        key = model_->item(row).key;
+    // The row under the pointer is hovered first: its buttons show, and a
+    // hit can land on them.
+    setHovered(key, key && hovered_ == key && checkHovered_);
+    const Hit hit = point ? hitAt(*point) : Hit{};
     bool hand = false;
     if (hit.row >= 0) {
         const TaskItem &item = model_->item(hit.row);
         if (item.kind == TaskItem::Kind::task) {
-            key = item.key;
             // A title without an open action is inert: no hand over it.
             hand = hit.part == TaskRowPainter::Part::check || (hit.part == TaskRowPainter::Part::title && onOpen)
                 || hit.part == TaskRowPainter::Part::sun || hit.part == TaskRowPainter::Part::trash;
@@ -734,6 +925,25 @@ void TaskItemView::mouseMoveEvent(QMouseEvent *event)
         viewport()->unsetCursor();
 }
 
+void TaskItemView::followStillPointer()
+{
+    // Rows that came, went or scrolled under a pointer that did not move:
+    // the hover and the cursor follow what is under it now.
+    const QPoint global = QCursor::pos();
+    const QWidget *under = isVisible() ? QApplication::widgetAt(global) : nullptr;
+    if (under && (under == viewport() || viewport()->isAncestorOf(under)))
+        followPointer(viewport()->mapFromGlobal(global));
+    else if (hovered_ || viewport()->testAttribute(Qt::WA_SetCursor))
+        followPointer(std::nullopt);
+}
+
+void TaskItemView::moveEvent(QMoveEvent *event)
+{
+    QAbstractItemView::moveEvent(event);
+    // The host's scroll area scrolls the list by moving it.
+    followStillPointer();
+}
+
 void TaskItemView::leaveEvent(QEvent *event)
 {
     setHovered(std::nullopt, false);
@@ -743,6 +953,8 @@ void TaskItemView::leaveEvent(QEvent *event)
 void TaskItemView::mousePressEvent(QMouseEvent *event)
 {
     pressed_ = event->button() == Qt::LeftButton ? hitAt(event->position().toPoint()) : Hit{};
+    if (pressed_.row >= 0)
+        updateKey(model_->item(pressed_.row).key); // drawn pressed
     if (focusPolicy() & Qt::ClickFocus)
         setFocus(Qt::MouseFocusReason);
     event->accept();
@@ -753,6 +965,8 @@ void TaskItemView::mouseDoubleClickEvent(QMouseEvent *event) { mousePressEvent(e
 void TaskItemView::mouseReleaseEvent(QMouseEvent *event)
 {
     const Hit pressed = std::exchange(pressed_, Hit{});
+    if (pressed.row >= 0)
+        updateKey(model_->item(pressed.row).key); // drawn at rest again
     if (event->button() != Qt::LeftButton || pressed.row < 0)
         return;
     const Hit hit = hitAt(event->position().toPoint());
@@ -799,8 +1013,27 @@ QMenu *TaskItemView::contextMenuFor(const QString &key, QWidget *parent) const
     return TaskCommands::contextMenu(actions_, *model_->item(row).task, parent);
 }
 
+bool TaskItemView::openContextMenuAtSelection()
+{
+    const int row = selected_ && model_ ? model_->rowOf(*selected_) : -1;
+    QMenu *menu = row >= 0 ? contextMenuFor(*selected_, this) : nullptr;
+    if (!menu)
+        return false;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // Where the row's title starts, at its middle: where a click on the
+    // title would open it.
+    const QRect rect = itemRect(row);
+    menu->popup(viewport()->mapToGlobal(
+        QPoint(rect.left() + TaskRowPainter::padX + TaskRowPainter::checkBox + 10, rect.center().y())));
+    return true;
+}
+
 void TaskItemView::contextMenuEvent(QContextMenuEvent *event)
 {
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        openContextMenuAtSelection();
+        return;
+    }
     const int row = rowAt(event->pos().y());
     if (row < 0)
         return;
@@ -820,7 +1053,8 @@ bool TaskItemView::viewportEvent(QEvent *event)
             QRect rect = itemRect(row);
             if (model_->item(row).divider)
                 rect.setTop(rect.top() + 1);
-            text = painterFor(model_->item(row)).toolTipAt(rect.width(), QPointF(help->pos() - rect.topLeft()));
+            text = painterFor(model_->item(row))
+                       .toolTipAt(rect.width(), QPointF(help->pos() - rect.topLeft()), hovered_ == model_->item(row).key);
         }
         if (text.isEmpty())
             QToolTip::hideText();
@@ -833,8 +1067,33 @@ bool TaskItemView::viewportEvent(QEvent *event)
 
 void TaskItemView::keyPressEvent(QKeyEvent *event)
 {
-    // The window's key handling runs the list's commands.
+    const bool menuKey = event->key() == Qt::Key_Menu
+        || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+    if (menuKey && openContextMenuAtSelection()) {
+        event->accept();
+        return;
+    }
+    // The window's key handling runs the list's other commands.
     QWidget::keyPressEvent(event);
+}
+
+void TaskItemView::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractItemView::focusOutEvent(event);
+    viewport()->update();
+}
+
+int TaskItemView::focusRow() const
+{
+    if (!model_)
+        return -1;
+    if (const int row = selected_ ? model_->rowOf(*selected_) : -1; row >= 0)
+        return row;
+    // Without a selection, the task the first Down selects.
+    for (int row = 0; row < model_->rowCount(); ++row)
+        if (model_->item(row).kind == TaskItem::Kind::task)
+            return row;
+    return -1;
 }
 
 void TaskItemView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
@@ -868,32 +1127,20 @@ void TaskItemView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bo
                 animate(QStringLiteral("chevron"), item.key, now, angle, listCurve);
         }
     }
-    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
         if (const TaskItem &item = model_->item(row); item.kind == TaskItem::Kind::tab)
             shownCounts_.insert(item.key, item.count);
-        tellAccessibility(row, QAccessible::NameChanged);
-        if (QAccessible::isActive()) {
-            // The box or a tab's open state may have changed.
-            QAccessible::State states;
-            states.checked = true;
-            states.expanded = true;
-            states.collapsed = true;
-            QAccessibleStateChangeEvent event(this, states);
-            event.setChild(row);
-            QAccessible::updateAccessibility(&event);
-        }
-    }
     // Rows of the same heights: only they are drawn again.
-    if (dirty_)
+    if (dirty_ || owed_)
         return; // rows came or went too: laid out once the change is in
     QList<int> heights;
     for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
-        heights.append(tops_.value(row + 1) - tops_.value(row));
+        heights.append(rowHeight(row));
     bool same = isVisible() && layoutWidth_ == viewport()->width();
     for (int row = topLeft.row(); same && row <= bottomRight.row(); ++row)
         same = measure(row, layoutWidth_) == heights[row - topLeft.row()];
     if (!same) {
-        dirty_ = true; // laid out once the change is in
+        owed_ = dirty_ = true; // laid out once the change is in
         return;
     }
     for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
@@ -902,12 +1149,27 @@ void TaskItemView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bo
 
 void TaskItemView::rowsInserted(const QModelIndex &parent, int start, int end)
 {
+    if (QAccessible::isActive() && comingKeys_.size() <= manyToldRows)
+        for (int row = start; row <= end && comingKeys_.size() <= manyToldRows; ++row)
+            comingKeys_.append(model_->item(row).key);
+    for (int row = start; row <= end; ++row)
+        if (model_->item(row).kind == TaskItem::Kind::tab)
+            enteringGroups_.insert(model_->item(row).group);
     QAbstractItemView::rowsInserted(parent, start, end);
-    dirty_ = true;
+    owed_ = dirty_ = true;
 }
 
 void TaskItemView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
 {
+    // Assistive technology hears of each row going while they are few.
+    if (QAccessible::isActive()) {
+        for (int row = start; row <= end; ++row) {
+            if (++goingRows_ > manyToldRows)
+                break;
+            tellAccessibility(row, QAccessible::ObjectDestroyed);
+        }
+    }
+    keepLeaving(start, end);
     for (int row = start; row <= end; ++row) {
         const QString &key = model_->item(row).key;
         if (hovered_ == key)
@@ -915,6 +1177,141 @@ void TaskItemView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, in
     }
     QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
 }
+
+qreal TaskItemView::Ghost::progress() const { return qBound<qreal>(0, t, 1); }
+
+int TaskItemView::Ghost::space() const { return qMax(0, qRound(height * (1 - t))); }
+
+void TaskItemView::expectGroupExit(const QString &group) { exitingGroups_.insert(group); }
+
+void TaskItemView::keepLeaving(int start, int end)
+{
+    if (!isVisible() || !model_ || (start == end && model_->item(start).kind == TaskItem::Kind::spacer))
+        return;
+    const TaskItem &first = model_->item(start);
+    const bool wholeGroup = exitingGroups_.contains(first.group);
+    int tasks = 0;
+    for (int row = start; row <= end; ++row)
+        tasks += model_->item(row).kind == TaskItem::Kind::task;
+    leavingTasks_ += tasks;
+    // Many rows going at once show the new list at once.
+    if (!wholeGroup && leavingTasks_ > fewRows)
+        return;
+    relayout();
+    const int top = tops_[start];
+    const int height = tops_[end] + rowHeight(end) - top;
+    // Only what is on screen of the rows is kept: a long card collapsing
+    // costs what its visible part does.
+    const QRect visible = viewport()->visibleRegion().boundingRect();
+    const QRect kept = QRect(0, top, layoutWidth_, height).intersected(visible.adjusted(0, -height, 0, 0));
+    if (kept.isEmpty() || height <= 0)
+        return;
+    Ghost ghost;
+    ghost.id = ++ghostIds_;
+    ghost.anchor = end + 1 < model_->rowCount() ? model_->item(end + 1).key : QString();
+    ghost.height = height;
+    ghost.offset = kept.top() - top;
+    ghost.shrink = wholeGroup ? 0.98 : 0.97;
+    ghost.group = wholeGroup ? first.group : QString();
+    const qreal dpr = devicePixelRatioF();
+    ghost.picture = QPixmap(kept.size() * dpr);
+    ghost.picture.setDevicePixelRatio(dpr);
+    ghost.picture.fill(Qt::transparent);
+    {
+        // Drawn as the rows are now, without the hover and the press.
+        const std::optional<QString> hovered = std::exchange(hovered_, std::nullopt);
+        const Hit pressed = std::exchange(pressed_, Hit{});
+        QPainter p(&ghost.picture);
+        p.translate(-kept.topLeft());
+        p.setClipRect(kept);
+        paintRows(p, kept, start, end);
+        hovered_ = hovered;
+        pressed_ = pressed;
+    }
+    ghosts_.push_back(std::move(ghost));
+}
+
+void TaskItemView::playLeaving()
+{
+    // Ghosts of this change play, or go at once when the change was large.
+    const TaskItemModel::Change &change = model_->lastChange();
+    const bool large = change.reset || (leavingTasks_ > fewRows && exitingGroups_.isEmpty());
+    leavingTasks_ = 0;
+    exitingGroups_.clear();
+    for (auto it = ghosts_.begin(); it != ghosts_.end();) {
+        if (it->animation || it->finished) {
+            ++it;
+            continue;
+        }
+        if (large) {
+            it = ghosts_.erase(it);
+            continue;
+        }
+        const int id = it->id;
+        it->animation = Motion::drive(
+            this, Motion::listSpring(),
+            [this, id](qreal t) {
+                if (Ghost *ghost = ghostOf(id)) {
+                    ghost->t = t;
+                    dirty_ = true;
+                    invalidate();
+                }
+            },
+            [this, id] {
+                if (Ghost *ghost = ghostOf(id))
+                    ghost->finished = true;
+                // Erased on the next turn: the animation that calls this is
+                // still running its step.
+                QMetaObject::invokeMethod(this, [this] { dropFinishedGhosts(); }, Qt::QueuedConnection);
+            });
+        ++it;
+    }
+}
+
+void TaskItemView::dropFinishedGhosts()
+{
+    const auto before = ghosts_.size();
+    std::erase_if(ghosts_, [](const Ghost &ghost) { return ghost.finished; });
+    if (ghosts_.size() != before) {
+        dirty_ = true;
+        invalidate();
+    }
+}
+
+TaskItemView::Ghost *TaskItemView::ghostOf(int id)
+{
+    for (Ghost &ghost : ghosts_)
+        if (ghost.id == id)
+            return &ghost;
+    return nullptr;
+}
+
+void TaskItemView::paintGhosts(QPainter &p, const QRect &exposed) const
+{
+    const int rows = model_->rowCount();
+    for (const Ghost &ghost : ghosts_) {
+        const int at = ghost.anchor.isEmpty() ? rows : model_->rowOf(ghost.anchor);
+        const int space = ghost.space();
+        if (at < 0 || space <= 0)
+            continue;
+        const int top = tops_[at] - spaceBefore_.value(at);
+        const QRect room(0, top, layoutWidth_, space);
+        if (!room.intersects(exposed))
+            continue;
+        // Fades and shrinks toward its leading edge while its space closes.
+        const qreal t = ghost.progress();
+        const qreal scale = 1 - (1 - ghost.shrink) * t;
+        p.save();
+        p.setClipRect(room.intersected(exposed));
+        p.setOpacity(1 - t);
+        p.translate(0, top + ghost.offset * scale);
+        p.scale(scale, scale);
+        p.drawPixmap(0, 0, ghost.picture);
+        p.restore();
+    }
+}
+
+int TaskItemView::leavingRows() const { return int(ghosts_.size()); }
 
 QRect TaskItemView::visualRect(const QModelIndex &index) const
 {

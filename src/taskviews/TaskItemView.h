@@ -1,13 +1,18 @@
 #pragma once
 
+#include "TaskItemModel.h"
 #include "TaskRowPainter.h"
 
 #include <QAbstractItemView>
 #include <QHash>
+#include <QPixmap>
 #include <QPointer>
+#include <QSet>
+#include <QTransform>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class HandButton;
 class QVariantAnimation;
@@ -64,6 +69,14 @@ public:
     void selectRow(const QString &key);
     // The add row holding the keyboard focus (reached with Tab), if any.
     std::optional<QString> keyedAddRow() const;
+    // The add row or collapsing tab holding the keyboard focus, if any.
+    std::optional<QString> keyedRow() const;
+    // An add row's name: "Add task to" its section.
+    QString addRowName(int row) const;
+    // The drawn tab of a tab row.
+    QRect tabRect(int row) const;
+    // Opens the selected task's context menu at its row, as the Menu key does.
+    bool openContextMenuAtSelection();
 
     // A widget shown over a row (the add row's editor), kept with the row's
     // key while the row exists; null removes it.
@@ -84,6 +97,11 @@ public:
     QMenu *contextMenuFor(const QString &key, QWidget *parent = nullptr) const;
     // Plays a group's card opening (after its section expanded).
     void playGroupEntry(const QString &group);
+    // The group's rows are about to go as a whole (its section collapses):
+    // they close as one card, however many they are.
+    void expectGroupExit(const QString &group);
+    // Rows that went and are still drawn on their way out.
+    int leavingRows() const;
     // The animated value of a row (channel: "selection", "done", "pop",
     // "enter", "group", "chevron", "roll"), or its resting value.
     qreal value(const QString &channel, const QString &key) const;
@@ -116,8 +134,10 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool viewportEvent(QEvent *event) override;
@@ -129,6 +149,24 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Rows that went, drawn from a picture taken as they left while the
+    // space they leave before the row after them closes.
+    struct Ghost
+    {
+        int id = 0;
+        QString anchor; // the key of the row after; empty: the end
+        QString group;  // a whole group closing
+        QPixmap picture;
+        int height = 0;
+        int offset = 0; // the picture's top below the rows' top
+        qreal shrink = 0.97;
+        qreal t = 0;    // 0 just gone .. 1 closed (the spring overshoots)
+        bool finished = false;
+        QPointer<QVariantAnimation> animation;
+        qreal progress() const;
+        int space() const;
+    };
+
     struct Hit
     {
         int row = -1;
@@ -142,16 +180,35 @@ private:
     TaskRowPainter &painterFor(const TaskItem &item) const;
     Hit hitAt(const QPoint &point) const;
     void setHovered(const std::optional<QString> &key, bool checkHovered);
+    // Hover and cursor for the pointer at a point of the viewport (none: not over it).
+    void followPointer(const std::optional<QPoint> &point);
+    // The same for wherever the pointer is now, after the rows changed under it.
+    void followStillPointer();
     void animate(const QString &channel, const QString &key, qreal from, qreal to, int curve);
     void updateKey(const QString &key);
     void placeRowWidgets();
     void paintItem(QPainter &painter, int row, const QRect &rect, const QString &today) const;
+    void paintRows(QPainter &painter, const QRect &exposed, int first, int last) const;
+    void paintGhosts(QPainter &painter, const QRect &exposed) const;
+    QTransform groupMotion(const QString &group, qreal entry) const;
+    int rowHeight(int row) const;
+    void keepLeaving(int start, int end);
+    void playLeaving();
+    void dropFinishedGhosts();
+    Ghost *ghostOf(int id);
     QRect cardRect(int firstRow, int lastRow) const;
     // Moves the keyboard to an add row (its key stand-in takes the focus).
     void keyAddRow(const QString &key, Qt::FocusReason reason);
-    // The add row after (or before) `row`, or -1.
+    // The row the keyboard stops at (an add row or a collapsing tab) after
+    // (or before) `row`, or -1.
     int addRowFrom(int row, bool next) const;
+    // The row the focus ring is drawn on: the selected task, else the first.
+    int focusRow() const;
     void placeAddKey();
+    // The selection model's current index and selection follow selected_.
+    void syncCurrent();
+    // Tells assistive technology what the change did, in a bounded number of events.
+    void tellChange(const TaskItemModel::Change &change);
     // Tells assistive technology about a row (when it listens).
     void tellAccessibility(int row, int event) const;
 
@@ -165,8 +222,18 @@ private:
 
     // Row tops and heights at layoutWidth_; kept heights per key.
     mutable bool dirty_ = true;
+    // A change of the model not yet laid out, sized and drawn as a whole.
+    bool owed_ = false;
     mutable int layoutWidth_ = -1;
     mutable QList<int> tops_;
+    mutable QHash<int, int> spaceBefore_; // row: the space of rows leaving before it
+    std::vector<Ghost> ghosts_;
+    int ghostIds_ = 0;
+    int leavingTasks_ = 0; // in the change being applied
+    QSet<QString> exitingGroups_;
+    QSet<QString> enteringGroups_; // tabs inserted in the change being applied
+    QStringList comingKeys_; // rows inserted, while few, for assistive technology
+    int goingRows_ = 0;
     mutable int total_ = 0;
     mutable QHash<QString, int> heights_;
     mutable QHash<QString, TaskRowPainter> painters_;

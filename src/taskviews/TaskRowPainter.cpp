@@ -366,6 +366,9 @@ void TaskRowPainter::paint(QPainter &p, const QRect &rect, const State &state, c
         p.drawPath(Painting::roundedRect(QRectF(0, 0, rect.width(), rect.height()), 6));
     }
 
+    const qreal rowOpacity = p.opacity();
+    const auto pressedLook = [&](Part part) { p.setOpacity(rowOpacity * (state.pressed == part ? pressedOpacity : 1)); };
+    pressedLook(Part::check);
     if (state.pop == 1 && (state.doneness == 0 || state.doneness == 1)) {
         const QRectF frame(g.check.center() - QPointF(checkFrame / 2.0, checkFrame / 2.0), QSizeF(checkFrame, checkFrame));
         drawKept(p, frame,
@@ -379,6 +382,7 @@ void TaskRowPainter::paint(QPainter &p, const QRect &rect, const State &state, c
     } else {
         TaskCheck::paintBox(p, g.check.center(), state.doneness, state.pop, state.checkHovered);
     }
+    pressedLook(Part::title);
 
     p.setPen(titleColor(task_.done));
     const int titleWidth = int(g.title.width());
@@ -415,6 +419,7 @@ void TaskRowPainter::paint(QPainter &p, const QRect &rect, const State &state, c
         }
     }
 
+    pressedLook(Part::none);
     for (qsizetype i = 0; i < g.items.size(); ++i) {
         const MetaItem &item = g.items[i];
         const QRectF &r = g.itemRects[i];
@@ -446,6 +451,7 @@ void TaskRowPainter::paint(QPainter &p, const QRect &rect, const State &state, c
         if (const qreal opacity = sunOpacity(task_, state.hovering); opacity > 0) {
             const bool today = TaskCommands::markedForToday(task_);
             p.save();
+            pressedLook(Part::sun);
             p.setOpacity(p.opacity() * opacity);
             Icons::paint(p, today ? QStringLiteral("sun.max.fill") : QStringLiteral("sun.max"),
                          today ? SystemColor::orange() : Theme::muted(),
@@ -456,6 +462,7 @@ void TaskRowPainter::paint(QPainter &p, const QRect &rect, const State &state, c
     if (!g.trash.isEmpty()) {
         if (const qreal opacity = trashOpacity(task_, options_.compact, state.hovering); opacity > 0) {
             p.save();
+            pressedLook(Part::trash);
             p.setOpacity(p.opacity() * opacity);
             Icons::paint(p, QStringLiteral("trash"), Theme::muted(),
                          QRectF(g.trash.center() - QPointF(5.5, 5.5), QSizeF(11, 11)));
@@ -465,18 +472,19 @@ void TaskRowPainter::paint(QPainter &p, const QRect &rect, const State &state, c
     p.restore();
 }
 
-TaskRowPainter::Part TaskRowPainter::partAt(int width, const QPointF &point) const
+TaskRowPainter::Part TaskRowPainter::partAt(int width, const QPointF &point, bool hovering) const
 {
     const Geometry &g = geometry(width);
     if (point.y() < 0 || point.y() >= g.height || point.x() < 0 || point.x() >= width)
         return Part::none;
     if (g.check.adjusted(-TaskCheck::margin, -TaskCheck::margin, TaskCheck::margin, TaskCheck::margin).contains(point))
         return Part::check;
-    // Hidden buttons take no clicks: the sun shows while hovering (a click is
-    // always over the row) or when marked for today.
-    if (g.sun.contains(point))
+    // Hidden buttons take no clicks: the sun shows while hovering or when
+    // marked for today, the trash only while hovering. A row scrolled under
+    // a still pointer is not hovered until the pointer moves.
+    if (g.sun.contains(point) && sunOpacity(task_, hovering) > 0)
         return Part::sun;
-    if (g.trash.contains(point))
+    if (g.trash.contains(point) && trashOpacity(task_, options_.compact, hovering) > 0)
         return Part::trash;
     for (const QRectF &r : g.itemRects)
         if (r.contains(point))
@@ -491,13 +499,17 @@ TaskRowPainter::Part TaskRowPainter::partAt(int width, const QPointF &point) con
     return Part::none;
 }
 
-QString TaskRowPainter::toolTipAt(int width, const QPointF &point) const
+QString TaskRowPainter::toolTipAt(int width, const QPointF &point, bool hovering) const
 {
     const Geometry &g = geometry(width);
-    if (g.sun.contains(point))
+    switch (partAt(width, point, hovering)) {
+    case Part::sun:
         return TaskCommands::markedForToday(task_) ? text("Remove from Today") : text("Do today");
-    if (g.trash.contains(point))
+    case Part::trash:
         return text("Delete");
+    default:
+        break;
+    }
     for (qsizetype i = 0; i < g.itemRects.size(); ++i)
         if (g.itemRects[i].contains(point) && !g.items[i].toolTip.isEmpty())
             return PlainText::toolTip(g.items[i].toolTip);

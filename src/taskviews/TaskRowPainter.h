@@ -33,6 +33,11 @@ public:
         bool operator==(const Options &) const = default;
     };
 
+    enum class Part { none, check, title, sun, trash, meta };
+
+    // A pressed part is drawn at this opacity until the button is released.
+    static constexpr qreal pressedOpacity = 0.7;
+
     struct State
     {
         bool hovering = false;
@@ -40,9 +45,8 @@ public:
         qreal selection = 0; // 0 none .. 1 the full fill
         qreal doneness = 0;  // the box: 0 open .. 1 done
         qreal pop = 1;       // the box's scale
+        Part pressed = Part::none; // held down under the pointer
     };
-
-    enum class Part { none, check, title, sun, trash, meta };
 
     struct MetaItem
     {
@@ -118,10 +122,12 @@ public:
     void paint(QPainter &painter, const QRect &rect, const State &state) const;
     void paint(QPainter &painter, const QRect &rect, const State &state, const QString &today) const;
 
-    // What is under a point of a row of the given width (row coordinates).
-    Part partAt(int width, const QPointF &point) const;
-    // The help text under the point: a hover button's, or a meta item's.
-    QString toolTipAt(int width, const QPointF &point) const;
+    // What is under a point of a row of the given width (row coordinates),
+    // as the row is drawn: a hover button not shown (`hovering` false) is
+    // not there.
+    Part partAt(int width, const QPointF &point, bool hovering = true) const;
+    // The help text under the point: a shown hover button's, or a meta item's.
+    QString toolTipAt(int width, const QPointF &point, bool hovering = true) const;
 
 private:
     // The title's height at a width: one line without a layout when its

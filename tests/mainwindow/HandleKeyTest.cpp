@@ -8,6 +8,8 @@
 #include "UIState.h"
 #include "ValuePrinting.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -183,4 +185,31 @@ TEST_F(HandleKey, SelectionMovesBeforeTheWriteCompletesAndTheWriteGetsTheTaskAsP
     EXPECT_TRUE(window.handleKey(Key::space));
     ASSERT_EQ(actions.fields.size(), 1);
     EXPECT_EQ(actions.fields[0], (docdb::Map{{"done", false}}));
+}
+
+TEST_F(HandleKey, SpaceCompletesARepeatingTaskOnceWhileItsCompletionIsOut)
+{
+    // The repeating task stays listed until its write lands; selected again
+    // and pressed again, it must not add its next occurrence twice.
+    QList<MTask> open = openTasks({{.id = "r", .text = "standup", .due = day("2026-03-11")}, {.id = "c"}});
+    open[0].repeatRule = QStringLiteral("daily");
+    ASSERT_TRUE(open[0].repeats());
+    feed(store, open, {});
+    UIState ui;
+    FakeTaskActions actions;
+    actions.holdCompletions = true;
+    MainWindow window(&store, &ui, &actions);
+    window.setSelectedId(QStringLiteral("r"));
+    EXPECT_TRUE(window.handleKey(Key::space));
+    window.setSelectedId(QStringLiteral("r"));
+    EXPECT_TRUE(window.handleKey(Key::space));
+    EXPECT_EQ(actions.calls, QStringList{"complete r"});
+
+    // Once the first write is done, the task can be completed again.
+    actions.release();
+    QCoreApplication::processEvents();
+    window.setSelectedId(QStringLiteral("r"));
+    EXPECT_TRUE(window.handleKey(Key::space));
+    EXPECT_EQ(actions.calls, (QStringList{"complete r", "complete r"}));
+    actions.release();
 }

@@ -283,10 +283,14 @@ TEST_F(KeysOnTheDesktop, SpaceAndReturnPressTheFocusedControlOfTheMainWindow)
              list->itemView()->setFocus(Qt::TabFocusReason);
              if (!waitUntil([&] { return list->itemView()->hasFocus(); }))
                  return nullptr;
-             type({"Tab"});
-             if (!waitUntil([&] { return list->itemView()->keyedAddRow().has_value(); }))
-                 return nullptr;
-             return QApplication::focusWidget();
+             // Past the section tabs that collapse, to the first add row.
+             for (int stops = 0; stops < 8 && !list->itemView()->keyedAddRow(); ++stops) {
+                 const std::optional<QString> from = list->itemView()->keyedRow();
+                 type({"Tab"});
+                 if (!waitUntil([&] { return list->itemView()->keyedRow() && list->itemView()->keyedRow() != from; }))
+                     return nullptr;
+             }
+             return list->itemView()->keyedAddRow() ? QApplication::focusWidget() : nullptr;
          },
          [&] { return editingAdd() != nullptr; }, [&] { editingAdd()->cancel(); }},
     };

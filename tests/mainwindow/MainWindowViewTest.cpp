@@ -412,6 +412,34 @@ TEST_F(MainWindowViewTest, TabCollapsesAndExpandsItsCardAndTheStateOutlivesAView
     EXPECT_FALSE(window->model()->collapsed().contains("today"));
 }
 
+TEST_F(MainWindowViewTest, ACollapsingCardLeavesAsOneWhileItsSpaceClosesAndComesBackFromAbove)
+{
+    struct MotionOn
+    {
+        MotionOn() { ReduceMotion::setOverride(false); }
+        ~MotionOn() { ReduceMotion::setOverride(std::nullopt); }
+    } motion;
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    settle();
+    TaskItemView *rows = list()->itemView();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows->leavingRows() == 0; }, 5000));
+    const int open = rows->contentHeight();
+    const QString tab = TaskListModel::tabKey("today");
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, inRow(*list(), tab, 20));
+    ASSERT_TRUE(window->model()->collapsed().contains("today"));
+    EXPECT_EQ(rows->leavingRows(), 1) << "the card leaves as one picture";
+    EXPECT_GT(rows->contentHeight(), open - rows->itemRect(tab).height()) << "its space closes, not at once";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rows->leavingRows() == 0; }, 5000));
+    const int collapsed = rows->contentHeight();
+    EXPECT_LT(collapsed, open);
+
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, inRow(*list(), tab, 20));
+    EXPECT_LT(rows->value(QStringLiteral("group"), "today"), 1) << "the card comes in";
+    EXPECT_EQ(rows->contentHeight(), open) << "opening shows the rows' space at once";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rows->value(QStringLiteral("group"), "today") == 1; }, 5000));
+}
+
 TEST_F(MainWindowViewTest, ADeliveryChangesOnlyTheRowsOfWhatChangedAndKeepsTheAddField)
 {
     window->show();

@@ -71,6 +71,8 @@ inline docdb::Map documentOf(const MTask &task, double order)
         data.insert(QStringLiteral("todayDate"), *task.todayDate);
     if (task.doneAt)
         data.insert(QStringLiteral("doneAt"), *task.doneAt);
+    if (task.repeatRule != QLatin1String("none"))
+        data.insert(QStringLiteral("repeat"), task.repeatRule);
     return data;
 }
 

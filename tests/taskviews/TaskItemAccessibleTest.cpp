@@ -148,7 +148,9 @@ protected:
 
     void apply(const Listing &listing) { model.setItems(listing.items, listing.records); }
     QAccessibleInterface *list() const { return QAccessible::queryAccessibleInterface(view); }
-    QAccessibleInterface *row(const QString &key) const { return list()->child(model.rowOf(key)); }
+    // A row's index among the list's children (spacers are none).
+    int childOf(const QString &key) const { return model.accessibleIndex(model.rowOf(key)); }
+    QAccessibleInterface *row(const QString &key) const { return list()->child(childOf(key)); }
 
     FakeTaskActions actions;
     TaskItemModel model;
@@ -164,7 +166,11 @@ TEST_F(AccessibleRows, EachRowIsAChildWithTheModelsTextRoleAndState)
     QAccessibleInterface *rows = list();
     ASSERT_NE(rows, nullptr);
     EXPECT_EQ(rows->role(), QAccessible::List);
-    ASSERT_EQ(rows->childCount(), model.rowCount()) << "one child per row, not one element";
+    ASSERT_EQ(rows->childCount(), model.rowCount() - 1) << "one child per row but the spacer, not one element";
+    for (int i = 0; i < rows->childCount(); ++i)
+        EXPECT_NE(rows->child(i)->role(), QAccessible::Whitespace) << "a spacer is not a child: " << i;
+    EXPECT_EQ(childOf("end:today"), -1);
+    EXPECT_EQ(childOf("tab:later"), model.rowOf("tab:later") - 1) << "the rows after a spacer close up";
 
     view->setSelectedKey(QStringLiteral("a"));
     struct Case
@@ -175,16 +181,16 @@ TEST_F(AccessibleRows, EachRowIsAChildWithTheModelsTextRoleAndState)
         bool checkable, checked, selected, expandable, expanded, invisible;
     };
     const Case cases[] = {
-        {"tab:today", QAccessible::Heading, "Today, 2 tasks", false, false, false, true, true, false},
+        {"tab:today", QAccessible::Button, "Today, 2 tasks", false, false, false, true, true, false},
         {"a", QAccessible::CheckBox, "Book the room", true, false, true, false, false, false},
         {"b", QAccessible::CheckBox, "Renew the domain, done", true, true, false, false, false, false},
-        {"add:today", QAccessible::Button, "Add task", false, false, false, false, false, false},
-        {"end:today", QAccessible::Whitespace, "", false, false, false, false, false, true},
-        {"heading:later", QAccessible::Heading, "#ops, 1 tasks", false, false, false, false, false, false},
+        {"add:today", QAccessible::Button, "Add task to Today", false, false, false, false, false, false},
+        {"heading:later", QAccessible::Heading, "#ops, 1 task", false, false, false, false, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.key);
-        const int index = model.rowOf(QString::fromLatin1(c.key));
+        const int index = childOf(QString::fromLatin1(c.key));
+        const int drawnRow = model.rowOf(QString::fromLatin1(c.key));
         QAccessibleInterface *child = rows->child(index);
         ASSERT_NE(child, nullptr);
         EXPECT_TRUE(child->isValid());
@@ -201,7 +207,7 @@ TEST_F(AccessibleRows, EachRowIsAChildWithTheModelsTextRoleAndState)
         EXPECT_EQ(bool(s.invisible), c.invisible);
         EXPECT_FALSE(s.offscreen);
         // Where the row is drawn, and the row found there.
-        const QRect drawn(view->viewport()->mapToGlobal(view->itemRect(index).topLeft()), view->itemRect(index).size());
+        const QRect drawn(view->viewport()->mapToGlobal(view->itemRect(drawnRow).topLeft()), view->itemRect(drawnRow).size());
         EXPECT_EQ(child->rect(), drawn);
         EXPECT_EQ(rows->childAt(drawn.center().x(), drawn.center().y()), child);
     }
@@ -211,7 +217,7 @@ TEST_F(AccessibleRows, EachRowIsAChildWithTheModelsTextRoleAndState)
     const QAccessible::State later = row("tab:later")->state();
     EXPECT_TRUE(later.collapsed);
     EXPECT_FALSE(later.expanded);
-    EXPECT_EQ(row("tab:later")->text(QAccessible::Name), "Later, 1 tasks, collapsed");
+    EXPECT_EQ(row("tab:later")->text(QAccessible::Name), "Later, 1 task, collapsed");
 }
 
 TEST_F(AccessibleRows, TheFocusChildFollowsTheSelectionAndEachMoveIsTold)
@@ -227,9 +233,9 @@ TEST_F(AccessibleRows, TheFocusChildFollowsTheSelectionAndEachMoveIsTold)
         EXPECT_EQ(list()->focusChild(), selected);
         EXPECT_TRUE(selected->state().focused);
         ASSERT_EQ(heardOf(QAccessible::Focus).size(), 1);
-        EXPECT_EQ(heardOf(QAccessible::Focus).first().child, model.rowOf(QString::fromLatin1(key)));
+        EXPECT_EQ(heardOf(QAccessible::Focus).first().child, childOf(QString::fromLatin1(key)));
         ASSERT_EQ(heardOf(QAccessible::Selection).size(), 1);
-        EXPECT_EQ(heardOf(QAccessible::Selection).first().child, model.rowOf(QString::fromLatin1(key)));
+        EXPECT_EQ(heardOf(QAccessible::Selection).first().child, childOf(QString::fromLatin1(key)));
     }
     EXPECT_FALSE(row("a")->state().focused);
     EXPECT_FALSE(row("a")->state().selected);
@@ -248,7 +254,7 @@ TEST_F(AccessibleRows, TheFocusChildFollowsTheSelectionAndEachMoveIsTold)
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
     bool rowFocused = false;
     for (const Heard &h : heardOf(QAccessible::Focus))
-        rowFocused = rowFocused || h.child == model.rowOf("a");
+        rowFocused = rowFocused || h.child == childOf("a");
     EXPECT_TRUE(rowFocused);
 }
 
@@ -264,7 +270,7 @@ TEST_F(AccessibleRows, RowsKeepTheirInterfacesThroughChangesAndOnlyChangedRowsAr
     EXPECT_EQ(row("a")->text(QAccessible::Name), "Book the big room, done");
     EXPECT_TRUE(row("a")->state().checked);
     ASSERT_EQ(heardOf(QAccessible::NameChanged).size(), 1);
-    EXPECT_EQ(heardOf(QAccessible::NameChanged).first().child, model.rowOf("a"));
+    EXPECT_EQ(heardOf(QAccessible::NameChanged).first().child, childOf("a"));
     ASSERT_EQ(heardOf(QAccessible::StateChanged).size(), 1);
     EXPECT_TRUE(heardOf(QAccessible::StateChanged).first().changed.checked);
 
@@ -276,8 +282,8 @@ TEST_F(AccessibleRows, RowsKeepTheirInterfacesThroughChangesAndOnlyChangedRowsAr
     EXPECT_EQ(QAccessible::accessibleInterface(b), nullptr);
     EXPECT_TRUE(c->isValid());
     EXPECT_EQ(row("c"), c);
-    EXPECT_EQ(list()->indexOfChild(c), model.rowOf("c"));
-    EXPECT_EQ(list()->childCount(), model.rowCount());
+    EXPECT_EQ(list()->indexOfChild(c), childOf("c"));
+    EXPECT_EQ(list()->childCount(), model.rowCount() - 1);
 }
 
 TEST(AccessibleRowsAtScale, AChangeOfOneRowOfTenThousandIsToldForThatRowOnly)
@@ -337,42 +343,57 @@ TEST_F(AccessibleRows, EachRowsActionRunsItsCommand)
     }
 }
 
-TEST_F(AccessibleRows, TabWalksThroughTheAddRowsBeforeLeavingTheList)
+TEST_F(AccessibleRows, TabWalksThroughTheTabsAndAddRowsBeforeLeavingTheList)
 {
     view->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
     auto tab = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
 
-    tab(Qt::Key_Tab);
-    EXPECT_EQ(view->keyedAddRow(), "add:today");
-    EXPECT_EQ(QApplication::focusWidget()->geometry(), view->itemRect("add:today").adjusted(0, 1, 0, 0))
-        << "the focus ring is on the row";
-    EXPECT_EQ(list()->focusChild(), row("add:today"));
-    EXPECT_TRUE(row("add:today")->state().focused);
-    // Space and Return open the keyed row's field.
-    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
-        events.clear();
-        tab(key);
-        EXPECT_EQ(events, QStringList{"add today"}) << QTest::toString(key);
+    // Each stop: where the ring is, what is read, and what Space and Return do.
+    struct Stop
+    {
+        const char *key;
+        QRect ring;
+        const char *name;
+        const char *pressed;
+    };
+    const Stop stops[] = {
+        {"tab:today", view->tabRect(model.rowOf("tab:today")), "Today", "toggle today"},
+        {"add:today", view->itemRect("add:today").adjusted(0, 1, 0, 0), "Add task to Today", "add today"},
+        {"tab:later", view->tabRect(model.rowOf("tab:later")), "Later", "toggle later"},
+        {"add:later", view->itemRect("add:later").adjusted(0, 1, 0, 0), "Add task to Later", "add later"},
+    };
+    for (const Stop &stop : stops) {
+        SCOPED_TRACE(stop.key);
+        tab(Qt::Key_Tab);
+        EXPECT_EQ(view->keyedRow(), stop.key);
+        EXPECT_EQ(view->keyedAddRow().has_value(), QString::fromLatin1(stop.key).startsWith("add:"));
+        EXPECT_EQ(QApplication::focusWidget()->geometry(), stop.ring) << "the focus ring is on the row";
+        EXPECT_EQ(QApplication::focusWidget()->accessibleName(), stop.name);
+        EXPECT_EQ(list()->focusChild(), row(stop.key));
+        EXPECT_TRUE(row(stop.key)->state().focused);
+        for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+            events.clear();
+            tab(key);
+            EXPECT_EQ(events, QStringList{stop.pressed}) << QTest::toString(key);
+        }
     }
     events.clear();
     tab(Qt::Key_Tab);
-    EXPECT_EQ(view->keyedAddRow(), "add:later");
-    tab(Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), after) << "past the last add row the focus leaves the list";
-    EXPECT_EQ(view->keyedAddRow(), std::nullopt);
+    EXPECT_EQ(QApplication::focusWidget(), after) << "past the last stop the focus leaves the list";
+    EXPECT_EQ(view->keyedRow(), std::nullopt);
 
-    // And back: the last add row, the first, the list's rows, the field before.
-    tab(Qt::Key_Backtab);
-    EXPECT_EQ(view->keyedAddRow(), "add:later");
-    tab(Qt::Key_Backtab);
-    EXPECT_EQ(view->keyedAddRow(), "add:today");
+    // And back: the stops from the last, the list's rows, the field before.
+    for (const char *key : {"add:later", "tab:later", "add:today", "tab:today"}) {
+        tab(Qt::Key_Backtab);
+        EXPECT_EQ(view->keyedRow(), key);
+    }
     tab(Qt::Key_Backtab);
     EXPECT_EQ(QApplication::focusWidget(), view);
-    EXPECT_EQ(view->keyedAddRow(), std::nullopt);
+    EXPECT_EQ(view->keyedRow(), std::nullopt);
     tab(Qt::Key_Backtab);
     EXPECT_EQ(QApplication::focusWidget(), before);
-    EXPECT_TRUE(events.isEmpty()) << "walking opened no field";
+    EXPECT_TRUE(events.isEmpty()) << "walking pressed nothing";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // text assistive technology reads, and a title of any length costing what a
 // short one does.
 #include "FakeTaskActions.h"
+#include "PictureChecks.h"
 #include "MenuEntries.h"
 
 #include "ReduceMotion.h"
@@ -14,6 +15,7 @@
 #include "TextClamp.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QPersistentModelIndex>
@@ -251,6 +253,133 @@ TEST_F(PaintedRows, HoverShowsTheButtonsAndAPressMovedOffTheRowDoesNothing)
     EXPECT_TRUE(events.isEmpty());
 }
 
+TEST_F(PaintedRows, AHoverButtonNotDrawnTakesNoClick)
+{
+    using G = TaskRowPainter::Geometry;
+    struct Case
+    {
+        const char *name;
+        QString hovered; // the row the pointer last moved over
+        QRectF G::*part;  // of row a, pressed where the pointer now is
+        QStringList calls;
+    };
+    const Case cases[] = {
+        {"a's trash while b is hovered: never drawn", "b", &G::trash, {}},
+        {"a's sun while b is hovered: drawn, a is marked for today", "b", &G::sun, {"toggleToday a"}},
+        {"a's trash while a is hovered", "a", &G::trash, {"remove a"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        actions.calls.clear();
+        events.clear();
+        QTest::mouseMove(view.viewport(), at(c.hovered, &G::title));
+        ASSERT_EQ(view.hoveredKey(), c.hovered);
+        // Content moved under a still pointer: pressed without a move.
+        const QPoint point = at("a", c.part);
+        QTest::mousePress(view.viewport(), Qt::LeftButton, {}, point);
+        QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, point);
+        EXPECT_EQ(actions.calls, c.calls);
+        EXPECT_EQ(events, QStringList{"select a"}) << "a press on the row still selects it";
+    }
+}
+
+TEST_F(PaintedRows, HoverAndCursorFollowTheRowsThatMoveUnderAStillPointer)
+{
+    using G = TaskRowPainter::Geometry;
+    const QPoint pointer = at("a", &G::trash);
+    QTest::mouseMove(view.viewport(), pointer);
+    ASSERT_EQ(view.hoveredKey(), "a");
+    ASSERT_EQ(view.viewport()->cursor().shape(), Qt::PointingHandCursor) << "over a's trash";
+
+    struct Step
+    {
+        const char *name;
+        QStringList order;
+        const char *hovered;
+        bool hand;
+    };
+    const Step steps[] = {
+        {"b moves under the pointer: a done row has no trash", {"b", "a"}, "b", false},
+        {"a comes back under it, its trash drawn", {"a", "b"}, "a", true},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        QList<MTask> rows;
+        for (const QString &key : step.order) {
+            MTask t = key == "a" ? task("a") : task("b", QStringLiteral("Renew the domain"), true);
+            if (key == "a")
+                t.todayDate = QStringLiteral("2026-03-10");
+            rows.append(t);
+        }
+        model.setTasks(rows);
+        ASSERT_EQ(view.rowAt(pointer.y()), 0);
+        EXPECT_EQ(view.hoveredKey(), step.hovered);
+        EXPECT_EQ(view.viewport()->cursor().shape() == Qt::PointingHandCursor, step.hand);
+    }
+}
+
+TEST_F(PaintedRows, TheMenuKeyAndShiftF10OpenTheSelectedTasksMenuAtItsRow)
+{
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    view.setFocus();
+    struct Case
+    {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char *selected;
+        QStringList entries;
+    };
+    const QStringList push{"Push to [Tomorrow, Next week, Clear date]"};
+    const Case cases[] = {
+        {"Menu on an open task", Qt::Key_Menu, {}, "a", QStringList{"Remove from Today"} + push + QStringList{"Mark done", "-", "Delete"}},
+        {"Shift+F10 on a done task", Qt::Key_F10, Qt::ShiftModifier, "b", {"Reopen", "-", "Delete"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        view.setSelectedKey(QString::fromLatin1(c.selected));
+        EXPECT_EQ(view.currentIndex().row(), model.rowOf(c.selected)) << "the selection is the view's current index";
+        QTest::keyClick(&view, c.key, c.modifiers);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr) << "no menu opened";
+        EXPECT_EQ(menuEntries(menu), c.entries);
+        const QRect row(view.viewport()->mapToGlobal(view.itemRect(c.selected).topLeft()), view.itemRect(c.selected).size());
+        EXPECT_TRUE(row.contains(menu->geometry().topLeft())) << "the menu opens at the row";
+        menu->close();
+    }
+    // Without a selection the keys open nothing.
+    view.setSelectedKey(std::nullopt);
+    EXPECT_FALSE(view.currentIndex().isValid());
+    QTest::keyClick(&view, Qt::Key_Menu);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+TEST_F(PaintedRows, TheFocusedListRingsTheSelectedRowAtThreeToOne)
+{
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    view.setSelectedKey(QStringLiteral("a"));
+    const QRect row = view.itemRect("a");
+    for (const bool focused : {true, false}) {
+        SCOPED_TRACE(focused ? "focused" : "not focused");
+        if (focused)
+            view.setFocus();
+        else
+            view.clearFocus();
+        ASSERT_EQ(view.hasFocus(), focused);
+        const QImage picture = view.viewport()->grab().toImage();
+        // The selected row's fill, inside the ring and before the box.
+        const QColor fill = PictureChecks::dominantColor(picture, QRect(row.left() + 5, row.top() + 5, 4, row.height() - 10));
+        const QColor edge = PictureChecks::inkIn(picture, QRect(row.left(), row.center().y() - 2, 4, 4), fill);
+        const double contrast = PictureChecks::contrast(edge, fill);
+        if (focused)
+            EXPECT_GE(contrast, 3.0);
+        else
+            EXPECT_LT(contrast, 1.5) << "no ring without the focus";
+    }
+}
+
 TEST_F(PaintedRows, ContextMenuEntriesFollowTheTasksState)
 {
     const QStringList push{"Push to [Tomorrow, Next week, Clear date]"};
@@ -374,8 +503,10 @@ TEST_F(PaintedRows, RowsKeepTheirStateByKeyAndAreMeasuredAgainWhenTheyChange)
 {
     // From another row: a move to where the pointer already is is not delivered.
     QTest::mouseMove(view.viewport(), at("b", &TaskRowPainter::Geometry::title));
-    QTest::mouseMove(view.viewport(), at("a", &TaskRowPainter::Geometry::title));
+    const QPoint pointer = at("a", &TaskRowPainter::Geometry::title);
+    QTest::mouseMove(view.viewport(), pointer);
     ASSERT_EQ(view.hoveredKey(), "a");
+    ASSERT_EQ(view.viewport()->mapFromGlobal(QCursor::pos()), pointer);
     const int bare = view.itemRect("a").height();
 
     MTask a = view.taskPainter("a")->task();
@@ -384,7 +515,7 @@ TEST_F(PaintedRows, RowsKeepTheirStateByKeyAndAreMeasuredAgainWhenTheyChange)
     c.text = QStringLiteral("word ").repeated(60);
     model.setTasks({task("b", QStringLiteral("Renew the domain"), true), a, c});
     view.setSelectedKey(QStringLiteral("c"));
-    EXPECT_EQ(view.hoveredKey(), "a") << "the hover stays with its row";
+    EXPECT_EQ(view.hoveredKey(), "b") << "the hover follows the row now under the still pointer";
     EXPECT_LT(view.itemRect("b").top(), view.itemRect("a").top());
     EXPECT_LT(view.itemRect("a").top(), view.itemRect("c").top());
     EXPECT_GT(view.itemRect("a").height(), bare) << "a chip line under the title";
@@ -399,10 +530,13 @@ TEST_F(PaintedRows, RowsKeepTheirStateByKeyAndAreMeasuredAgainWhenTheyChange)
     EXPECT_TRUE(view.taskPainter("c")->geometry(view.itemRect("c").width()).trash.isEmpty());
     view.setCompact(false);
 
-    // A row that goes takes its hover with it; the rows below take its place at once.
+    // A hovered row that goes takes its hover with it; the rows below take
+    // its place at once.
+    QTest::mouseMove(view.viewport(), view.itemRect("a").center());
+    ASSERT_EQ(view.hoveredKey(), "a");
     const int aTop = view.itemRect("a").top();
     model.setTasks({task("b", QStringLiteral("Renew the domain"), true), c});
-    EXPECT_EQ(view.hoveredKey(), std::nullopt);
+    EXPECT_EQ(view.hoveredKey(), "c") << "c now lies under the pointer";
     EXPECT_EQ(view.itemRect("c").top(), aTop);
     EXPECT_EQ(view.taskPainter("a"), nullptr);
 }
@@ -457,6 +591,139 @@ TEST_F(PaintedRowsInMotion, AFewRowsEnteringMoveInAndManyShowAtOnce)
     model.setTasks(many);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(view.value(QStringLiteral("enter"), QStringLiteral("m%1").arg(i)), 1) << i;
+}
+
+TEST_F(PaintedRows, APressedPartIsDrawnAtSeventyPercentUntilReleased)
+{
+    using G = TaskRowPainter::Geometry;
+    struct Case
+    {
+        const char *name;
+        QRectF G::*part;
+        TaskRowPainter::Part pressed;
+    };
+    const Case cases[] = {
+        {"box", &G::check, TaskRowPainter::Part::check},
+        {"title", &G::title, TaskRowPainter::Part::title},
+        {"sun", &G::sun, TaskRowPainter::Part::sun},
+    };
+    const QRect row = view.itemRect("a");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect part = (view.taskPainter("a")->geometry(row.width()).*c.part).toAlignedRect().translated(row.topLeft());
+        // The ink of the part against the row under it.
+        const auto contrastOf = [&] {
+            const QImage picture = view.viewport()->grab().toImage();
+            const QColor under = PictureChecks::dominantColor(picture, part);
+            return PictureChecks::contrast(PictureChecks::inkIn(picture, part, under), under);
+        };
+        QTest::mouseMove(view.viewport(), at("b", &G::title));
+        const double rest = contrastOf();
+        const QPoint point = at("a", c.part);
+        QTest::mousePress(view.viewport(), Qt::LeftButton, {}, point);
+        EXPECT_EQ(view.taskState("a").pressed, c.pressed);
+        const double pressed = contrastOf();
+        EXPECT_LT(pressed, rest * 0.9) << "pressed " << pressed << " at rest " << rest;
+        QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, QPoint(1, row.bottom() + 40));
+        EXPECT_EQ(view.taskState("a").pressed, TaskRowPainter::Part::none);
+        EXPECT_NEAR(contrastOf(), rest, 0.01) << "released, it is drawn at rest again";
+    }
+}
+
+TEST_F(PaintedRowsInMotion, AFewRowsLeavingCloseTheirSpaceAndManyGoAtOnce)
+{
+    // Six rows; the cases take some of them away.
+    const auto six = [] {
+        QList<MTask> list;
+        for (const char *id : {"a", "b", "c", "d", "e", "f"})
+            list.append(task(QString::fromLatin1(id), QStringLiteral("Task %1").arg(QLatin1String(id))));
+        return list;
+    };
+    struct Case
+    {
+        const char *name;
+        QStringList kept;
+        bool closing; // drawn on the way out, their space closing
+    };
+    const Case cases[] = {
+        {"one goes", {"a", "c", "d", "e", "f"}, true},
+        {"two go in two places", {"a", "c", "e", "f"}, true},
+        {"four go", {"a", "f"}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        model.setTasks(six());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.leavingRows() == 0; }, 5000));
+        const int height = view.contentHeight();
+        QList<MTask> kept;
+        for (const MTask &t : six())
+            if (c.kept.contains(t.id))
+                kept.append(t);
+        model.setTasks(kept);
+        int settled = 0;
+        for (const QString &key : c.kept)
+            settled += view.taskPainter(key)->heightForWidth(view.itemRect(key).width());
+        EXPECT_EQ(view.leavingRows() > 0, c.closing);
+        if (c.closing) {
+            EXPECT_GT(view.contentHeight(), settled) << "the space of the rows that went is still open";
+            EXPECT_LE(view.contentHeight(), height);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return view.leavingRows() == 0; }, 5000));
+        }
+        EXPECT_EQ(view.contentHeight(), settled) << "closed";
+        EXPECT_EQ(view.itemRect("f").bottom() + 1, settled);
+    }
+}
+
+TEST_F(PaintedRowsInMotion, ASectionClosingTakesItsCardAwayAsOneHoweverLong)
+{
+    // Ten tasks on one card under its tab.
+    auto records = std::make_shared<QList<MTask>>();
+    for (int i = 0; i < 10; ++i)
+        records->append(task(QStringLiteral("t%1").arg(i)));
+    const auto listing = [&](bool open) {
+        QList<TaskItem> items;
+        TaskItem tab;
+        tab.kind = TaskItem::Kind::tab;
+        tab.key = QStringLiteral("tab");
+        tab.group = QStringLiteral("today");
+        tab.label = QStringLiteral("Today");
+        tab.count = 10;
+        tab.toggles = true;
+        tab.collapsed = !open;
+        items.append(tab);
+        for (int i = 0; open && i < records->size(); ++i) {
+            TaskItem row;
+            row.key = records->at(i).id;
+            row.group = tab.group;
+            row.task = &records->at(i);
+            row.inCard = true;
+            items.append(row);
+        }
+        return items;
+    };
+    for (const bool expected : {false, true}) {
+        SCOPED_TRACE(expected ? "the section said to close" : "ten rows going unannounced");
+        model.setItems(listing(true), records);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.leavingRows() == 0 && view.value("group", "today") == 1; }, 5000));
+        const int open = view.contentHeight();
+        if (expected)
+            view.expectGroupExit(QStringLiteral("today"));
+        model.setItems(listing(false), records);
+        const int tab = view.itemRect("tab").height();
+        EXPECT_EQ(view.leavingRows(), expected ? 1 : 0);
+        if (expected) {
+            EXPECT_GT(view.contentHeight(), tab);
+            EXPECT_LE(view.contentHeight(), open);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view.leavingRows() == 0; }, 5000));
+        EXPECT_EQ(view.contentHeight(), tab);
+    }
+
+    // Opening it again: the card comes in from a little above at 0.98.
+    model.setItems(listing(true), records);
+    view.playGroupEntry(QStringLiteral("today"));
+    EXPECT_LT(view.value("group", "today"), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.value("group", "today") == 1; }, 5000));
 }
 
 TEST(TaskRowPainter, AMegabyteTitleIsLaidOutOnlyUpToTheLinesShown)

@@ -1,0 +1,42 @@
+#!/usr/bin/python3
+"""Prints, one JSON line each, the AT-SPI object events one process sends:
+children added and removed, names changed, states changed. As a screen
+reader does, it reads them from the accessibility bus through pyatspi.
+   atspi-listen.py PID
+"ready" is printed once the listeners are registered."""
+import json
+import sys
+
+import pyatspi
+
+pid = int(sys.argv[1])
+
+
+def text(value):
+    if value is None or isinstance(value, (bool, int, float, str)):
+        return value
+    try:
+        return value.name  # an accessible: its name
+    except Exception:
+        return str(value)
+
+
+def heard(event):
+    try:
+        if event.host_application.get_process_id() != pid:
+            return
+    except Exception:
+        return
+    try:
+        source = event.source.name
+    except Exception:
+        source = None
+    print(json.dumps({"type": event.type, "detail1": event.detail1, "source": source,
+                      "data": text(event.any_data)}), flush=True)
+
+
+for kind in ("object:children-changed", "object:property-change:accessible-name", "object:state-changed",
+             "object:model-changed"):
+    pyatspi.Registry.registerEventListener(heard, kind)
+print("ready", flush=True)
+pyatspi.Registry.start()
