@@ -35,24 +35,7 @@ struct Deliveries
 
 } // namespace
 
-class NetworkFault : public OfflineDatabase
-{
-protected:
-    // Another client of the same project, straight to the emulator and
-    // without a store of its own.
-    std::unique_ptr<Database> otherClient() const
-    {
-        AppConfig config = AppConfig::current();
-        config.firestoreEmulatorHost = emulator;
-        const Settings kept = Settings::current();
-        Settings memoryOnly;
-        memoryOnly.persistenceEnabled = false;
-        Settings::set(memoryOnly);
-        auto other = std::make_unique<Database>(config);
-        Settings::set(kept);
-        return other;
-    }
-};
+using NetworkFault = OfflineDatabase;
 
 TEST_F(NetworkFault, AConnectionThatGoesSilentIsLeftForANewOneAndTheListenerSaysFromCacheMeanwhile)
 {

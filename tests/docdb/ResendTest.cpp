@@ -10,37 +10,9 @@
 using namespace docdb;
 using Resend = OfflineDatabase;
 
-namespace {
-
-// The pending writes left in a store file.
-int pendingWrites(const QString &file)
-{
-    std::unique_ptr<local::Persistence> store = local::Persistence::open(file);
-    int count = -1;
-    if (store)
-        store->run(local::Persistence::Access::Read, [&] { count = int(store->mutations().all().size()); });
-    return count;
-}
-
-} // namespace
-
 class ResendFixture : public Resend
 {
 protected:
-    // Another client of the same project, straight to the emulator and
-    // without a store of its own.
-    std::unique_ptr<Database> otherClient() const
-    {
-        AppConfig config = AppConfig::current();
-        config.firestoreEmulatorHost = emulator;
-        const Settings kept = Settings::current();
-        Settings memoryOnly;
-        memoryOnly.persistenceEnabled = false;
-        Settings::set(memoryOnly);
-        auto other = std::make_unique<Database>(config);
-        Settings::set(kept);
-        return other;
-    }
     // The ids of the collection's documents on the server, read past this client.
     QStringList serverIds(const QString &collection) const
     {
