@@ -107,7 +107,8 @@ AgentMessageCard::AgentMessageCard(const AgentMessage &message, QWidget *parent)
     auto *textColumn = new QVBoxLayout(text);
     textColumn->setContentsMargins(11, 8, 11, 8);
     textColumn->setSpacing(4);
-    title_ = new ClampedText(QString(), CardText::font(13, QFont::DemiBold), Theme::ink(), 0, text);
+    // A title of any length takes at most a few lines; the tooltip has all of it.
+    title_ = new ClampedText(QString(), CardText::font(13, QFont::DemiBold), Theme::ink(), kTitleLines, text);
     body_ = new ClampedText(QString(), CardText::font(13), Theme::ink(), 0, text);
     link_ = new HandButton(text);
     auto *linkContent = new QWidget(link_);
@@ -140,14 +141,21 @@ AgentMessageCard::AgentMessageCard(const AgentMessage &message, QWidget *parent)
     proposalColumn->addWidget(new Divider({}, proposals_));
     rows_ = new KeyedList(
         [this](const QString &key) -> QWidget * {
-            const QStringList keys = proposalKeys();
-            const AgentMessage::Proposal proposal = message_.tasks.value(keys.indexOf(key));
+            const AgentMessage::Proposal proposal = message_.tasks.value(keyIndex_.value(key, -1));
             auto *row = new ProposedTaskRow(proposal);
+            row->setBusy(busy_);
+            row->setAdding(adding_.contains(proposal.id));
             connect(row, &ProposedTaskRow::addRequested, this,
                     [this, row] { Q_EMIT addRequested(row->proposal()); });
             return row;
         },
         proposals_);
+    // Rows of a long message are made over several turns: each slice takes
+    // its place in the Tab order.
+    connect(rows_, &KeyedList::widgetsAdded, this, [this] {
+        updateTabOrder();
+        LayoutChain::refresh(rows_);
+    });
     rows_->setDividers(true);
     rows_->setContentsMargins(11, 0, 11, 0);
     proposalColumn->addWidget(rows_);
@@ -316,13 +324,12 @@ void AgentMessageCard::showEvent(QShowEvent *event)
     Card::showEvent(event);
 }
 
-QStringList AgentMessageCard::proposalKeys() const { return uniqueKeys(message_.tasks); }
-
 void AgentMessageCard::rebuild()
 {
     updateHeader();
     title_->setText(message_.title);
     title_->setVisible(!message_.title.isEmpty());
+    title_->setToolTip(PlainText::toolTip(message_.title));
     body_->setText(message_.body);
     body_->setVisible(!message_.body.isEmpty());
     link_->setVisible(message_.link.has_value());
@@ -337,13 +344,19 @@ void AgentMessageCard::rebuild()
         replied_->setText(tr("You replied: ") + message_.reply->text);
 
     proposals_->setVisible(!message_.tasks.isEmpty());
-    const QStringList keys = proposalKeys();
+    const QStringList keys = uniqueKeys(message_.tasks);
+    keyIndex_.clear();
+    keyIndex_.reserve(keys.size());
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        keyIndex_.insert(keys[i], i);
     rows_->setKeys(keys);
-    const QList<ProposedTaskRow *> rows = proposalRows();
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        rows[i]->setProposal(message_.tasks[i]);
-        rows[i]->setBusy(busy_);
-        rows[i]->setAdding(adding_.contains(message_.tasks[i].id));
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        auto *row = static_cast<ProposedTaskRow *>(rows_->widget(keys[i]));
+        if (!row)
+            continue; // made later, from the message as it is then
+        row->setProposal(message_.tasks[i]);
+        row->setBusy(busy_);
+        row->setAdding(adding_.contains(message_.tasks[i].id));
     }
     updateFooter();
     updateTabOrder();
@@ -353,15 +366,41 @@ void AgentMessageCard::rebuild()
 
 void AgentMessageCard::updateTabOrder()
 {
-    // Rows are made after the footer: put their buttons back in reading order.
-    QList<QWidget *> chain{dismiss_, link_};
-    for (ProposedTaskRow *row : proposalRows()) {
+    // Reading order: dismiss, link, each row's Add task, then the footer.
+    // Widgets join the window's focus chain as they are made, so rows made
+    // after the footer (or after another card) sit behind it; and
+    // QWidget::setTabOrder walks back over every unfocusable widget before
+    // the one it moves, so moving each row's button in turn would cost all
+    // the rows before it. The chain is read once instead, and only what
+    // stands out of order moves: rows that follow one another already stay,
+    // the rest go behind them last first (each walk then stops at the row
+    // before, still in place), and the footer goes after the last row.
+    QList<QWidget *> wanted{link_};
+    for (ProposedTaskRow *row : proposalRows())
         if (row->addButton())
-            chain.append(row->addButton());
-    }
-    chain << addAll_ << reply_ << done_ << field_ << send_;
-    for (qsizetype i = 0; i + 1 < chain.size(); ++i)
-        QWidget::setTabOrder(chain[i], chain[i + 1]);
+            wanted.append(row->addButton());
+    const qsizetype rows = wanted.size() - 1;
+    wanted << addAll_ << reply_ << done_ << field_ << send_;
+    // Where each control stands among the window's Tab stops. The card's
+    // widgets need not stand together there: the whole ring is read.
+    QHash<const QWidget *, qsizetype> stop;
+    qsizetype count = 0;
+    for (QWidget *w = nextInFocusChain(); w != this; w = w->nextInFocusChain())
+        if (w->focusPolicy() & Qt::TabFocus)
+            stop.insert(w, count++);
+    const auto follows = [&](qsizetype i) { return stop.value(wanted[i], -2) == stop.value(wanted[i - 1], -2) + 1; };
+    qsizetype inPlace = 1;
+    while (inPlace <= rows && follows(inPlace))
+        ++inPlace;
+    bool footerInPlace = inPlace > rows;
+    for (qsizetype i = rows + 1; footerInPlace && i < wanted.size(); ++i)
+        footerInPlace = follows(i);
+    if (footerInPlace)
+        return;
+    for (qsizetype i = rows; i >= inPlace; --i)
+        QWidget::setTabOrder(wanted[inPlace - 1], wanted[i]);
+    for (qsizetype i = rows + 1; i < wanted.size(); ++i)
+        QWidget::setTabOrder(wanted[i - 1], wanted[i]);
 }
 
 void AgentMessageCard::updateHeader()

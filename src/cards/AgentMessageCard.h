@@ -3,6 +3,7 @@
 #include "AgentMessage.h"
 #include "Card.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 
@@ -27,6 +28,9 @@ class AgentMessageCard : public Card
     Q_OBJECT
 
 public:
+    // The title's line limit; the body shows whole.
+    static constexpr int kTitleLines = 3;
+
     explicit AgentMessageCard(const AgentMessage &message, QWidget *parent = nullptr);
 
     // The latest value of the message; the reply state stays.
@@ -66,6 +70,7 @@ public:
     ReplyField *replyField() const { return field_; }
     HandButton *linkButton() const { return link_; }
     QLabel *kindIcon() const { return kind_; }
+    ClampedText *titleText() const { return title_; }
     // The rows in the message's order, one per proposal.
     QList<ProposedTaskRow *> proposalRows() const;
     // The texts of the text block as shown: title, body, link label and the
@@ -87,12 +92,12 @@ private:
     void updateHeader();
     void updateFooter();
     void updateTabOrder();
-    QStringList proposalKeys() const;
 
     AgentMessage message_;
     bool busy_ = false;
     bool replying_ = false;
     QSet<QString> adding_;
+    QHash<QString, qsizetype> keyIndex_; // the row keys' proposal indices
 
     QLabel *sender_;
     QLabel *kind_;

@@ -599,14 +599,9 @@ void TaskStore::showSample()
     setRecentlyDone(std::move(done));
 }
 
-QCoro::Task<std::optional<QString>> TaskStore::add(NewTask task)
+Map TaskStore::newTaskData(const NewTask &task) const
 {
-    const auto tasks = collection();
-    if (!m_sample && (!tasks || !m_uid))
-        co_return std::nullopt;
-    if (!m_sample && failed(*tasks))
-        co_return std::nullopt;
-    const QString owner = m_sample ? MockMember::uid : *m_uid;
+    const QString owner = m_sample ? QString(MockMember::uid) : m_uid.value_or(QString());
     const DateISO::Quarter quarter = DateISO::currentQuarter();
     const QString today = DateISO::today();
     Value linkValue(nullptr);
@@ -625,7 +620,7 @@ QCoro::Task<std::optional<QString>> TaskStore::add(NewTask task)
     Array tagValues;
     for (const QString &tag : normalizeTags(task.tags))
         tagValues.append(tag);
-    const Map document{
+    return Map{
         {QStringLiteral("ownerId"), owner},
         {QStringLiteral("createdBy"), owner},
         {QStringLiteral("year"), quarter.year},
@@ -647,11 +642,21 @@ QCoro::Task<std::optional<QString>> TaskStore::add(NewTask task)
         {QStringLiteral("order"), double(Clock::nowMillis())},
         {QStringLiteral("createdAt"), docdb::ServerTimestamp{}},
     };
+}
+
+QCoro::Task<std::optional<QString>> TaskStore::add(NewTask task)
+{
     if (m_sample) {
-        const QString id = m_sample->add(document);
+        const QString id = m_sample->add(newTaskData(task));
         showSample();
         co_return id;
     }
+    const auto tasks = collection();
+    if (!tasks || !m_uid)
+        co_return std::nullopt;
+    if (failed(*tasks))
+        co_return std::nullopt;
+    const Map document = newTaskData(task);
     QPointer<TaskStore> self(this);
     const docdb::Result<QString> added = co_await tasks->value().add(document);
     if (added.ok())
@@ -661,11 +666,8 @@ QCoro::Task<std::optional<QString>> TaskStore::add(NewTask task)
     co_return std::nullopt;
 }
 
-QCoro::Task<void> TaskStore::update(MTask task, Map fields)
+Map TaskStore::withDerivedFields(const MTask &task, Map fields)
 {
-    // Detached: nothing to write.
-    if (!m_sample && !collection())
-        co_return;
     if (const auto done = fields.constFind(QStringLiteral("done")); done != fields.cend() && done->isBool()) {
         fields.insert(QStringLiteral("doneAt"),
                       done->toBool() ? Value(task.doneAt.value_or(Clock::nowMillis())) : Value(nullptr));
@@ -678,16 +680,25 @@ QCoro::Task<void> TaskStore::update(MTask task, Map fields)
         if (task.todayDate != onDay->toString())
             fields.insert(QStringLiteral("todayCount"), task.todayCount + 1);
     }
+    return fields;
+}
+
+QCoro::Task<void> TaskStore::update(MTask task, Map fields)
+{
     if (m_sample) {
-        if (m_sample->update(task.id, fields))
+        if (m_sample->update(task.id, withDerivedFields(task, std::move(fields))))
             showSample();
         co_return;
     }
+    // Detached: nothing to write.
+    if (!collection())
+        co_return;
     const auto document = taskDocument(task.id);
     if (!document)
         co_return;
+    const Map written = withDerivedFields(task, std::move(fields));
     QPointer<TaskStore> self(this);
-    const docdb::Status status = co_await document->update(fields);
+    const docdb::Status status = co_await document->update(written);
     if (status && self)
         self->setLastError(status->description);
 }
@@ -705,18 +716,13 @@ std::optional<docdb::DocumentReference> TaskStore::taskDocument(const QString &i
     return document.value();
 }
 
-QCoro::Task<void> TaskStore::complete(MTask task)
+std::optional<TaskStore::NewTask> TaskStore::nextOccurrenceOf(const MTask &task)
 {
-    QPointer<TaskStore> self(this);
-    // Braced temporaries inside co_await trip g++ 12: build the maps first.
-    Map done;
-    done.insert(QStringLiteral("done"), true);
-    co_await update(task, std::move(done));
-    if (!self || !task.repeats())
-        co_return;
+    if (!task.repeats())
+        return std::nullopt;
     const auto next = MTask::nextOccurrence(task.repeatRule, task.dueDate, DateISO::today());
     if (!next)
-        co_return;
+        return std::nullopt;
     Array steps;
     for (const MTask::Subtask &step : std::as_const(task.subtasks)) {
         Map entry;
@@ -725,18 +731,60 @@ QCoro::Task<void> TaskStore::complete(MTask task)
         entry.insert(QStringLiteral("done"), false);
         steps.append(entry);
     }
-    NewTask followUp{.text = task.text,
-                     .tags = task.tags,
-                     .dueDate = next,
-                     .onToday = false,
-                     .link = task.link,
-                     .repeat = task.repeatRule,
-                     .description = task.description,
-                     .steps = std::move(steps),
-                     .priority = std::nullopt,
-                     .effort = std::nullopt,
-                     .linkVerdict = task.linkVerdict};
-    co_await add(std::move(followUp));
+    return NewTask{.text = task.text,
+                   .tags = task.tags,
+                   .dueDate = next,
+                   .onToday = false,
+                   .link = task.link,
+                   .repeat = task.repeatRule,
+                   .description = task.description,
+                   .steps = std::move(steps),
+                   .priority = std::nullopt,
+                   .effort = std::nullopt,
+                   .linkVerdict = task.linkVerdict};
+}
+
+QCoro::Task<void> TaskStore::complete(MTask task)
+{
+    Map done;
+    done.insert(QStringLiteral("done"), true);
+    if (m_sample) {
+        const bool changed = m_sample->update(task.id, withDerivedFields(task, std::move(done)));
+        if (const std::optional<NewTask> following = nextOccurrenceOf(task); changed && following)
+            m_sample->add(newTaskData(*following));
+        if (changed)
+            showSample();
+        co_return;
+    }
+    // Detached: nothing to write.
+    if (!collection())
+        co_return;
+    const auto document = taskDocument(task.id);
+    if (!document)
+        co_return;
+    docdb::WriteBatch batch;
+    batch.update(*document, withDerivedFields(task, std::move(done)));
+    // The next occurrence goes in the same batch as the done state: the
+    // listeners show both at once, and both land or neither does, however
+    // the app ends before the service has them.
+    std::optional<docdb::DocumentReference> next;
+    Map nextData;
+    if (const std::optional<NewTask> following = nextOccurrenceOf(task); following && m_uid) {
+        next = collection()->value().newDocument();
+        nextData = newTaskData(*following);
+        batch.create(*next, nextData);
+    }
+    QPointer<TaskStore> self(this);
+    const docdb::Status status = co_await batch.commit();
+    if (!status || !self)
+        co_return;
+    self->setLastError(status->description);
+    // A task deleted meanwhile still gets its next occurrence, on its own.
+    if (status->code == docdb::Error::NotFound && next) {
+        const docdb::Status alone = co_await next->create(nextData);
+        if (alone && self)
+            self->setLastError(alone->description);
+    }
 }
 
 QCoro::Task<void> TaskStore::toggleToday(MTask task)

@@ -113,7 +113,8 @@ public:
     // Writes the named fields (null clears one) plus the counters and finish
     // time derived from the task as the caller last saw it.
     QCoro::Task<void> update(MTask task, docdb::Map fields);
-    // Marks the task done and adds the next occurrence of a repeating one.
+    // Marks the task done and adds the next occurrence of a repeating one,
+    // both in one batch.
     QCoro::Task<void> complete(MTask task);
     QCoro::Task<void> toggleToday(MTask task);
     QCoro::Task<void> reschedule(MTask task, QString day);
@@ -132,6 +133,13 @@ Q_SIGNALS:
     void loadedChanged();
 
 private:
+    // The document add() writes for a new task, as the store's member.
+    docdb::Map newTaskData(const NewTask &task) const;
+    // The fields with the counters and finish time update() derives from
+    // the task as the caller last saw it.
+    static docdb::Map withDerivedFields(const MTask &task, docdb::Map fields);
+    // The task that follows a repeating one once it is done, if any.
+    static std::optional<NewTask> nextOccurrenceOf(const MTask &task);
     // None without an org; an error when the org id is not a valid id.
     std::optional<docdb::Result<docdb::CollectionReference>> collection() const;
     // The task's document in the attached org; none (with lastError set when

@@ -30,20 +30,23 @@ Result<DocumentReference> CollectionReference::document(const QString &id) const
     return DocumentReference(m_engine, std::move(*path));
 }
 
+DocumentReference CollectionReference::newDocument() const
+{
+    // A generated id is always a valid segment.
+    return document(model::generateDocumentId()).value();
+}
+
 QCoro::Task<Result<QString>> CollectionReference::add(const Map &data) const
 {
-    const QString id = model::generateDocumentId();
-    Result<DocumentReference> document = this->document(id);
-    if (!document.ok())
-        co_return document.error();
-    const DocumentReference reference = document.value();
-    // A plain set: the random id cannot collide, and a write retried after a
-    // lost answer must not fail on its own first attempt.
-    QCoro::Task<Status> creating = reference.set(data);
+    const DocumentReference reference = newDocument();
+    // A create, so that a resend after a lost answer can never overwrite
+    // what another client made of the document meanwhile; the commit queue
+    // takes "already exists" on a resend as the first attempt's success.
+    QCoro::Task<Status> creating = reference.create(data);
     Status status = co_await creating;
     if (status)
         co_return *status;
-    co_return id;
+    co_return reference.id();
 }
 
 } // namespace docdb

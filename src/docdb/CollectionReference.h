@@ -15,7 +15,9 @@ public:
 
     // A document of this collection; an invalid id gives an error value.
     Result<DocumentReference> document(const QString &id) const;
-    // Writes a new document under a generated 20-character id and gives the id.
+    // A document of this collection under a new generated 20-character id.
+    DocumentReference newDocument() const;
+    // Creates a new document under a generated id and gives the id.
     QCoro::Task<Result<QString>> add(const Map &data) const;
 
 private:

@@ -12,3 +12,4 @@
 #include "Settings.h"
 #include "TokenProvider.h"
 #include "Value.h"
+#include "WriteBatch.h"

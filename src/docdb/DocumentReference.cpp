@@ -1,27 +1,11 @@
 #include "DocumentReference.h"
 
 #include "CollectionReference.h"
-#include "remote/CallbackAwaiter.h"
+#include "core/CommitWrites.h"
 #include "core/SyncEngine.h"
+#include "remote/CallbackAwaiter.h"
 
 namespace docdb {
-
-namespace {
-// Hands the write to the engine, which shows it to the listeners at once and
-// commits it in order; the task ends with the commit.
-QCoro::Task<Status> commitOne(std::shared_ptr<core::SyncEngine> engine, model::Mutation mutation)
-{
-    if (std::optional<Error> refused = mutation.check())
-        co_return *refused;
-    auto pending = std::make_shared<model::Mutation>(std::move(mutation));
-    // Named awaiters: GCC 12 mishandles temporaries inside co_await expressions.
-    remote::CallbackAwaiter<Status> committed([engine, pending](std::function<void(Status)> done) {
-        engine->write(std::move(*pending), std::move(done));
-    });
-    Status status = co_await committed;
-    co_return status;
-}
-}
 
 DocumentReference::DocumentReference(std::shared_ptr<core::SyncEngine> engine, model::ResourcePath path)
     : m_engine(std::move(engine)), m_path(std::move(path))
@@ -59,22 +43,22 @@ QCoro::Task<Result<DocumentSnapshot>> DocumentReference::get() const
 
 QCoro::Task<Status> DocumentReference::set(const Map &data, SetOptions options) const
 {
-    return commitOne(m_engine, {path(), options.merge ? model::Mutation::Kind::Merge : model::Mutation::Kind::Set, data});
+    return core::commitWrites(m_engine, {{path(), options.merge ? model::Mutation::Kind::Merge : model::Mutation::Kind::Set, data}});
 }
 
 QCoro::Task<Status> DocumentReference::update(const Map &fields) const
 {
-    return commitOne(m_engine, {path(), model::Mutation::Kind::Update, fields});
+    return core::commitWrites(m_engine, {{path(), model::Mutation::Kind::Update, fields}});
 }
 
 QCoro::Task<Status> DocumentReference::remove() const
 {
-    return commitOne(m_engine, {path(), model::Mutation::Kind::Delete, {}});
+    return core::commitWrites(m_engine, {{path(), model::Mutation::Kind::Delete, {}}});
 }
 
 QCoro::Task<Status> DocumentReference::create(const Map &data) const
 {
-    return commitOne(m_engine, {path(), model::Mutation::Kind::Create, data});
+    return core::commitWrites(m_engine, {{path(), model::Mutation::Kind::Create, data}});
 }
 
 } // namespace docdb

@@ -38,6 +38,7 @@ public:
 
 private:
     friend class CollectionReference;
+    friend class WriteBatch;
     DocumentReference(std::shared_ptr<core::SyncEngine> datastore, model::ResourcePath path);
 
     std::shared_ptr<core::SyncEngine> m_engine;

@@ -2,10 +2,13 @@
 // proposal, its reply field, and that every action is a signal it sends
 // (never a write), disabled while the message is busy.
 #include "CardsFixtures.h"
+#include "LongText.h"
 
 #include "AgentMessageCard.h"
+#include "ClampedText.h"
 #include "DueChip.h"
 #include "HandButton.h"
+#include "KeyedList.h"
 #include "Icons.h"
 #include "ProposedTaskRow.h"
 #include "ReplyField.h"
@@ -16,6 +19,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 using docdb::Array;
 using docdb::Map;
@@ -360,6 +364,92 @@ TEST_F(MessageCard, KeyboardReachesEveryControlInReadingOrder)
     card->doneButton()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(card->doneButton(), Qt::Key_Return);
     EXPECT_EQ(done.count(), 1);
+}
+
+// The buttons Tab reaches from the dismiss button on, as their names.
+QStringList tabWalk(AgentMessageCard &card, int steps)
+{
+    card.dismissButton()->setFocus(Qt::TabFocusReason);
+    QStringList reached;
+    for (int i = 0; i < steps; ++i) {
+        QWidget *focused = QApplication::focusWidget();
+        if (!focused || !card.isAncestorOf(focused))
+            break;
+        const auto *row = qobject_cast<ProposedTaskRow *>(focused->parentWidget());
+        reached.append(row ? row->proposal().id
+                           : focused->accessibleName().isEmpty() ? static_cast<QAbstractButton *>(focused)->text()
+                                                                 : focused->accessibleName());
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    return reached;
+}
+
+TEST_F(MessageCard, AMessageOfManyProposalsGetsItsRowsOverSeveralTurnsInReadingOrder)
+{
+    // Enough rows for several slices; a second message's card is made in
+    // between, so the card's widgets do not stand together in the window.
+    constexpr int count = 3 * KeyedList::kSlice + 7;
+    Array tasks;
+    QStringList ids;
+    for (int i = 0; i < count; ++i) {
+        ids.append(QStringLiteral("p%1").arg(i));
+        tasks.append(proposal(ids.last(), QStringLiteral("Row %1").arg(i)));
+    }
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *card = new AgentMessageCard(message("m", messageData({{"tasks", tasks}})), &window);
+    column->addWidget(card);
+    EXPECT_LT(card->proposalRows().size(), count) << "every row was made at once";
+    auto *other = new AgentMessageCard(message("m2", messageData({{"tasks", Array{proposal("q1", "Other")}}})), &window);
+    column->addWidget(other);
+    window.resize(380, 600);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->proposalRows().size() == count; }, 10000));
+    QStringList rowIds;
+    for (ProposedTaskRow *row : card->proposalRows())
+        rowIds.append(row->proposal().id);
+    EXPECT_EQ(rowIds, ids);
+    QStringList expected{"Dismiss this message"};
+    expected += ids;
+    expected += QStringList{QStringLiteral("Add all %1").arg(count), "Reply", "Done"};
+    const QStringList first = tabWalk(*card, count + 4);
+    EXPECT_EQ(first, expected) << first.join(',').toStdString();
+
+    // A later message value that moves a row to the front and adds one at
+    // the end keeps the reading order too.
+    Array moved{proposal("p5", "Row 5")};
+    for (int i = 0; i < count; ++i)
+        if (i != 5)
+            moved.append(proposal(ids[i], QStringLiteral("Row %1").arg(i)));
+    moved.append(proposal("late", "Late"));
+    card->setMessage(message("m", messageData({{"tasks", moved}})));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->proposalRows().size() == count + 1; }, 10000));
+    QStringList movedIds{"p5"};
+    for (const QString &id : ids)
+        if (id != "p5")
+            movedIds.append(id);
+    movedIds.append("late");
+    const QStringList walked = tabWalk(*card, count + 5);
+    EXPECT_EQ(walked.mid(1, count + 1), movedIds) << walked.join(',').toStdString();
+    EXPECT_EQ(walked.mid(count + 2), (QStringList{QStringLiteral("Add all %1").arg(count + 1), "Reply", "Done"}));
+}
+
+TEST_F(MessageCard, AHugeTitleIsClampedWithTheWholeOfItInTheTooltip)
+{
+    const QString title = longText(QStringLiteral("Ship the deck friday "), 300000);
+    AgentMessageCard card(message("m", messageData({{"title", title}, {"body", "Short body"}})));
+    showAt(card, 352);
+    const QStringList lines = card.titleText()->lines(card.titleText()->width());
+    ASSERT_EQ(lines.size(), AgentMessageCard::kTitleLines);
+    EXPECT_TRUE(lines.last().endsWith(QChar(0x2026))) << lines.last().toStdString();
+    EXPECT_LT(card.height(), 400) << "the title fills the card";
+    EXPECT_TRUE(card.titleText()->toolTip().contains(title.toHtmlEscaped()));
+    // A short title shows whole.
+    AgentMessageCard plain(message("m", messageData({{"title", "Two things"}})));
+    showAt(plain, 352);
+    EXPECT_EQ(plain.titleText()->lines(plain.titleText()->width()), QStringList{"Two things"});
 }
 
 } // namespace

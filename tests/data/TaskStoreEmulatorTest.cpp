@@ -1,10 +1,15 @@
 // The task store against the database emulator: its two live queries and
 // every write, read back from the database.
+#include "KilledCompletion.h"
 #include "StoreEmulator.h"
 
 #include "DateISO.h"
 #include "TaskStore.h"
 #include "RecordLists.h"
+
+#include <local/Persistence.h>
+
+#include <QProcess>
 
 using docdb::Array;
 using docdb::Map;
@@ -239,6 +244,93 @@ TEST_F(TaskStoreEmulator, CompletingARepeatingTaskAddsTheNextOne)
     const auto daily = std::find_if(added.cbegin(), added.cend(), [](const auto &d) { return d.data["text"] == Value("Daily"); });
     ASSERT_NE(daily, added.cend());
     EXPECT_EQ(daily->data["dueDate"], Value("2026-03-11"));
+}
+
+// The open lists the store published, each as the ids it held.
+struct PublishedLists
+{
+    explicit PublishedLists(TaskStore &store)
+    {
+        QObject::connect(&store, &TaskStore::openChanged, &store, [this, &store] { lists.append(idsOf(store.open())); });
+    }
+    QList<QStringList> lists;
+};
+
+TEST_F(TaskStoreEmulator, ARepeatingTasksNextOccurrenceShowsInTheSameListAsItsDoneState)
+{
+    Clock::set(KilledCompletion::completedAt());
+    put(tasksPath + KilledCompletion::taskId, KilledCompletion::taskData());
+    TaskStore store;
+    store.start(org, KilledCompletion::member);
+    ASSERT_TRUE(waitUntil([&] { return store.loaded() && store.open().size() == 1; }));
+    PublishedLists published(store);
+    QCoro::Task<void> completing = store.complete(store.open().first());
+    // The open list that drops the done task already holds the next one.
+    ASSERT_TRUE(waitUntil([&] { return !published.lists.isEmpty(); }));
+    const QStringList first = published.lists.first();
+    ASSERT_EQ(first.size(), 1) << first.join(',').toStdString();
+    EXPECT_NE(first.first(), KilledCompletion::taskId);
+    await(std::move(completing));
+    // Never a list with both or with neither.
+    for (const QStringList &ids : std::as_const(published.lists))
+        EXPECT_EQ(ids, first) << ids.join(',').toStdString();
+    EXPECT_FALSE(store.lastError());
+}
+
+TEST_F(TaskStoreEmulator, ACompletionMadeOfflineLandsWithItsNextOccurrenceOnceAfterAKill)
+{
+    put(tasksPath + KilledCompletion::taskId, KilledCompletion::taskData());
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString project = AppConfig::current().projectId;
+    QProcess completer;
+    completer.setProcessChannelMode(QProcess::MergedChannels);
+    completer.start(QStringLiteral(MIRVON_TASK_COMPLETER), {project, folder.path()});
+    ASSERT_TRUE(completer.waitForFinished(60000)) << "the completer did not end";
+    ASSERT_EQ(completer.exitStatus(), QProcess::CrashExit) << completer.readAll().toStdString();
+
+    // The app starts again on the same folder, with the service up.
+    docdb::Settings settings;
+    settings.dataFolder = folder.path();
+    docdb::Settings::set(settings);
+    docdb::Database::resetInstance();
+    const auto pendingBatches = [&] {
+        std::unique_ptr<docdb::local::Persistence> file =
+            docdb::local::Persistence::open(docdb::local::Persistence::filePath(folder.path(), project, QString()));
+        int count = -1;
+        if (file)
+            file->run(docdb::local::Persistence::Access::Read, [&] { count = int(file->mutations().all().size()); });
+        return count;
+    };
+    EXPECT_EQ(pendingBatches(), 1) << "the completion was not kept as one batch";
+    TaskStore store;
+    store.start(org, KilledCompletion::member);
+    const auto serverTasks = [&] {
+        auto tasks = others->collection("orgs").value().document(org).value().collection("personalTasks");
+        const auto snapshot = await(tasks.value().get());
+        return snapshot.ok() ? snapshot.value().documents : QList<docdb::DocumentSnapshot>{};
+    };
+    ASSERT_TRUE(waitUntil([&] { return pendingBatches() == 0; })) << "the completion stayed queued";
+    docdb::Settings::set({});
+
+    const QList<docdb::DocumentSnapshot> onServer = serverTasks();
+    ASSERT_EQ(onServer.size(), 2) << idsOf(onServer).join(',').toStdString();
+    for (const docdb::DocumentSnapshot &task : onServer) {
+        if (task.id == KilledCompletion::taskId) {
+            EXPECT_EQ(task.data["done"], Value(true));
+            EXPECT_EQ(task.data["doneAt"], Value(KilledCompletion::completedAt().toMSecsSinceEpoch()));
+        } else {
+            EXPECT_EQ(task.data["text"], Value("Weekly review"));
+            EXPECT_EQ(task.data["dueDate"], Value("2026-03-17"));
+            EXPECT_EQ(task.data["done"], Value(false));
+            EXPECT_EQ(task.data["subtasks"], Value(Array{Map{{"id", "s0"}, {"text", "Notes"}, {"done", false}}}));
+            EXPECT_FALSE(task.data["createdAt"].isNull()) << "the server timestamp was not filled";
+        }
+    }
+    // The store shows the server's state: the next one open, the done one finished.
+    ASSERT_TRUE(waitUntil([&] { return store.open().size() == 1 && store.recentlyDone().size() == 1; }));
+    EXPECT_EQ(store.recentlyDone().first().id, KilledCompletion::taskId);
+    EXPECT_EQ(store.open().first().dueDate, QStringLiteral("2026-03-17"));
 }
 
 TEST_F(TaskStoreEmulator, AnInvalidOrgIdFailsIntoLastError)

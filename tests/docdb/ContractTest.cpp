@@ -121,6 +121,53 @@ TEST_F(EmulatorDatabase, UpdateChangesNamedFieldsAndFailsOnMissingDocument)
     EXPECT_FALSE(await(doc.remove()));
 }
 
+TEST_F(EmulatorDatabase, ABatchLandsWholeOrNotAtAll)
+{
+    CollectionReference tasks = collection(QStringLiteral("orgs/o1/personalTasks"));
+    mustSet(tasks.path() + "/t1", {{"done", false}});
+    const DocumentReference next = tasks.newDocument();
+    EXPECT_EQ(next.id().size(), 20);
+    EXPECT_NE(next.id(), tasks.newDocument().id());
+
+    // One write of the batch is refused: none of it lands, and what the
+    // listener showed at once goes again.
+    QList<QuerySnapshot> seen;
+    ListenerRegistration registration = tasks.addSnapshotListener(nullptr, [&](const Result<QuerySnapshot> &delivery) {
+        if (delivery.ok())
+            seen.append(delivery.value());
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty() && !seen.last().fromCache; }, 20000));
+    WriteBatch refused;
+    refused.update(document(tasks.path() + "/t1"), {{"done", true}})
+        .create(next, {{"done", false}})
+        .update(document(tasks.path() + "/gone"), {{"done", true}});
+    Status status = await(refused.commit());
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->code, Error::NotFound) << status->description.toStdString();
+    const auto showedBoth = [&](const QuerySnapshot &snapshot) {
+        return hasDoc(snapshot, "t1", true) && hasDoc(snapshot, next.id(), true);
+    };
+    EXPECT_TRUE(std::any_of(seen.cbegin(), seen.cend(), showedBoth)) << "the batch was not shown at once";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.last().hasPendingWrites; }, 20000));
+    EXPECT_EQ(ids(seen.last()), QStringList{"t1"});
+    EXPECT_EQ(await(document(tasks.path() + "/t1").get()).value().data.value("done"), Value(false));
+    EXPECT_FALSE(await(next.get()).value().exists);
+
+    // The same writes without the refused one land together.
+    WriteBatch taken;
+    taken.update(document(tasks.path() + "/t1"), {{"done", true}}).create(next, {{"done", false}});
+    ASSERT_FALSE(await(taken.commit()));
+    EXPECT_EQ(await(document(tasks.path() + "/t1").get()).value().data.value("done"), Value(true));
+    EXPECT_TRUE(await(next.get()).value().exists);
+    // A create of a document that exists is refused, outside any resend.
+    Status exists = await(WriteBatch().create(next, {{"x", 1}}).commit());
+    ASSERT_TRUE(exists);
+    EXPECT_EQ(exists->code, Error::AlreadyExists) << exists->description.toStdString();
+    EXPECT_EQ(await(next.get()).value().data, (Map{{"done", false}}));
+    EXPECT_FALSE(await(WriteBatch().commit())) << "an empty batch is not an error";
+    registration.remove();
+}
+
 TEST_F(EmulatorDatabase, ServerTimestampsAreFilledBySetMergeAndUpdate)
 {
     DocumentReference doc = document(QStringLiteral("orgs/o1/agentMessages/m1"));

@@ -73,6 +73,30 @@ protected:
         return QJsonDocument::fromJson(reply->readAll()).object();
     }
 
+    // The pending writes left in a store file; -1 when it cannot be read.
+    static int pendingWrites(const QString &file)
+    {
+        std::unique_ptr<docdb::local::Persistence> store = docdb::local::Persistence::open(file);
+        int count = -1;
+        if (store)
+            store->run(docdb::local::Persistence::Access::Read, [&] { count = int(store->mutations().all().size()); });
+        return count;
+    }
+    // Another client of the same project, straight to the emulator and
+    // without a store of its own.
+    std::unique_ptr<docdb::Database> otherClient() const
+    {
+        AppConfig config = AppConfig::current();
+        config.firestoreEmulatorHost = emulator;
+        const docdb::Settings kept = docdb::Settings::current();
+        docdb::Settings memoryOnly;
+        memoryOnly.persistenceEnabled = false;
+        docdb::Settings::set(memoryOnly);
+        auto other = std::make_unique<docdb::Database>(config);
+        docdb::Settings::set(kept);
+        return other;
+    }
+
     QTemporaryDir folder;
     Relay relay;
 };

@@ -16,16 +16,6 @@ using Offline = OfflineDatabase;
 
 namespace {
 
-// The pending writes left in a store file.
-int pendingWrites(const QString &file)
-{
-    std::unique_ptr<local::Persistence> store = local::Persistence::open(file);
-    int count = -1;
-    if (store)
-        store->run(local::Persistence::Access::Read, [&] { count = int(store->mutations().all().size()); });
-    return count;
-}
-
 // Collects what a listener delivers.
 struct Snapshots
 {

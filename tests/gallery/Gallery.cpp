@@ -219,6 +219,21 @@ void cards()
     inbox.loadMock();
     for (qsizetype i = 0; i < inbox.messages().size(); ++i)
         shootInColumn(new AgentMessageCard(inbox.messages().at(i)), QStringLiteral("message-%1").arg(i + 1));
+    // A title of 300,000 characters, clamped to its lines.
+    QString title;
+    while (title.size() < 300000)
+        title += QStringLiteral("Ship the deck friday and tell the team ");
+    const std::optional<AgentMessage> huge = AgentMessage::fromDocument(
+        QStringLiteral("huge"),
+        {{QStringLiteral("from"), QStringLiteral("brain")}, {QStringLiteral("kind"), QStringLiteral("update")},
+         {QStringLiteral("status"), QStringLiteral("open")}, {QStringLiteral("title"), title},
+         {QStringLiteral("body"), QStringLiteral("The body shows whole.")},
+         {QStringLiteral("tasks"), docdb::Array{docdb::Map{{QStringLiteral("id"), QStringLiteral("p1")},
+                                                            {QStringLiteral("text"), QStringLiteral("Book the room")}},
+                                                 docdb::Map{{QStringLiteral("id"), QStringLiteral("p2")},
+                                                            {QStringLiteral("text"), QStringLiteral("Send the agenda")}}}}});
+    if (huge)
+        shootInColumn(new AgentMessageCard(*huge), QStringLiteral("message-huge-title"));
 }
 
 void popover()

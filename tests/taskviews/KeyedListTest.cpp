@@ -60,6 +60,9 @@ TEST(KeyedList, LaysOutTheKeysInOrderAndLetsLeavingWidgetsGoFromWhereTheyWere)
         for (const QString &key : list.keys())
             before.insert(key, list.widget(key));
         list.setKeys(step.keys);
+        // Many new keys get their widgets over a few turns.
+        while (!list.complete())
+            QCoreApplication::processEvents();
         EXPECT_EQ(list.keys(), step.keys);
         EXPECT_EQ(laidOut(list), step.laidOut);
         for (const QString &key : step.keys) {

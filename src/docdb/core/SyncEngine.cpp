@@ -34,6 +34,8 @@ SyncEngine::SyncEngine(const AppConfig &config, const Settings &settings)
 {
     m_watch->onRemoteEvent = [this](const remote::RemoteEvent &event) { applyRemoteEvent(event); };
     m_watch->knownDocument = [this](const QString &path) { return m_remote.find(path); };
+    // The views say "from the cache" until the server is heard again.
+    m_watch->onStreamLost = [this] { scheduleRaise(); };
     m_watch->onTargetError = [this](int targetId, Error error) {
         auto it = m_registrations.find(targetId);
         if (it == m_registrations.end())
@@ -101,7 +103,7 @@ std::unique_ptr<remote::CommitQueue> SyncEngine::makeQueue(const QString &userId
     queue->onAcknowledged = [this, userId](qint64 batchId, const QList<model::Mutation> &mutations, Timestamp commitTime) {
         batchAcknowledged(userId, batchId, mutations, commitTime);
     };
-    queue->onRefused = [this, userId](qint64 batchId) { batchRefused(userId, batchId); };
+    queue->onDropped = [this, userId](qint64 batchId) { batchDropped(userId, batchId); };
     return queue;
 }
 
@@ -130,7 +132,7 @@ void SyncEngine::useMember(const QString &userId)
         m_commits = makeQueue(userId);
         if (m_local)
             for (const local::MutationBatch &batch : m_local->pendingBatches())
-                m_commits->enqueue(batch.mutations, batch.batchId, nullptr);
+                m_commits->enqueue(batch.mutations, batch.batchId, nullptr, true);
     }
     m_commits->setActive(true);
     for (Registration &registration : m_registrations) {
@@ -202,7 +204,7 @@ void SyncEngine::batchAcknowledged(const QString &userId, qint64 batchId, const 
     store->acknowledgeBatch(batchId, documents, commitTime);
 }
 
-void SyncEngine::batchRefused(const QString &userId, qint64 batchId)
+void SyncEngine::batchDropped(const QString &userId, qint64 batchId)
 {
     if (!batchId)
         return;
@@ -216,15 +218,15 @@ void SyncEngine::batchRefused(const QString &userId, qint64 batchId)
     }
 }
 
-void SyncEngine::write(model::Mutation mutation, std::function<void(Status)> done)
+void SyncEngine::write(QList<model::Mutation> mutations, std::function<void(Status)> done)
 {
     useSignedInMember();
     if (m_registrations.isEmpty())
         dropShownWrites();
     qint64 batchId = 0;
     if (m_local)
-        batchId = m_local->addBatch(Timestamp::fromMillis(Clock::nowMillis()), {mutation}).batchId;
-    m_commits->enqueue({std::move(mutation)}, batchId, std::move(done));
+        batchId = m_local->addBatch(Timestamp::fromMillis(Clock::nowMillis()), mutations).batchId;
+    m_commits->enqueue(std::move(mutations), batchId, std::move(done));
     scheduleRaise();
 }
 

@@ -54,10 +54,10 @@ public:
     // on, without a store.
     void closeStore();
 
-    // Keeps the write in the member's store before it returns, shows it in
+    // Keeps the batch in the member's store before it returns, shows it in
     // the views at once (on the next turn of the event loop), then commits it
-    // after the writes made before it.
-    void write(model::Mutation mutation, std::function<void(Status)> done);
+    // whole, after the batches made before it.
+    void write(QList<model::Mutation> mutations, std::function<void(Status)> done);
     std::shared_ptr<Listener> listen(const model::QueryShape &shape, QObject *context, Listener::Callback callback);
     // One-shot reads from the server; while it cannot be reached, from the
     // cache with the pending writes laid over it.
@@ -106,7 +106,7 @@ private:
     std::unique_ptr<remote::CommitQueue> makeQueue(const QString &userId);
     // Keeps what became of a member's batch, in their store.
     void batchAcknowledged(const QString &userId, qint64 batchId, const QList<model::Mutation> &mutations, Timestamp commitTime);
-    void batchRefused(const QString &userId, qint64 batchId);
+    void batchDropped(const QString &userId, qint64 batchId);
 
     Settings m_settings;
     std::shared_ptr<remote::Datastore> m_datastore;

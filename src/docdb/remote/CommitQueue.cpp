@@ -6,6 +6,7 @@
 #include <grpcpp/channel.h>
 
 #include <QPointer>
+#include <QSet>
 
 namespace docdb::remote {
 
@@ -37,9 +38,16 @@ CommitQueue::~CommitQueue()
     m_backoff.cancel();
 }
 
-void CommitQueue::enqueue(QList<model::Mutation> mutations, qint64 batchId, std::function<void(Status)> done)
+void CommitQueue::enqueue(QList<model::Mutation> mutations, qint64 batchId, std::function<void(Status)> done,
+                          bool sentBefore)
 {
-    m_entries.append(Entry{m_nextId++, batchId, std::move(mutations), std::move(done), false, {}});
+    Entry entry;
+    entry.id = m_nextId++;
+    entry.batchId = batchId;
+    entry.mutations = std::move(mutations);
+    entry.done = std::move(done);
+    entry.sentBefore = sentBefore;
+    m_entries.append(std::move(entry));
     pump();
 }
 
@@ -51,12 +59,16 @@ void CommitQueue::setActive(bool active)
         return;
     }
     m_backoff.cancel();
+    m_backingOff = false;
     // A write on its way over a connected channel has reached the service or
     // is about to: its answer is what the caller is told (it went under this
     // member's token). One still waiting for a connection goes back to
     // waiting, for the member's next session.
-    if (m_inFlight && m_inFlightCall && m_datastore->channel()->GetState(false) != GRPC_CHANNEL_READY)
-        m_inFlightCall->cancel();
+    if (m_datastore->channel()->GetState(false) == GRPC_CHANNEL_READY)
+        return;
+    for (const Entry &entry : std::as_const(m_entries))
+        if (entry.call)
+            entry.call->cancel();
 }
 
 void CommitQueue::abandon(const Error &stored, const Error &unstored)
@@ -68,8 +80,8 @@ void CommitQueue::abandon(const Error &stored, const Error &unstored)
             continue;
         }
         // Its answer, should one still come, finds nothing to complete.
-        if (m_inFlight && it->id == m_inFlightId && m_inFlightCall)
-            m_inFlightCall->cancel();
+        if (it->call)
+            it->call->cancel();
         if (it->done)
             answers.append({std::move(it->done), it->batchId ? stored : unstored});
         it = m_entries.erase(it);
@@ -103,64 +115,100 @@ void CommitQueue::forEachConfirmed(
 
 void CommitQueue::pump()
 {
-    if (m_inFlight || !m_active)
+    if (!m_active || m_backingOff)
         return;
-    for (const Entry &entry : std::as_const(m_entries)) {
-        if (entry.confirmed)
+    int inFlight = 0;
+    for (const Entry &entry : std::as_const(m_entries))
+        inFlight += entry.call ? 1 : 0;
+    // The documents of earlier batches still to land: a later batch that
+    // touches one waits for them.
+    QSet<QString> waitedFor;
+    for (Entry &entry : m_entries) {
+        if (inFlight >= kMaxInFlight)
+            return;
+        if (entry.confirmed || (entry.answer && entry.answer->ok()))
             continue;
-        m_inFlight = true;
-        m_inFlightId = entry.id;
+        const bool free = std::none_of(entry.mutations.cbegin(), entry.mutations.cend(),
+                                       [&](const model::Mutation &mutation) { return waitedFor.contains(mutation.path); });
+        for (const model::Mutation &mutation : std::as_const(entry.mutations))
+            waitedFor.insert(mutation.path);
+        if (entry.call || entry.answer || !free)
+            continue;
+        ++inFlight;
         QPointer<CommitQueue> self(this);
         const quint64 id = entry.id;
-        m_inFlightCall = m_datastore->commit(entry.mutations, m_userId, [self, id](Result<Timestamp> result) {
+        // The answer comes on a later turn of the event loop, never inside this call.
+        entry.call = m_datastore->commit(entry.mutations, m_userId, [self, id](Result<Timestamp> result) {
             if (self)
-                self->finished(id, result);
+                self->answered(id, result);
         });
-        return;
     }
 }
 
-void CommitQueue::finished(quint64 id, const Result<Timestamp> &result)
+void CommitQueue::answered(quint64 id, const Result<Timestamp> &result)
 {
-    m_inFlight = false;
-    m_inFlightCall.reset();
     auto it = std::find_if(m_entries.begin(), m_entries.end(), [id](const Entry &entry) { return entry.id == id; });
     if (it == m_entries.end())
         return;
+    it->call.reset();
     if (!result.ok() && isTransient(result.error().code)) {
+        // The attempt may have landed before its answer was lost.
+        it->sentBefore = true;
         // Wait for the service, then send the same write again (writes are
-        // idempotent: ids are chosen here).
-        QPointer<CommitQueue> self(this);
-        m_backoff.schedule(this, [self] {
-            if (self)
+        // idempotent: ids are chosen here). The batches that failed together
+        // wait together.
+        if (!m_backingOff) {
+            m_backingOff = true;
+            QPointer<CommitQueue> self(this);
+            m_backoff.schedule(this, [self] {
+                if (!self)
+                    return;
+                self->m_backingOff = false;
                 self->pump();
-        });
+            });
+        }
         return;
     }
-    m_backoff.reset();
-    std::function<void(Status)> done = std::move(it->done);
-    const qint64 batchId = it->batchId;
-    if (result.ok()) {
-        it->confirmed = true;
-        it->commitTime = result.value();
-        const QList<model::Mutation> mutations = it->mutations;
+    it->answer = result;
+    settle();
+}
+
+void CommitQueue::settle()
+{
+    for (;;) {
+        auto it = std::find_if(m_entries.begin(), m_entries.end(), [](const Entry &entry) { return !entry.confirmed; });
+        if (it == m_entries.end() || !it->answer)
+            break;
+        const Result<Timestamp> result = *it->answer;
+        it->answer.reset();
+        std::function<void(Status)> done = std::move(it->done);
+        const qint64 batchId = it->batchId;
+        m_backoff.reset();
+        const bool landedBefore = !result.ok() && result.error().code == Error::AlreadyExists && it->sentBefore;
+        if (result.ok() || landedBefore) {
+            it->confirmed = true;
+            it->commitTime = result.ok() ? result.value() : Timestamp();
+            const QList<model::Mutation> mutations = it->mutations;
+            pump();
+            if (result.ok() && onAcknowledged)
+                onAcknowledged(batchId, mutations, result.value());
+            else if (landedBefore && onDropped)
+                onDropped(batchId);
+            if (onConfirmed)
+                onConfirmed();
+            if (done)
+                done(std::nullopt);
+            continue;
+        }
+        m_entries.erase(it);
         pump();
-        if (onAcknowledged)
-            onAcknowledged(batchId, mutations, result.value());
-        if (onConfirmed)
-            onConfirmed();
+        if (onDropped)
+            onDropped(batchId);
+        if (onOverlayChanged)
+            onOverlayChanged();
         if (done)
-            done(std::nullopt);
-        return;
+            done(result.error());
     }
-    m_entries.erase(it);
-    pump();
-    if (onRefused)
-        onRefused(batchId);
-    if (onOverlayChanged)
-        onOverlayChanged();
-    if (done)
-        done(result.error());
 }
 
 } // namespace docdb::remote

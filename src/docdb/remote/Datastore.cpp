@@ -19,26 +19,81 @@ namespace v1 = google::firestore::v1;
 namespace {
 constexpr auto callTimeout = std::chrono::seconds(60);
 
-// One channel per host for the whole process, never released: gRPC 1.51
-// tears down its shared callback queue racily when the last channel goes, and
-// the app needs the channel until it exits anyway.
+// How a connection that stops carrying packets without being closed (a
+// laptop that slept, a roaming network, a dropped NAT mapping) is found:
+// while a call is open, a ping every 30 s that must be answered within 10 s,
+// or the connection is closed and its calls fail as unavailable. 30 s is
+// the shortest interval Google's front ends accept: below it they answer
+// "too many pings" and gRPC doubles the interval. A connection with no call
+// open sends no pings (the front ends count those as abuse too); the listen
+// stream is open whenever anything is listened to, and a call made on a
+// dead idle connection starts the pings itself.
+constexpr int kKeepaliveTimeMs = 30000;
+constexpr int kKeepaliveTimeoutMs = 10000;
+
+grpc::ChannelArguments channelArguments()
+{
+    grpc::ChannelArguments arguments;
+    // gRPC's own reconnect backoff grows to two minutes by default; a
+    // returning service should be found about as soon as we retry.
+    arguments.SetInt(GRPC_ARG_INITIAL_RECONNECT_BACKOFF_MS, 1000);
+    arguments.SetInt(GRPC_ARG_MAX_RECONNECT_BACKOFF_MS, 10000);
+    arguments.SetInt(GRPC_ARG_KEEPALIVE_TIME_MS, kKeepaliveTimeMs);
+    arguments.SetInt(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, kKeepaliveTimeoutMs);
+    arguments.SetInt(GRPC_ARG_KEEPALIVE_PERMIT_WITHOUT_CALLS, 0);
+    // By default gRPC stops pinging after two pings with no data between
+    // them, and waits five minutes between pings on a quiet connection: an
+    // idle listen stream would go unwatched.
+    arguments.SetInt(GRPC_ARG_HTTP2_MAX_PINGS_WITHOUT_DATA, 0);
+    arguments.SetInt(GRPC_ARG_HTTP2_MIN_SENT_PING_INTERVAL_WITHOUT_DATA_MS, kKeepaliveTimeMs);
+    // Its own connection, not one shared with an earlier channel to the host.
+    arguments.SetInt(GRPC_ARG_USE_LOCAL_SUBCHANNEL_POOL, 1);
+    return arguments;
+}
+
+// The channel to a host for the whole process, replaced only when a call
+// finds its connection dead. Channels are never released: gRPC 1.51 tears
+// down its shared callback queue racily when the last channel goes, and a
+// replaced one may still carry calls.
+QMutex channelsMutex;
+QHash<QString, std::shared_ptr<grpc::Channel>> &channels()
+{
+    static auto *all = new QHash<QString, std::shared_ptr<grpc::Channel>>();
+    return *all;
+}
+
+QString channelKey(const QString &host, bool tls)
+{
+    return (tls ? QStringLiteral("tls:") : QStringLiteral("plain:")) + host;
+}
+
+std::shared_ptr<grpc::Channel> newChannel(const QString &host, bool tls)
+{
+    return grpc::CreateCustomChannel(toUtf8String(host),
+                                     tls ? grpc::SslCredentials(grpc::SslCredentialsOptions())
+                                         : grpc::InsecureChannelCredentials(),
+                                     channelArguments());
+}
+
 std::shared_ptr<grpc::Channel> sharedChannel(const QString &host, bool tls)
 {
-    static QMutex mutex;
-    static auto *channels = new QHash<QString, std::shared_ptr<grpc::Channel>>();
-    QMutexLocker lock(&mutex);
-    const QString key = (tls ? QStringLiteral("tls:") : QStringLiteral("plain:")) + host;
-    std::shared_ptr<grpc::Channel> &channel = (*channels)[key];
-    if (!channel) {
-        // gRPC's own reconnect backoff grows to two minutes by default; a
-        // returning service should be found about as soon as we retry.
-        grpc::ChannelArguments arguments;
-        arguments.SetInt(GRPC_ARG_INITIAL_RECONNECT_BACKOFF_MS, 1000);
-        arguments.SetInt(GRPC_ARG_MAX_RECONNECT_BACKOFF_MS, 10000);
-        channel = grpc::CreateCustomChannel(toUtf8String(host),
-                                            tls ? grpc::SslCredentials(grpc::SslCredentialsOptions())
-                                                : grpc::InsecureChannelCredentials(),
-                                            arguments);
+    QMutexLocker lock(&channelsMutex);
+    std::shared_ptr<grpc::Channel> &channel = channels()[channelKey(host, tls)];
+    if (!channel)
+        channel = newChannel(host, tls);
+    return channel;
+}
+
+// The host's channel in place of dead, which is kept for its calls.
+std::shared_ptr<grpc::Channel> replacedChannel(const QString &host, bool tls, const std::shared_ptr<grpc::Channel> &dead)
+{
+    static auto *retired = new QList<std::shared_ptr<grpc::Channel>>();
+    QMutexLocker lock(&channelsMutex);
+    std::shared_ptr<grpc::Channel> &channel = channels()[channelKey(host, tls)];
+    if (!channel || channel == dead) {
+        if (channel)
+            retired->append(channel);
+        channel = newChannel(host, tls);
     }
     return channel;
 }
@@ -61,17 +116,40 @@ Datastore::Datastore(const AppConfig &config)
     // Plaintext only towards an emulator on a loopback address; everything
     // else goes over TLS with the system's verified roots.
     if (config.usesFirestoreEmulator()) {
-        m_channel = sharedChannel(config.firestoreEmulatorHost, false);
+        m_host = config.firestoreEmulatorHost;
+        m_tls = false;
     } else if (!config.firestoreHost.isEmpty()) {
-        m_channel = sharedChannel(config.firestoreHost, true);
+        m_host = config.firestoreHost;
+        m_tls = true;
     } else {
         m_unusable = Error{Error::FailedPrecondition, QStringLiteral("No database host is configured.")};
         return;
     }
+    m_channel = sharedChannel(m_host, m_tls);
     m_stub = v1::Firestore::NewStub(m_channel);
 }
 
 Datastore::~Datastore() = default;
+
+void Datastore::reconnect(quint64 from)
+{
+    if (m_unusable || from != m_connection)
+        return;
+    ++m_connection;
+    m_channel = replacedChannel(m_host, m_tls, m_channel);
+    m_retiredStubs.push_back(std::move(m_stub));
+    m_stub = v1::Firestore::NewStub(m_channel);
+    const auto movers = m_movers;
+    m_movers.removeIf([](const auto &mover) { return !mover.first; });
+    for (const auto &[context, moved] : movers)
+        if (context)
+            moved();
+}
+
+void Datastore::onNewConnection(QObject *context, std::function<void()> moved)
+{
+    m_movers.append({QPointer<QObject>(context), std::move(moved)});
+}
 
 Error Datastore::errorFrom(const grpc::Status &status, const char *what)
 {
@@ -141,12 +219,19 @@ void Datastore::unary(std::function<void(grpc::ClientContext *, std::function<vo
         // The context goes with the answer to the main thread, so it is never
         // released on a gRPC thread after the call's own cleanup.
         grpc::ClientContext *raw = context.get();
-        call(raw, [this, self, context, call, done, member, cancellation, retried](grpc::Status status) mutable {
-            postToMain([this, self, context = std::move(context), call, done, member, cancellation, retried, status] {
+        const quint64 connection = m_connection;
+        call(raw, [this, self, context, call, done, member, cancellation, retried, connection](grpc::Status status) mutable {
+            postToMain([this, self, context = std::move(context), call, done, member, cancellation, retried, status,
+                        connection] {
                 if (status.error_code() == grpc::StatusCode::UNAUTHENTICATED && !retried) {
                     unary(call, done, member, cancellation, true);
                     return;
                 }
+                // A call that ran out of time on a connection gRPC takes as
+                // up is likely to do so again there: what follows goes on a
+                // new one.
+                if (status.error_code() == grpc::StatusCode::DEADLINE_EXCEEDED)
+                    reconnect(connection);
                 done(status);
             });
         });

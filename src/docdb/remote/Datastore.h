@@ -11,9 +11,11 @@
 #include <grpcpp/grpcpp.h>
 
 #include <QList>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 struct AppConfig;
 
@@ -34,6 +36,14 @@ public:
     const Serializer &serializer() const { return m_serializer; }
     google::firestore::v1::Firestore::Stub *stub() const { return m_stub.get(); }
     const std::shared_ptr<grpc::Channel> &channel() const { return m_channel; }
+    // Counts the connections this datastore moved to; calls go on the latest.
+    quint64 connection() const { return m_connection; }
+    // A call on the given connection found it dead while gRPC still takes it
+    // as up: later calls go on a new connection (the old one is left to its
+    // keepalive), and those told by onNewConnection move too. Nothing
+    // happens when the datastore has moved on already.
+    void reconnect(quint64 from);
+    void onNewConnection(QObject *context, std::function<void()> moved);
 
     void getDocument(const QString &path, std::function<void(Result<DocumentSnapshot>)> done);
     void runQuery(const model::QueryShape &shape, std::function<void(Result<QList<DocumentSnapshot>>)> done);
@@ -60,12 +70,18 @@ private:
                std::function<void(grpc::Status)> done, std::optional<QString> member = std::nullopt,
                std::shared_ptr<CallCancellation> cancellation = nullptr, bool retried = false);
 
+    QString m_host;
+    bool m_tls = false;
+    quint64 m_connection = 0;
+    QList<std::pair<QPointer<QObject>, std::function<void()>>> m_movers;
     QString m_projectId;
     std::string m_databaseName;
     Serializer m_serializer;
     std::optional<Error> m_unusable;
     std::shared_ptr<grpc::Channel> m_channel;
     std::unique_ptr<google::firestore::v1::Firestore::Stub> m_stub;
+    // The stubs of the connections left, kept for calls still under way on them.
+    std::vector<std::unique_ptr<google::firestore::v1::Firestore::Stub>> m_retiredStubs;
 };
 
 } // namespace docdb::remote

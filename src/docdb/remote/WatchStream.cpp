@@ -210,6 +210,7 @@ WatchStream::WatchStream(std::shared_ptr<Datastore> datastore, WatchChangeAggreg
 {
     m_quiet.setSingleShot(true);
     connect(&m_quiet, &QTimer::timeout, this, &WatchStream::quiet);
+    m_datastore->onNewConnection(this, [this] { moved(); });
 }
 
 WatchStream::~WatchStream()
@@ -380,6 +381,7 @@ void WatchStream::open(bool forceRefresh)
                     self->closed(generation, status);
             });
         };
+        self->m_callConnection = self->m_datastore->connection();
         self->m_call = ListenCall::start(self->m_datastore->channel(), context, onResponse, onLate, onDone);
         for (int id : self->m_targets.keys())
             self->sendAdd(id);
@@ -511,10 +513,32 @@ void WatchStream::quiet()
     if (!m_call || !m_owed || m_targets.isEmpty())
         return;
     qCWarning(lcWatch) << "The listen stream said nothing for" << m_quietLimitMs / 1000
-                       << "s while a consistent point was due; it opens again.";
+                       << "s while a consistent point was due; it opens again on a new connection.";
     m_quietLimitMs = std::min(m_quietLimitMs * 2, 120000);
+    const quint64 before = m_datastore->connection();
+    m_datastore->reconnect(m_callConnection);
+    if (m_datastore->connection() != before)
+        return; // moved() opened it again
     close();
+    lost();
     open(false);
+}
+
+void WatchStream::moved()
+{
+    if (!m_call || m_callConnection == m_datastore->connection())
+        return;
+    qCDebug(lcWatch) << "the listen stream moves to a new connection";
+    close();
+    lost();
+    m_backoff.cancel();
+    open(false);
+}
+
+void WatchStream::lost()
+{
+    if (onStreamLost)
+        onStreamLost();
 }
 
 void WatchStream::closed(quint64 generation, const grpc::Status &status)
@@ -545,6 +569,7 @@ void WatchStream::closed(quint64 generation, const grpc::Status &status)
         return;
     default:
         // Transient: the network, the service restarting, an idle close.
+        lost();
         QPointer<WatchStream> self(this);
         m_opening = true;
         m_backoff.schedule(this, [self] {

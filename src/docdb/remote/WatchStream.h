@@ -57,6 +57,9 @@ public:
     std::function<void(const RemoteEvent &event)> onRemoteEvent;
     // A target the server ended (permission, precondition): it is gone.
     std::function<void(int targetId, Error error)> onTargetError;
+    // The stream ended or was found dead: no target is current until the
+    // server says so again on the next stream.
+    std::function<void()> onStreamLost;
     // The server's document this client holds at a path: one sent again as
     // it is (a reset, a resume) is taken from here instead of decoded.
     Serializer::KnownDocument knownDocument;
@@ -76,12 +79,16 @@ private:
     bool anyTargetNotCurrent() const;
     void heard();
     void quiet();
+    // Opens the stream again on the datastore's new connection.
+    void moved();
+    void lost();
 
     std::shared_ptr<Datastore> m_datastore;
     QMap<int, model::QueryShape> m_targets;
     WatchChangeAggregator m_aggregator;
     int m_nextTargetId = 2;
     std::shared_ptr<ListenCall> m_call;
+    quint64 m_callConnection = 0; // the datastore's connection the call went on
     quint64 m_generation = 0;
     quint64 m_unreadable = 0; // the generation whose call failed to read a message
     ResentDocuments m_resent;
@@ -92,8 +99,10 @@ private:
     // or changes came that no consistent point has closed yet). A stream can
     // fall silent with the call still open: a server that breaks the
     // stream's message framing leaves gRPC waiting, with no error, for a
-    // message that never ends. The limit doubles on each expiry, up to 2 min,
-    // so that a slow first result is not cut off again and again.
+    // message that never ends, and so does a connection that stopped
+    // carrying packets before keepalive finds it dead. On expiry the stream
+    // opens again on a new connection. The limit doubles on each expiry, up
+    // to 2 min, so that a slow first result is not cut off again and again.
     QTimer m_quiet;
     int m_quietLimitMs = kQuietLimitMs;
     bool m_owed = false;
