@@ -64,6 +64,7 @@ QuickAddView::QuickAddView(Context context, QWidget *parent)
     m_icon->setAlignment(Qt::AlignCenter);
     m_field = new QLineEdit(this);
     m_field->setPlaceholderText(placeholder);
+    m_field->setAccessibleName(QStringLiteral("New task"));
     m_field->setFrame(false);
     m_field->setFont(Theme::textStyle(Theme::TextStyle::title2));
     fieldRow->addWidget(m_icon);

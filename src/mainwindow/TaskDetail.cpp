@@ -157,6 +157,9 @@ TaskDetail::TaskDetail(TaskActions *actions, QWidget *parent)
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Not a Tab stop: Tab reaches the controls inside, and the area scrolls
+    // to the one focused.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll);
     scroll_ = scroll;
@@ -187,9 +190,13 @@ TaskDetail::TaskDetail(TaskActions *actions, QWidget *parent)
     grid->setVerticalSpacing(10);
     grid->setColumnStretch(1, 1);
     int gridRow = 0;
-    auto addRow = [&](const QString &name, QLayout *control) {
+    auto addRow = [&](const QString &name, QLayout *control, QWidget *labelled = nullptr) {
         // Names sit level with a one-line control, at the top of taller ones.
-        grid->addWidget(secondary(name, content), gridRow, 0,
+        QLabel *label = secondary(name, content);
+        // A screen reader names a picker by its label (on Linux Qt reads a
+        // combo box's name as its value).
+        label->setBuddy(labelled);
+        grid->addWidget(label, gridRow, 0,
                         Qt::AlignLeft | (name == QLatin1String("Tags") ? Qt::AlignTop : Qt::AlignVCenter));
         grid->addLayout(control, gridRow, 1, Qt::AlignLeft);
         ++gridRow;
@@ -210,7 +217,7 @@ TaskDetail::TaskDetail(TaskActions *actions, QWidget *parent)
         HandCursor::apply(button);
         due->addWidget(button);
     }
-    addRow(QStringLiteral("Due"), due);
+    addRow(QStringLiteral("Due"), due, date_);
 
     repeat_ = picker(repeatOptions(), content);
     priority_ = picker(priorityOptions(), content);
@@ -220,7 +227,7 @@ TaskDetail::TaskDetail(TaskActions *actions, QWidget *parent)
         box->setAccessibleName(name);
         auto *row = new QHBoxLayout;
         row->addWidget(box);
-        addRow(name, row);
+        addRow(name, row, box);
     }
 
     auto *tags = new QVBoxLayout;

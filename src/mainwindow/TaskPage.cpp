@@ -114,6 +114,9 @@ TaskPage::TaskPage(const AppEnvironment &environment, MainWindow *model, TaskAct
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
+    // Not a Tab stop: Tab reaches the controls inside, and the area scrolls
+    // to the one focused.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The bar's gutter is always kept, so the column does not move sideways
     // when the bar comes and goes (a search, the completed view).
@@ -147,7 +150,7 @@ TaskPage::TaskPage(const AppEnvironment &environment, MainWindow *model, TaskAct
     scopeRow_->addWidget(quarter_);
     draftButton_ = new HandButton(columnWidget);
     draftButton_->setContent(new DraftFace);
-    draftButton_->setAccessibleName(QStringLiteral("Mirvon"));
+    draftButton_->setAccessibleName(QStringLiteral("Today's draft"));
     draftButton_->setToolTip(QStringLiteral("Today's draft"));
     draftButton_->setFocusPolicy(Qt::TabFocus);
     scopeRow_->addWidget(draftButton_);

@@ -71,6 +71,8 @@ QLineEdit *field(const QString &placeholder, const char *name, QWidget *parent)
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(name);
     edit->setPlaceholderText(placeholder);
+    // The field has no label beside it: its placeholder is its name.
+    edit->setAccessibleName(placeholder);
     edit->setFixedHeight(kControlHeight);
     edit->setStyleSheet(fieldStyle());
     edit->setFocusPolicy(Qt::StrongFocus);
@@ -84,6 +86,7 @@ SignInView::SignInView(AuthService &auth, QWidget *parent) : QWidget(parent), m_
     setFont(bodyFont());
     setFixedWidth(kFormWidth);
     setFocusPolicy(Qt::ClickFocus);
+    setAccessibleName(QStringLiteral("Sign in"));
 
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
