@@ -22,6 +22,7 @@
 #include "Painting.h"
 #include "PopoverWindow.h"
 #include "SearchField.h"
+#include "KeyboardReach.h"
 #include "Segmented.h"
 #include "TaskActions.h"
 #include "TaskListView.h"
@@ -152,7 +153,7 @@ TaskPage::TaskPage(const AppEnvironment &environment, MainWindow *model, TaskAct
     draftButton_->setContent(new DraftFace);
     draftButton_->setAccessibleName(QStringLiteral("Today's draft"));
     draftButton_->setToolTip(QStringLiteral("Today's draft"));
-    draftButton_->setFocusPolicy(Qt::TabFocus);
+    KeyboardReach::enable(draftButton_, 8);
     scopeRow_->addWidget(draftButton_);
     header->addLayout(scopeRow_);
     buildScopeControl();

@@ -12,6 +12,7 @@
 #include "HandButton.h"
 #include "HandCursor.h"
 #include "Icons.h"
+#include "KeyboardReach.h"
 #include "MessageStore.h"
 #include "MirvonLineView.h"
 #include "Motion.h"
@@ -86,7 +87,7 @@ SymbolButton *iconButton(const QString &symbol, const QString &name, const QStri
     button->setAccessibleName(name);
     // The popover's own fixed texts: nothing in them reads as markup.
     button->setToolTip(toolTip);
-    button->setFocusPolicy(Qt::TabFocus);
+    KeyboardReach::enable(button, 6);
     return button;
 }
 
@@ -318,7 +319,7 @@ QWidget *MenuBarView::buildScrollContent()
     m_more = new HandButton;
     m_moreLabel = PlainText::label(QString(), Theme::interFont(11), Theme::muted());
     m_more->setContent(m_moreLabel);
-    m_more->setFocusPolicy(Qt::TabFocus);
+    KeyboardReach::enable(m_more, 4);
     connect(m_more, &QAbstractButton::clicked, this, [this] { openAndActivate(WindowIds::mainWindow); });
     m_moreRow = padded(m_more, QMargins(14, 0, 14, 0));
     m_moreRow->hide();
