@@ -3,6 +3,7 @@
 #include "DateISO.h"
 #include "FlowLayout.h"
 #include "HandCursor.h"
+#include "KeyboardReach.h"
 #include "SymbolButton.h"
 #include "SystemColor.h"
 #include "TaskActions.h"
@@ -75,6 +76,8 @@ SymbolButton *removeButton(const QString &name, QWidget *parent)
     button->setSymbol(QStringLiteral("xmark"), Theme::muted());
     button->setAccessibleName(name);
     button->setToolTip(name.toHtmlEscaped());
+    // Tab reaches it after its tag or step, and Space or Return removes that.
+    KeyboardReach::enable(button, 7);
     return button;
 }
 

@@ -15,6 +15,7 @@
 #include "InlineAdd.h"
 #include "KeyMonitor.h"
 #include "MainWindow.h"
+#include "MessageStore.h"
 #include "MirvonPopover.h"
 #include "OKRStore.h"
 #include "Motion.h"
@@ -218,6 +219,37 @@ TaskPage::TaskPage(const AppEnvironment &environment, MainWindow *model, TaskAct
 
     refreshHeadGroup();
     refreshCounts();
+    if (env_.inbox)
+        // The cards come and go with the messages, each new one at the chain's end.
+        connect(env_.inbox, &MessageStore::messagesChanged, this, [this] {
+            QTimer::singleShot(0, this, &TaskPage::orderTabs);
+        });
+    orderTabs();
+}
+
+void TaskPage::orderTabs()
+{
+    if (!list_)
+        return;
+    const QList<QWidget *> parts{topBar_, scope_, draftButton_, view_, search_, head_, list_};
+    QList<QList<QWidget *>> stops(parts.size());
+    // The chain as it is, each Tab stop put with the part that holds it.
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || !isAncestorOf(w))
+            continue;
+        for (qsizetype i = 0; i < parts.size(); ++i)
+            if (parts[i] && (parts[i] == w || parts[i]->isAncestorOf(w))) {
+                stops[i].append(w);
+                break;
+            }
+    }
+    QWidget *previous = nullptr;
+    for (const QList<QWidget *> &part : std::as_const(stops))
+        for (QWidget *w : part) {
+            if (previous)
+                QWidget::setTabOrder(previous, w);
+            previous = w;
+        }
 }
 
 TaskPage::~TaskPage()
@@ -250,6 +282,7 @@ void TaskPage::buildScopeControl()
             model_->setScope(key.toString());
     });
     scopeRow_->insertWidget(0, scope_);
+    orderTabs();
 }
 
 void TaskPage::refreshCounts()
@@ -310,6 +343,7 @@ void TaskPage::buildHeadGroup()
     box->addWidget(composer_);
     column_->insertWidget(1, head_);
     refreshCounts();
+    orderTabs();
 }
 
 void TaskPage::scrollToSelection()
