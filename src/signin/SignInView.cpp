@@ -1,5 +1,6 @@
 #include "SignInView.h"
 
+#include "AccessibleAlert.h"
 #include "AppConfig.h"
 #include "AuthService.h"
 #include "BusySpinner.h"
@@ -197,6 +198,7 @@ void SignInView::buildStatus(QVBoxLayout *stack)
     m_error->setObjectName("errorBox");
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setTextInteractionFlags(Qt::NoTextInteraction);
+    AccessibleAlert::mark(m_error);
     m_error->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 6px; padding: 8px; }")
                                .arg(css(errorRed()), css(QColor(errorRed().red(), errorRed().green(), errorRed().blue(), 20))));
     stack->addWidget(m_error);
@@ -240,8 +242,11 @@ void SignInView::refresh()
     m_signIn->setEnabled(!busy && !m_email->text().isEmpty() && !m_password->text().isEmpty());
     m_spinner->setVisible(busy);
     const QString message = m_auth.errorText();
+    const bool changed = message != m_error->text();
     m_error->setText(message);
     m_error->setVisible(!message.isEmpty());
+    if (changed)
+        AccessibleAlert::announce(m_error);
 }
 
 void SignInView::showEmailForm()

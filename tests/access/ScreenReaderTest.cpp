@@ -29,6 +29,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -291,6 +292,17 @@ TEST_F(ScreenReader, QuickAddNamesItsField)
     const auto fields = read->findAll([](const ScreenReaderNode &n) { return n.has(QStringLiteral("editable")); });
     ASSERT_EQ(fields.size(), 1);
     EXPECT_FALSE(fields[0].name.isEmpty());
+
+    // An add the store refuses (no org is open) is told as an alert.
+    auto *field = panel->content()->findChild<QLineEdit *>();
+    ASSERT_TRUE(field);
+    field->setText(QStringLiteral("buy milk"));
+    QTest::keyClick(field, Qt::Key_Return);
+    const auto after = readWindow(QStringLiteral("Quick Add"));
+    ASSERT_TRUE(after);
+    const auto alerts = after->findAll([](const ScreenReaderNode &n) { return n.role == QLatin1String("alert") && n.has(showing); });
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts[0].name.startsWith(QLatin1String("Not added"))) << qPrintable(alerts[0].name);
 }
 
 TEST_F(ScreenReader, SettingsNamesTheOrgPickerByItsLabel)
@@ -356,6 +368,10 @@ TEST_F(ScreenReader, SignInWindowNamesItsFieldsAndClose)
     const auto read = readWindow(window.windowTitle());
     ASSERT_TRUE(read);
     EXPECT_EQ(faultsOf(*read), QStringList());
+    // The error reads as an alert, which a reader speaks as it shows.
+    const auto alerts = read->findAll([](const ScreenReaderNode &n) { return n.role == QLatin1String("alert") && n.has(showing); });
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts[0].name, QStringLiteral("Your session ended. Sign in again."));
     const auto close = named(*read, QStringLiteral("Close"));
     ASSERT_EQ(close.size(), 1) << "the close button reads as Close";
     EXPECT_TRUE(close[0].has(QStringLiteral("focusable")));
