@@ -224,6 +224,13 @@ TaskPage::TaskPage(const AppEnvironment &environment, MainWindow *model, TaskAct
         connect(env_.inbox, &MessageStore::messagesChanged, this, [this] {
             QTimer::singleShot(0, this, &TaskPage::orderTabs);
         });
+    // Tab from the top bar lands in the scrolled column, whose area is not on
+    // the way the key travels: the column scrolls to the control itself. The
+    // list keeps its own rows in view.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && scroll_->widget()->isAncestorOf(now) && now != list_ && !list_->isAncestorOf(now))
+            scroll_->ensureWidgetVisible(now, 0, column_->spacing());
+    });
     orderTabs();
 }
 

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QProcess>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -82,6 +83,10 @@ TEST_F(KeyboardWalk, TabRunsThroughTheMainWindowInReadingOrderAndTheArrowsSwitch
     ASSERT_TRUE(first) << "the top bar has a Tab stop";
     // Shift+Tab back from the top bar's first stop, then Tab forward again:
     // a real key starts the walk.
+    // The column scrolled to its end, as after a walk through the list.
+    QScrollBar *bar = page->scrollArea()->verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }, 5000)) << "the sample list is longer than the window";
+    bar->setValue(bar->maximum());
     first->setFocus(Qt::OtherFocusReason);
     type(QStringLiteral("shift+Tab"));
     type(QStringLiteral("Tab"));
@@ -95,6 +100,11 @@ TEST_F(KeyboardWalk, TabRunsThroughTheMainWindowInReadingOrderAndTheArrowsSwitch
         ASSERT_TRUE(now) << "the focus left the window";
         EXPECT_FALSE(qobject_cast<QScrollArea *>(now)) << "a scroll area is a Tab stop";
         path.append(QString::fromLatin1(now->metaObject()->className()) + QLatin1Char(' ') + now->accessibleName());
+        // What has the focus is in view (the list keeps its own rows in view).
+        if (page->scrollArea()->widget()->isAncestorOf(now) && !page->taskList()->isAncestorOf(now)) {
+            const QRect inView(now->mapTo(page->scrollArea()->viewport(), QPoint(0, 0)), now->size());
+            EXPECT_TRUE(page->scrollArea()->viewport()->rect().intersects(inView)) << "off screen: " << qPrintable(path.last());
+        }
         reached.append(partOf(now));
     }
     // Each stop lies in the same part as the one before or in a later one,
