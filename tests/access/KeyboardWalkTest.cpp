@@ -6,6 +6,7 @@
 #include "MainWindowView.h"
 #include "Segmented.h"
 #include "SearchField.h"
+#include "SampleWindow.h"
 #include "ShellFixture.h"
 #include "TaskDetail.h"
 #include "TaskListView.h"
@@ -56,12 +57,8 @@ protected:
 
 TEST_F(KeyboardWalk, TabRunsThroughTheMainWindowInReadingOrderAndTheArrowsSwitchViews)
 {
-    Shell shell;
-    shell.tasks.loadMock();
-    shell.drafts.loadMock();
-    shell.inbox.loadMock();
-    MainWindowView window(shell.environment());
-    window.resize(1000, 760);
+    SampleWindow sample;
+    MainWindowView &window = sample.window;
     ASSERT_TRUE(activate(&window));
     TaskPage *page = window.taskPage();
     ASSERT_TRUE(page);
@@ -127,10 +124,9 @@ TEST_F(KeyboardWalk, TabRunsThroughTheMainWindowInReadingOrderAndTheArrowsSwitch
 
 TEST_F(KeyboardWalk, TabReachesTheSheetsRemoveButtons)
 {
-    Shell shell;
-    shell.tasks.loadMock();
-    MainWindowView window(shell.environment());
-    window.resize(1000, 760);
+    SampleWindow sample;
+    Shell &shell = sample.shell;
+    MainWindowView &window = sample.window;
     ASSERT_TRUE(activate(&window));
     // A task with a tag and a step.
     std::optional<MTask> task;

@@ -19,6 +19,7 @@
 #include "QuickAddPanel.h"
 #include "QuickAddView.h"
 #include "SettingsView.h"
+#include "SampleWindow.h"
 #include "ShellFixture.h"
 #include "TextPrinting.h"
 #include "SignInWindow.h"
@@ -153,12 +154,9 @@ protected:
 
 TEST_F(ScreenReader, MainWindowInEachViewNamesEveryControlAndItsPickedView)
 {
-    Shell shell;
-    shell.tasks.loadMock();
-    shell.drafts.loadMock();
-    shell.inbox.loadMock();
-    MainWindowView window(shell.environment());
-    window.resize(1000, 760);
+    SampleWindow sample;
+    Shell &shell = sample.shell;
+    MainWindowView &window = sample.window;
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
@@ -214,10 +212,9 @@ TEST_F(ScreenReader, MainWindowInEachViewNamesEveryControlAndItsPickedView)
 
 TEST_F(ScreenReader, TaskSheetNamesEveryFieldAndPickerByItsLabel)
 {
-    Shell shell;
-    shell.tasks.loadMock();
-    MainWindowView window(shell.environment());
-    window.resize(1000, 760);
+    SampleWindow sample;
+    Shell &shell = sample.shell;
+    MainWindowView &window = sample.window;
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.model()->openTask(shell.tasks.open().at(0).id);
