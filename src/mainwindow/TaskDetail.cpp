@@ -211,6 +211,15 @@ TaskDetail::TaskDetail(TaskActions *actions, QWidget *parent)
     date_->setCalendarPopup(true);
     date_->setDisplayFormat(QStringLiteral("d MMM yyyy"));
     date_->setAccessibleName(QStringLiteral("Due"));
+    // Wide enough for the widest day of any month ("28 May 2026") in the
+    // field's font, whatever its size: the text box, its margins and the
+    // chevron's box beside it.
+    int widest = 0;
+    for (int month = 1; month <= 12; ++month)
+        widest = qMax(widest, date_->fontMetrics().horizontalAdvance(
+                                  QLocale().toString(QDate(2026, month, 28), date_->displayFormat())));
+    constexpr int chrome = 9 + 22 + 4 + 2 * 6;
+    date_->setMinimumWidth(widest + chrome);
     date_->setFocusPolicy(Qt::StrongFocus);
     due->addWidget(date_);
     clear_ = new QPushButton(QStringLiteral("Clear"), content);
