@@ -27,6 +27,7 @@ test_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev python3 at-spi2-core python3-pyatspi
   xvfb xdotool trayer openbox dunst dbus gnome-keyring libsecret-tools imagemagick libglib2.0-bin
+  at-spi2-core python3-pyatspi
   desktop-file-utils appstream lintian dpkg-dev
   qt6-wayland sway wtype grim kwin-wayland libkf5globalaccel-bin
   xdg-desktop-portal xdg-desktop-portal-kde

@@ -1,5 +1,6 @@
 #include "QuickAddView.h"
 
+#include "AccessibleAlert.h"
 #include "Clock.h"
 #include "DateISO.h"
 #include "Icons.h"
@@ -63,6 +64,7 @@ QuickAddView::QuickAddView(Context context, QWidget *parent)
     m_icon->setAlignment(Qt::AlignCenter);
     m_field = new QLineEdit(this);
     m_field->setPlaceholderText(placeholder);
+    m_field->setAccessibleName(QStringLiteral("New task"));
     m_field->setFrame(false);
     m_field->setFont(Theme::textStyle(Theme::TextStyle::title2));
     fieldRow->addWidget(m_icon);
@@ -76,6 +78,7 @@ QuickAddView::QuickAddView(Context context, QWidget *parent)
     m_status->setObjectName(QStringLiteral("status"));
     m_status->setTextFormat(Qt::PlainText);
     m_status->setFont(Theme::textStyle(Theme::TextStyle::caption));
+    AccessibleAlert::mark(m_status);
     m_signIn = new QLabel(signInFirst, this);
     m_signIn->setTextFormat(Qt::PlainText);
     m_signIn->setFont(Theme::textStyle(Theme::TextStyle::caption));
@@ -243,6 +246,9 @@ void QuickAddView::refreshStatus()
     m_signIn->setVisible(!signedIn());
     if (line != m_status->text()) {
         m_status->setText(line);
+        // The outcome of an add is told; the preview while typing is not.
+        if (m_added || !m_refusal.isEmpty())
+            AccessibleAlert::announce(m_status);
         Q_EMIT statusChanged();
     }
 }

@@ -93,7 +93,7 @@ AgentMessageCard::AgentMessageCard(const AgentMessage &message, QWidget *parent)
     headerRow->addWidget(kind_, 0, Qt::AlignVCenter);
     dismiss_ = new SymbolButton(QStringLiteral("xmark"), 9, {20, 20}, header);
     dismiss_->setSymbol(QStringLiteral("xmark"), Theme::muted());
-    dismiss_->setToolTip(PlainText::toolTip(tr("Dismiss this message")));
+    PlainText::setToolTip(dismiss_, tr("Dismiss this message"));
     dismiss_->setAccessibleName(tr("Dismiss this message"));
     KeyboardReach::enable(dismiss_, 5);
     connect(dismiss_, &QAbstractButton::clicked, this, &AgentMessageCard::dismissRequested);
@@ -336,7 +336,7 @@ void AgentMessageCard::rebuild()
     if (message_.link) {
         linkLabel_->setText(message_.link->label);
         LayoutChain::refresh(linkLabel_);
-        link_->setToolTip(PlainText::toolTip(message_.link->url.toString()));
+        PlainText::setToolTip(link_, message_.link->url.toString());
         link_->setAccessibleName(message_.link->label);
     }
     replied_->setVisible(message_.reply.has_value());
@@ -407,7 +407,7 @@ void AgentMessageCard::updateHeader()
 {
     sender_->setText(senderLine());
     kind_->setPixmap(Icons::pixmap(kindSymbol(), Theme::muted(), 11, devicePixelRatioF()));
-    kind_->setToolTip(PlainText::toolTip(message_.kind));
+    PlainText::setToolTip(kind_, message_.kind);
     kind_->setAccessibleName(message_.kind);
     dismiss_->setEnabled(!busy_);
 }

@@ -88,6 +88,8 @@ CheckInCard::CheckInCard(OKRStore *okrs, QWidget *parent) : QWidget(parent), okr
     policy.setHeightForWidth(true);
     scroll_->setSizePolicy(policy);
     scroll_->setFrameShape(QFrame::NoFrame);
+    // Not a Tab stop: Tab reaches the dots inside, and the area scrolls to them.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -190,8 +190,12 @@ void CheckInRow::refresh()
         existingLine_->hide();
     }
     const std::optional<QString> shown = selected();
-    for (ConfidenceDot *dot : dots_)
+    for (ConfidenceDot *dot : dots_) {
         dot->setSelected(shown == dot->confidence().value);
+        // Heard apart from the next row's dots: the key result, then the level.
+        dot->setAccessibleName(keyResult_.title + QStringLiteral(": ") + dot->confidence().label);
+    }
+    note_->setAccessibleName(tr("Note on %1").arg(keyResult_.title));
     // Hiding or disabling the note row's focused part would pass the focus
     // on to the next control, drawn with a ring as if tabbed to: it waits
     // on the row instead.
@@ -201,6 +205,8 @@ void CheckInRow::refresh()
     noteRow_->setVisible(picked_.has_value());
     if (picked_)
         save_->setLabel(saving() ? tr("Saving…") : Confidence::of(*picked_)->label);
+    // The button shows the level it saves; read, it says so.
+    save_->setAccessibleName(picked_ ? tr("Save %1 for %2").arg(Confidence::of(*picked_)->label, keyResult_.title) : QString());
     save_->setEnabled(!saving());
     Q_EMIT stateChanged();
 }

@@ -17,9 +17,12 @@ ConfidenceDot::ConfidenceDot(const Confidence &confidence, bool selected, QWidge
     : HandButton(parent), confidence_(confidence), pop_(new PopOnTrue(1.25, this)), selected_(selected)
 {
     setFixedSize(frame, frame);
-    setToolTip(PlainText::toolTip(confidence.label));
+    PlainText::setToolTip(this, confidence.label);
     setAccessibleName(confidence.label);
-    setCheckable(false);
+    // Checked while selected, so a screen reader tells which dot is picked;
+    // a click asks the row to pick rather than toggling the dot itself.
+    setCheckable(true);
+    setChecked(selected);
     KeyboardReach::enable(this, frame / 2);
     pop_->setFlag(selected);
     connect(pop_, &PopOnTrue::scaleChanged, this, [this] { update(); });
@@ -30,9 +33,12 @@ void ConfidenceDot::setSelected(bool selected)
     if (selected == selected_)
         return;
     selected_ = selected;
+    setChecked(selected);
     pop_->setFlag(selected);
     update();
 }
+
+void ConfidenceDot::nextCheckState() {}
 
 qreal ConfidenceDot::popScale() const { return pop_->scale(); }
 

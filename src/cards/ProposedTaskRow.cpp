@@ -103,6 +103,8 @@ QStringList ProposedTaskRow::metaItems() const { return metaItems_; }
 void ProposedTaskRow::rebuildDetails()
 {
     text_->setText(proposal_.text);
+    if (add_)
+        add_->setAccessibleName(tr("Add task: %1").arg(proposal_.text));
     QLayout *flow = meta_->layout();
     while (QLayoutItem *item = flow->takeAt(0)) {
         delete item->widget();
@@ -149,6 +151,8 @@ void ProposedTaskRow::rebuildSide(bool animate)
             Motion::insert(added_, markTransition());
     } else {
         add_ = new SmallButton(tr("Add task"), QStringLiteral("plus"), false, this);
+        // Each card's buttons read the same: the name says which task it adds.
+        add_->setAccessibleName(tr("Add task: %1").arg(proposal_.text));
         connect(add_, &QAbstractButton::clicked, this, &ProposedTaskRow::addRequested);
         row_->addWidget(add_, 0, Qt::AlignTop);
     }

@@ -27,7 +27,7 @@ SmallButton::SmallButton(const QString &label, const QString &icon, bool primary
     setText(label);
     setFont(labelFont());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    KeyboardReach::enable(this, radius);
+    KeyboardReach::enable(this, radius, primary ? KeyboardReach::Fill::accent : KeyboardReach::Fill::plain);
 }
 
 void SmallButton::setLabel(const QString &label)

@@ -1,3 +1,4 @@
+#include "AccessibleWindows.h"
 #include "AppConfig.h"
 #include "AppDelegate.h"
 #include "MenuBarLabel.h"
@@ -54,6 +55,9 @@ int main(int argc, char **argv)
     // keep that in check; MALLOC_ARENA_MAX set by hand still wins.
     if (!std::getenv("MALLOC_ARENA_MAX"))
         mallopt(M_ARENA_MAX, 2);
+    // Before the application exists, so the accessibility bridge never reads
+    // the app's windows any other way.
+    AccessibleWindows::install();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Mirvon"));
     QApplication::setOrganizationName(QStringLiteral("Mirvon"));

@@ -3,6 +3,7 @@
 #include "DateISO.h"
 #include "FlowLayout.h"
 #include "HandCursor.h"
+#include "KeyboardReach.h"
 #include "SymbolButton.h"
 #include "SystemColor.h"
 #include "TaskActions.h"
@@ -75,6 +76,8 @@ SymbolButton *removeButton(const QString &name, QWidget *parent)
     button->setSymbol(QStringLiteral("xmark"), Theme::muted());
     button->setAccessibleName(name);
     button->setToolTip(name.toHtmlEscaped());
+    // Tab reaches it after its tag or step, and Space or Return removes that.
+    KeyboardReach::enable(button, 7);
     return button;
 }
 
@@ -157,6 +160,9 @@ TaskDetail::TaskDetail(TaskActions *actions, QWidget *parent)
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Not a Tab stop: Tab reaches the controls inside, and the area scrolls
+    // to the one focused.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll);
     scroll_ = scroll;
@@ -187,9 +193,13 @@ TaskDetail::TaskDetail(TaskActions *actions, QWidget *parent)
     grid->setVerticalSpacing(10);
     grid->setColumnStretch(1, 1);
     int gridRow = 0;
-    auto addRow = [&](const QString &name, QLayout *control) {
+    auto addRow = [&](const QString &name, QLayout *control, QWidget *labelled = nullptr) {
         // Names sit level with a one-line control, at the top of taller ones.
-        grid->addWidget(secondary(name, content), gridRow, 0,
+        QLabel *label = secondary(name, content);
+        // A screen reader names a picker by its label (on Linux Qt reads a
+        // combo box's name as its value).
+        label->setBuddy(labelled);
+        grid->addWidget(label, gridRow, 0,
                         Qt::AlignLeft | (name == QLatin1String("Tags") ? Qt::AlignTop : Qt::AlignVCenter));
         grid->addLayout(control, gridRow, 1, Qt::AlignLeft);
         ++gridRow;
@@ -201,6 +211,15 @@ TaskDetail::TaskDetail(TaskActions *actions, QWidget *parent)
     date_->setCalendarPopup(true);
     date_->setDisplayFormat(QStringLiteral("d MMM yyyy"));
     date_->setAccessibleName(QStringLiteral("Due"));
+    // Wide enough for the widest day of any month ("28 May 2026") in the
+    // field's font, whatever its size: the text box, its margins and the
+    // chevron's box beside it.
+    int widest = 0;
+    for (int month = 1; month <= 12; ++month)
+        widest = qMax(widest, date_->fontMetrics().horizontalAdvance(
+                                  QLocale().toString(QDate(2026, month, 28), date_->displayFormat())));
+    constexpr int chrome = 9 + 22 + 4 + 2 * 6;
+    date_->setMinimumWidth(widest + chrome);
     date_->setFocusPolicy(Qt::StrongFocus);
     due->addWidget(date_);
     clear_ = new QPushButton(QStringLiteral("Clear"), content);
@@ -210,7 +229,7 @@ TaskDetail::TaskDetail(TaskActions *actions, QWidget *parent)
         HandCursor::apply(button);
         due->addWidget(button);
     }
-    addRow(QStringLiteral("Due"), due);
+    addRow(QStringLiteral("Due"), due, date_);
 
     repeat_ = picker(repeatOptions(), content);
     priority_ = picker(priorityOptions(), content);
@@ -220,7 +239,7 @@ TaskDetail::TaskDetail(TaskActions *actions, QWidget *parent)
         box->setAccessibleName(name);
         auto *row = new QHBoxLayout;
         row->addWidget(box);
-        addRow(name, row);
+        addRow(name, row, box);
     }
 
     auto *tags = new QVBoxLayout;

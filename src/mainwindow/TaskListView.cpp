@@ -41,6 +41,7 @@ TaskListView::TaskListView(MainWindow *model, TaskStore *tasks, TaskActions *act
 
     rows_ = new TaskListModel(this);
     items_ = new TaskItemView(actions, this);
+    items_->setAccessibleName(tr("Tasks"));
     items_->onOpen = [model](const MTask &task) { model->openTask(task.id); };
     items_->onSelect = [model](const QString &id) { model->selectTask(id); };
     items_->onToggle = [model](const QString &sectionId) {

@@ -15,6 +15,7 @@
 #include "InlineAdd.h"
 #include "KeyMonitor.h"
 #include "MainWindow.h"
+#include "MessageStore.h"
 #include "MirvonPopover.h"
 #include "OKRStore.h"
 #include "Motion.h"
@@ -22,6 +23,7 @@
 #include "Painting.h"
 #include "PopoverWindow.h"
 #include "SearchField.h"
+#include "KeyboardReach.h"
 #include "Segmented.h"
 #include "TaskActions.h"
 #include "TaskListView.h"
@@ -114,6 +116,9 @@ TaskPage::TaskPage(const AppEnvironment &environment, MainWindow *model, TaskAct
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
+    // Not a Tab stop: Tab reaches the controls inside, and the area scrolls
+    // to the one focused.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The bar's gutter is always kept, so the column does not move sideways
     // when the bar comes and goes (a search, the completed view).
@@ -147,9 +152,9 @@ TaskPage::TaskPage(const AppEnvironment &environment, MainWindow *model, TaskAct
     scopeRow_->addWidget(quarter_);
     draftButton_ = new HandButton(columnWidget);
     draftButton_->setContent(new DraftFace);
-    draftButton_->setAccessibleName(QStringLiteral("Mirvon"));
+    draftButton_->setAccessibleName(QStringLiteral("Today's draft"));
     draftButton_->setToolTip(QStringLiteral("Today's draft"));
-    draftButton_->setFocusPolicy(Qt::TabFocus);
+    KeyboardReach::enable(draftButton_, 8);
     scopeRow_->addWidget(draftButton_);
     header->addLayout(scopeRow_);
     buildScopeControl();
@@ -214,6 +219,44 @@ TaskPage::TaskPage(const AppEnvironment &environment, MainWindow *model, TaskAct
 
     refreshHeadGroup();
     refreshCounts();
+    if (env_.inbox)
+        // The cards come and go with the messages, each new one at the chain's end.
+        connect(env_.inbox, &MessageStore::messagesChanged, this, [this] {
+            QTimer::singleShot(0, this, &TaskPage::orderTabs);
+        });
+    // Tab from the top bar lands in the scrolled column, whose area is not on
+    // the way the key travels: the column scrolls to the control itself. The
+    // list keeps its own rows in view.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && scroll_->widget()->isAncestorOf(now) && now != list_ && !list_->isAncestorOf(now))
+            scroll_->ensureWidgetVisible(now, 0, column_->spacing());
+    });
+    orderTabs();
+}
+
+void TaskPage::orderTabs()
+{
+    if (!list_)
+        return;
+    const QList<QWidget *> parts{topBar_, scope_, draftButton_, view_, search_, head_, list_};
+    QList<QList<QWidget *>> stops(parts.size());
+    // The chain as it is, each Tab stop put with the part that holds it.
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || !isAncestorOf(w))
+            continue;
+        for (qsizetype i = 0; i < parts.size(); ++i)
+            if (parts[i] && (parts[i] == w || parts[i]->isAncestorOf(w))) {
+                stops[i].append(w);
+                break;
+            }
+    }
+    QWidget *previous = nullptr;
+    for (const QList<QWidget *> &part : std::as_const(stops))
+        for (QWidget *w : part) {
+            if (previous)
+                QWidget::setTabOrder(previous, w);
+            previous = w;
+        }
 }
 
 TaskPage::~TaskPage()
@@ -246,6 +289,7 @@ void TaskPage::buildScopeControl()
             model_->setScope(key.toString());
     });
     scopeRow_->insertWidget(0, scope_);
+    orderTabs();
 }
 
 void TaskPage::refreshCounts()
@@ -306,6 +350,7 @@ void TaskPage::buildHeadGroup()
     box->addWidget(composer_);
     column_->insertWidget(1, head_);
     refreshCounts();
+    orderTabs();
 }
 
 void TaskPage::scrollToSelection()

@@ -64,6 +64,9 @@ protected:
 
 private:
     void buildScopeControl();
+    // Tab runs in reading order: the top bar, the header, the cards and the
+    // composer, then the list. Called whenever a part is made afresh.
+    void orderTabs();
     void refreshCounts();
     void refreshHeadGroup();
     void buildHeadGroup();
@@ -79,14 +82,14 @@ private:
     QHBoxLayout *scopeRow_;
     Segmented *scope_ = nullptr;
     QLabel *quarter_;
-    HandButton *draftButton_;
-    Segmented *view_;
-    SearchField *search_;
+    HandButton *draftButton_ = nullptr;
+    Segmented *view_ = nullptr;
+    SearchField *search_ = nullptr;
     QWidget *head_ = nullptr;
     AgentMessageList *messages_ = nullptr;
     Composer *composer_ = nullptr;
     DayPlanCard *dayPlan_ = nullptr;
-    TaskListView *list_;
+    TaskListView *list_ = nullptr;
     KeyMonitor *keys_ = nullptr;
     QPointer<PopoverWindow> popover_;
     qsizetype scopeCount_ = -1;

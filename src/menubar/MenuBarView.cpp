@@ -13,6 +13,7 @@
 #include "HandButton.h"
 #include "HandCursor.h"
 #include "Icons.h"
+#include "KeyboardReach.h"
 #include "MessageStore.h"
 #include "MirvonLineView.h"
 #include "Motion.h"
@@ -87,7 +88,7 @@ SymbolButton *iconButton(const QString &symbol, const QString &name, const QStri
     button->setAccessibleName(name);
     // The popover's own fixed texts: nothing in them reads as markup.
     button->setToolTip(toolTip);
-    button->setFocusPolicy(Qt::TabFocus);
+    KeyboardReach::enable(button, 6);
     return button;
 }
 
@@ -260,6 +261,9 @@ QWidget *MenuBarView::buildMain()
     column->addWidget(new Divider);
     m_scroll = new QScrollArea;
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // Not a Tab stop: Tab reaches the controls inside, and the area scrolls
+    // to the one focused.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -316,7 +320,7 @@ QWidget *MenuBarView::buildScrollContent()
     m_more = new HandButton;
     m_moreLabel = PlainText::label(QString(), Theme::interFont(11), Theme::muted());
     m_more->setContent(m_moreLabel);
-    m_more->setFocusPolicy(Qt::TabFocus);
+    KeyboardReach::enable(m_more, 4);
     connect(m_more, &QAbstractButton::clicked, this, [this] { openAndActivate(WindowIds::mainWindow); });
     m_moreRow = padded(m_more, QMargins(14, 0, 14, 0));
     m_moreRow->hide();

@@ -40,7 +40,11 @@ QWidget *row(const QString &title, QWidget *value)
     auto *widget = new QWidget;
     auto *layout = new QHBoxLayout(widget);
     layout->setContentsMargins(12, 8, 12, 8);
-    layout->addWidget(text(title, Theme::ink()));
+    QLabel *label = text(title, Theme::ink());
+    // The row's title names its value to a screen reader: a picker on Linux
+    // is otherwise read by its current value alone.
+    label->setBuddy(value);
+    layout->addWidget(label);
     layout->addStretch();
     if (value)
         layout->addWidget(value);
@@ -131,7 +135,7 @@ SettingsView::SettingsView(AuthService *auth, OrgStore *orgs, UserDefaults *defa
         const QString words = hotKey ? hotKey->triggerText() : QString::fromLatin1(GlobalHotKey::quickAddKeysText);
         const QString shown = trigger->fontMetrics().elidedText(words, Qt::ElideRight, valueWidth);
         trigger->setText(shown);
-        trigger->setToolTip(shown == words ? QString() : PlainText::toolTip(words));
+        PlainText::setToolTip(trigger, shown == words ? QString() : words);
         trigger->setAccessibleName(words);
     };
     // Where the chord does not reach every window: how to bind the command.

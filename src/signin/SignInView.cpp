@@ -1,5 +1,6 @@
 #include "SignInView.h"
 
+#include "AccessibleAlert.h"
 #include "AppConfig.h"
 #include "AuthService.h"
 #include "BusySpinner.h"
@@ -71,6 +72,8 @@ QLineEdit *field(const QString &placeholder, const char *name, QWidget *parent)
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(name);
     edit->setPlaceholderText(placeholder);
+    // The field has no label beside it: its placeholder is its name.
+    edit->setAccessibleName(placeholder);
     edit->setFixedHeight(kControlHeight);
     edit->setStyleSheet(fieldStyle());
     edit->setFocusPolicy(Qt::StrongFocus);
@@ -84,6 +87,7 @@ SignInView::SignInView(AuthService &auth, QWidget *parent) : QWidget(parent), m_
     setFont(bodyFont());
     setFixedWidth(kFormWidth);
     setFocusPolicy(Qt::ClickFocus);
+    setAccessibleName(QStringLiteral("Sign in"));
 
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
@@ -194,6 +198,7 @@ void SignInView::buildStatus(QVBoxLayout *stack)
     m_error->setObjectName("errorBox");
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setTextInteractionFlags(Qt::NoTextInteraction);
+    AccessibleAlert::mark(m_error);
     m_error->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 6px; padding: 8px; }")
                                .arg(css(errorRed()), css(QColor(errorRed().red(), errorRed().green(), errorRed().blue(), 20))));
     stack->addWidget(m_error);
@@ -237,8 +242,11 @@ void SignInView::refresh()
     m_signIn->setEnabled(!busy && !m_email->text().isEmpty() && !m_password->text().isEmpty());
     m_spinner->setVisible(busy);
     const QString message = m_auth.errorText();
+    const bool changed = message != m_error->text();
     m_error->setText(message);
     m_error->setVisible(!message.isEmpty());
+    if (changed)
+        AccessibleAlert::announce(m_error);
 }
 
 void SignInView::showEmailForm()

@@ -44,7 +44,10 @@ SignInWindow::SignInWindow(AuthService &auth, DismissWindow dismissWindow, QWidg
     m_close->setObjectName("closeButton");
     m_close->setText(QString(QChar(0x2715)));
     m_close->setToolTip("Close");
-    m_close->setFocusPolicy(Qt::NoFocus);
+    // Read as "Close", not as the cross it shows; Tab reaches it as the
+    // form's last stop.
+    m_close->setAccessibleName("Close");
+    m_close->setFocusPolicy(Qt::TabFocus);
     m_close->setFixedSize(24, 24);
     m_close->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; border-radius: 12px; background: transparent; }"
                                           "QToolButton:hover { background: %2; }")

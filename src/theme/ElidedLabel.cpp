@@ -18,7 +18,7 @@ void ElidedLabel::setFullText(const QString &text)
 {
     fullText_ = text;
     setAccessibleName(text);
-    setToolTip(text.isEmpty() ? QString() : PlainText::toolTip(text));
+    PlainText::setToolTip(this, text);
     updateGeometry();
     elide();
 }

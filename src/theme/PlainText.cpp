@@ -12,6 +12,12 @@ QString toolTip(const QString &text)
     return QStringLiteral("<qt><p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p></qt>");
 }
 
+void setToolTip(QWidget *widget, const QString &text)
+{
+    widget->setToolTip(toolTip(text));
+    widget->setAccessibleDescription(text);
+}
+
 } // namespace PlainText
 
 QLabel *PlainText::label(const QString &text, const QFont &font, const QColor &color)

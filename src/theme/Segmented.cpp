@@ -24,6 +24,13 @@ public:
         : HandButton(owner), option_(option), metrics_(metrics(large)), owner_(owner)
     {
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        // Read as a checkable button named by its label; Tab reaches the
+        // control and the arrow keys move the choice among its segments,
+        // as in a group of radio buttons.
+        setText(option.label);
+        setCheckable(true);
+        setAutoExclusive(true);
+        setFocusPolicy(Qt::TabFocus);
     }
 
     QFont font() const { return Theme::interFont(metrics_.text, QFont::Medium); }
@@ -52,6 +59,11 @@ protected:
             p.drawPath(Painting::roundedRect(pill.translated(0, 1), 6));
             p.setBrush(Theme::surface());
             p.drawPath(Painting::roundedRect(pill, 6));
+        }
+        if (hasFocus()) {
+            p.setPen(QPen(Theme::accent(), 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(Painting::roundedRect(pill.adjusted(1, 1, -1, -1), 5));
         }
         const QColor color = selected ? Theme::ink() : Theme::muted();
         const QFontMetrics fm(font());
@@ -96,8 +108,14 @@ Segmented::Segmented(const QList<Option> &options, bool large, QWidget *parent)
 void Segmented::setSelection(const QVariant &key)
 {
     selection_ = key;
-    for (HandButton *segment : std::as_const(segments_))
+    for (int i = 0; i < segments_.size(); ++i) {
+        HandButton *segment = segments_[i];
+        // An exclusive button cannot be unchecked while it is the checked one.
+        segment->setAutoExclusive(false);
+        segment->setChecked(options_[i].key == key);
+        segment->setAutoExclusive(true);
         segment->update();
+    }
     Q_EMIT selectionChanged(selection_);
 }
 

@@ -255,24 +255,29 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opt
             Painting::fillAndStroke(*painter, option->rect, controlRadius, Painting::all, fill,
                                     faded(Theme::muted(), hover ? 0.45 : 0.3));
         }
+        // The ring of the button the keyboard has reached, drawn with the
+        // panel: the accent at the edge, or white inside an accent fill.
+        if (enabled && (option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange)) {
+            painter->setBrush(Qt::NoBrush);
+            const QRectF edge = QRectF(option->rect);
+            if (isPrimary(option)) {
+                painter->setPen(QPen(Qt::white, 1.5));
+                painter->drawRoundedRect(edge.adjusted(2.25, 2.25, -2.25, -2.25), controlRadius - 2, controlRadius - 2);
+            } else {
+                painter->setPen(QPen(Theme::accent(), 2));
+                painter->drawRoundedRect(edge.adjusted(1, 1, -1, -1), controlRadius - 1, controlRadius - 1);
+            }
+        }
         painter->restore();
         return;
     }
     case PE_FrameButtonBevel:
     case PE_FrameDefaultButton: return;
-    case PE_FrameFocusRect: {
-        // A ring around the push button that has the keyboard focus; other
-        // controls keep Fusion's.
-        if (!widget || !widget->inherits("QPushButton"))
-            break;
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(QPen(faded(Theme::accent(), 0.6), 2));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(QRectF(widget->rect()).adjusted(1, 1, -1, -1), controlRadius, controlRadius);
-        painter->restore();
-        return;
-    }
+    case PE_FrameFocusRect:
+        // A push button's ring is drawn with its panel; other controls keep Fusion's.
+        if (widget && widget->inherits("QPushButton"))
+            return;
+        break;
     case PE_PanelLineEdit: {
         const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option);
         painter->save();

@@ -357,7 +357,7 @@ TEST_F(MessageCard, KeyboardReachesEveryControlInReadingOrder)
                                                            : focused->accessibleName());
         QTest::keyClick(focused, Qt::Key_Tab);
     }
-    EXPECT_EQ(reached, (QStringList{"Dismiss this message", "https://example.com", "Add task", "Add task", "Add all 2",
+    EXPECT_EQ(reached, (QStringList{"Dismiss this message", "https://example.com", "Add task: One", "Add task: Two", "Add all 2",
                                     "Reply", "Done"}));
     // Return runs the focused button.
     QSignalSpy done(card, &AgentMessageCard::doneRequested);

@@ -45,10 +45,14 @@ TEST_F(CheckInSample, DotsAreNamedAndReachedWithTheKeyboard)
     for (const char *value : {"green", "amber", "red"}) {
         ConfidenceDot *dot = row->dot(value);
         names.append(dot->accessibleName());
-        EXPECT_TRUE(dot->toolTip().contains(dot->accessibleName()));
+        EXPECT_EQ(dot->accessibleDescription(), dot->confidence().label);
+        EXPECT_TRUE(dot->toolTip().contains(dot->confidence().label));
         EXPECT_TRUE(dot->focusPolicy() & Qt::TabFocus);
+        EXPECT_TRUE(dot->isCheckable());
     }
-    EXPECT_EQ(names, (QStringList{"On track", "At risk", "Off track"}));
+    // Each names its key result, so one row's dots are told from the next's.
+    const QString title = row->keyResult().title;
+    EXPECT_EQ(names, (QStringList{title + ": On track", title + ": At risk", title + ": Off track"}));
 
     // Tab from the first dot to the next; Space picks the focused one.
     row->dot("green")->setFocus(Qt::TabFocusReason);
@@ -56,6 +60,9 @@ TEST_F(CheckInSample, DotsAreNamedAndReachedWithTheKeyboard)
     EXPECT_EQ(QApplication::focusWidget(), row->dot("amber"));
     QTest::keyClick(row->dot("amber"), Qt::Key_Space);
     EXPECT_EQ(row->picked(), "amber");
+    // The picked dot alone reads as checked.
+    for (const char *value : {"green", "amber", "red"})
+        EXPECT_EQ(row->dot(value)->isChecked(), QLatin1String(value) == QLatin1String("amber")) << value;
     EXPECT_EQ(QApplication::focusWidget(), row->noteField());
     // From the note, Tab reaches the save button.
     QTest::keyClick(row->noteField(), Qt::Key_Tab);

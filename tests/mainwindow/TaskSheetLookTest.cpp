@@ -10,7 +10,9 @@
 #include "ThemedApplication.h"
 #include "WindowFixtures.h"
 
+#include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -34,10 +36,10 @@ void settle()
 }
 
 // One open task with `steps` steps.
-void feedTask(TaskStore &tasks, int steps)
+void feedTask(TaskStore &tasks, int steps, const QString &due = QStringLiteral("2026-03-05"))
 {
     MTask task = makeTask({.id = QStringLiteral("t1"), .text = QStringLiteral("Build the win-back list for expired trials"),
-                           .due = day("2026-03-05"), .tags = {QStringLiteral("growth")}});
+                           .due = day(due.toLatin1().constData()), .tags = {QStringLiteral("growth")}});
     for (int i = 0; i < steps; ++i)
         task.subtasks.append({QStringLiteral("s%1").arg(i), QStringLiteral("Step %1 of the plan").arg(i + 1)});
     docdb::Map data = documentOf(task, 0);
@@ -87,6 +89,29 @@ TEST(TaskSheetLook, GrowsWithItsStepsUpToTheScreenThenScrolls)
         }
         const QStringList found = PictureChecks::faults(&sheet);
         EXPECT_TRUE(found.isEmpty()) << PictureChecks::lines(found);
+    }
+}
+
+TEST(TaskSheetLook, TheDueFieldShowsTheWholeDayOfItsWidestMonths)
+{
+    ThemedApplication themed;
+    const PinnedClock clock;
+    FakeTaskActions actions;
+    for (const QString due : {QStringLiteral("2026-12-26"), QStringLiteral("2026-05-28"), QStringLiteral("2026-09-30")}) {
+        SCOPED_TRACE(due.toStdString());
+        TaskStore tasks;
+        feedTask(tasks, 0, due);
+        TaskSheet sheet(&tasks, &actions, QStringLiteral("t1"));
+        sheet.show();
+        settle();
+        auto *date = sheet.detail()->findChild<QDateEdit *>();
+        ASSERT_NE(date, nullptr);
+        auto *text = date->findChild<QLineEdit *>();
+        ASSERT_NE(text, nullptr);
+        ASSERT_EQ(text->text(), QLocale().toString(QDate::fromString(due, Qt::ISODate), QStringLiteral("d MMM yyyy")));
+        // The text's own margins and frame inside the field, as the line edit lays it out.
+        const int inner = text->contentsRect().width() - text->textMargins().left() - text->textMargins().right() - 4;
+        EXPECT_GE(inner, text->fontMetrics().horizontalAdvance(text->text())) << text->text().toStdString();
     }
 }
 

@@ -2,6 +2,7 @@
 #include "Segmented.h"
 #include "Theme.h"
 
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -31,7 +32,43 @@ TEST(Segmented, PressingASegmentSelectsItsKey)
     QTest::mouseClick(control.segment(2), Qt::LeftButton);
     EXPECT_EQ(changes.count(), 2);
     EXPECT_EQ(control.selectedIndex(), 2);
-    EXPECT_EQ(control.segment(0)->focusPolicy(), Qt::NoFocus);
+}
+
+TEST(Segmented, SegmentsAreCheckedAsSelectedAndTheArrowKeysMoveTheChoice)
+{
+    QWidget window;
+    auto *control = new Segmented(views(), false, &window);
+    control->setSelection(QStringLiteral("tag"));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto checked = [&] {
+        QList<bool> states;
+        for (int i = 0; i < 3; ++i)
+            states.append(control->segment(i)->isChecked());
+        return states;
+    };
+    EXPECT_EQ(checked(), (QList<bool>{false, true, false}));
+    EXPECT_EQ(control->segment(0)->text(), control->options()[0].label);
+    EXPECT_TRUE(control->segment(0)->focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(control->segment(0)->focusPolicy() & Qt::ClickFocus) << "a click leaves the focus where it was";
+
+    control->segment(1)->setFocus(Qt::TabFocusReason);
+    struct Step
+    {
+        Qt::Key key;
+        int focused;
+        const char *selection;
+    };
+    for (const Step &step : {Step{Qt::Key_Right, 2, "done"}, Step{Qt::Key_Left, 1, "tag"}, Step{Qt::Key_Left, 0, "date"}}) {
+        QTest::keyClick(QApplication::focusWidget(), step.key);
+        EXPECT_EQ(QApplication::focusWidget(), control->segment(step.focused));
+        EXPECT_EQ(control->selection().toString(), step.selection);
+        EXPECT_TRUE(control->segment(step.focused)->isChecked());
+    }
+    // A selection that matches no segment leaves every one unchecked.
+    control->setSelection(QStringLiteral("search"));
+    EXPECT_EQ(checked(), (QList<bool>{false, false, false}));
 }
 
 TEST(Segmented, AnUnknownSelectionHighlightsNothing)

@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
+#include <QTest>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
@@ -154,6 +155,38 @@ TEST(ThemeStyle, ButtonsAreRoundedInTheThemesColoursAndTheirTextReads)
             << "the title sits 12 in from either side";
         const QRect label = button->rect().adjusted(8, 6, -8, -6);
         EXPECT_GE(Stage::strongest(image, label, c.fill), 4.5) << "the title stands out from its fill";
+    }
+}
+
+TEST(ThemeStyle, APushButtonReachedByTabShowsARingThatStandsOutFromItsFill)
+{
+    // The ring's colour where it is drawn, and what it must stand out from.
+    const struct
+    {
+        const char *name;
+        bool isDefault;
+        QPoint ringAt;
+        QColor ring, under;
+    } cases[] = {{"plain", false, {1, 14}, Theme::accent(), Theme::background()},
+                 {"default", true, {2, 14}, Qt::white, Theme::accent()}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Stage stage;
+        auto *first = stage.place(new QPushButton(QStringLiteral("Before")));
+        auto *button = stage.place(new QPushButton(QStringLiteral("Done")));
+        first->move(200, 10);
+        button->setDefault(c.isDefault);
+        stage.host.show();
+        stage.host.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&stage.host));
+        first->setFocus(Qt::OtherFocusReason);
+        const QColor before = Stage::at(stage.picture(), c.ringAt);
+        EXPECT_FALSE(near(before, c.ring)) << "a button without the focus draws no ring: " << before.name().toStdString();
+        QTest::keyClick(first, Qt::Key_Tab);
+        ASSERT_TRUE(button->hasFocus());
+        const QColor ring = Stage::at(stage.picture(), c.ringAt);
+        EXPECT_TRUE(near(ring, c.ring, 40)) << ring.name().toStdString();
+        EXPECT_GE(contrast(ring, c.under), 3.0) << ring.name().toStdString();
     }
 }
 

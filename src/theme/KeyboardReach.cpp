@@ -13,7 +13,8 @@ namespace {
 class FocusRing : public QWidget
 {
 public:
-    FocusRing(QAbstractButton *button, int radius) : QWidget(button), button_(button), radius_(radius)
+    FocusRing(QAbstractButton *button, int radius, KeyboardReach::Fill fill)
+        : QWidget(button), button_(button), radius_(radius), fill_(fill)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
@@ -51,26 +52,32 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QColor ring = Theme::accent();
-        ring.setAlphaF(0.75);
-        p.setPen(QPen(ring, 2));
         p.setBrush(Qt::NoBrush);
+        if (fill_ == KeyboardReach::Fill::accent) {
+            // The accent edge stays; white inside it stands out from the fill.
+            p.setPen(QPen(Qt::white, 1.5));
+            p.drawPath(Painting::roundedRect(QRectF(rect()).adjusted(2.25, 2.25, -2.25, -2.25), qMax(0, radius_ - 2)));
+            return;
+        }
+        // The whole accent: at 3:1 and more on the window and on the cards.
+        p.setPen(QPen(Theme::accent(), 2));
         p.drawPath(Painting::roundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), qMax(0, radius_ - 1)));
     }
 
 private:
     QAbstractButton *button_;
     int radius_;
+    KeyboardReach::Fill fill_;
 };
 
 } // namespace
 
 namespace KeyboardReach {
 
-void enable(QAbstractButton *button, int ringRadius)
+void enable(QAbstractButton *button, int ringRadius, Fill fill)
 {
     button->setFocusPolicy(Qt::TabFocus);
-    new FocusRing(button, ringRadius);
+    new FocusRing(button, ringRadius, fill);
 }
 
 } // namespace KeyboardReach

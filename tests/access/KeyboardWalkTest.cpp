@@ -1,0 +1,153 @@
+// The keyboard alone on the real windows: keys typed through the X server
+// and the window manager (xdotool) on a private desktop, and where the focus
+// lands after each one.
+#include "HandButton.h"
+#include "MainWindow.h"
+#include "MainWindowView.h"
+#include "Segmented.h"
+#include "SearchField.h"
+#include "SampleWindow.h"
+#include "ShellFixture.h"
+#include "TaskDetail.h"
+#include "TaskListView.h"
+#include "TaskPage.h"
+#include "TaskSheet.h"
+#include "TextPrinting.h"
+#include "ThemedApplication.h"
+#include "TopBar.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool activate(QWidget *w)
+{
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return QTest::qWaitFor([&] { return QApplication::activeWindow() == w; }, 10000);
+}
+
+// Types one X key name ("Tab", "Right") into the window with the X focus,
+// then lets the app take it in.
+void type(const QString &key)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), key});
+    ASSERT_TRUE(tool.waitForFinished(20000)) << "xdotool did not finish";
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    // The key's X events reach the app through the event loop.
+    QWidget *before = QApplication::focusWidget();
+    (void)QTest::qWaitFor([&] { return QApplication::focusWidget() != before; }, 300);
+}
+
+class KeyboardWalk : public ::testing::Test
+{
+protected:
+    void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom)); }
+    ThemedApplication themed;
+};
+
+TEST_F(KeyboardWalk, TabRunsThroughTheMainWindowInReadingOrderAndTheArrowsSwitchViews)
+{
+    SampleWindow sample;
+    MainWindowView &window = sample.window;
+    ASSERT_TRUE(activate(&window));
+    TaskPage *page = window.taskPage();
+    ASSERT_TRUE(page);
+
+    // The parts of the page in the order the eye reads them.
+    const QList<QWidget *> parts{page->topBar(), page->scopeControl(), page->draftButton(),
+                                 page->viewControl(), page->searchField(), page->headGroup(),
+                                 page->taskList()};
+    auto partOf = [&](QWidget *w) -> int {
+        for (qsizetype i = 0; i < parts.size(); ++i)
+            if (w && (parts[i] == w || parts[i]->isAncestorOf(w)))
+                return int(i);
+        return -1;
+    };
+    QWidget *first = nullptr;
+    for (QWidget *w : page->topBar()->findChildren<QWidget *>())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && !first)
+            first = w;
+    ASSERT_TRUE(first) << "the top bar has a Tab stop";
+    // Shift+Tab back from the top bar's first stop, then Tab forward again:
+    // a real key starts the walk.
+    // The column scrolled to its end, as after a walk through the list.
+    QScrollBar *bar = page->scrollArea()->verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }, 5000)) << "the sample list is longer than the window";
+    bar->setValue(bar->maximum());
+    first->setFocus(Qt::OtherFocusReason);
+    type(QStringLiteral("shift+Tab"));
+    type(QStringLiteral("Tab"));
+    ASSERT_EQ(QApplication::focusWidget(), first);
+
+    QList<int> reached{partOf(first)};
+    QStringList path;
+    for (int i = 0; i < 40 && reached.last() != parts.size() - 1; ++i) {
+        type(QStringLiteral("Tab"));
+        QWidget *now = QApplication::focusWidget();
+        ASSERT_TRUE(now) << "the focus left the window";
+        EXPECT_FALSE(qobject_cast<QScrollArea *>(now)) << "a scroll area is a Tab stop";
+        path.append(QString::fromLatin1(now->metaObject()->className()) + QLatin1Char(' ') + now->accessibleName());
+        // What has the focus is in view (the list keeps its own rows in view).
+        if (page->scrollArea()->widget()->isAncestorOf(now) && !page->taskList()->isAncestorOf(now)) {
+            const QRect inView(now->mapTo(page->scrollArea()->viewport(), QPoint(0, 0)), now->size());
+            EXPECT_TRUE(page->scrollArea()->viewport()->rect().intersects(inView)) << "off screen: " << qPrintable(path.last());
+        }
+        reached.append(partOf(now));
+    }
+    // Each stop lies in the same part as the one before or in a later one,
+    // and every part is reached.
+    for (qsizetype i = 1; i < reached.size(); ++i)
+        EXPECT_GE(reached[i], reached[i - 1]) << "step " << i << ": " << qPrintable(path.value(i - 1));
+    for (int part = 0; part < int(parts.size()); ++part)
+        EXPECT_TRUE(reached.contains(part)) << "part " << part << " is never reached: " << qPrintable(path.join(", "));
+
+    // On the view control, the arrow keys move the choice and the list follows.
+    Segmented *views = page->viewControl();
+    views->segment(views->selectedIndex())->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(window.model()->view(), MainWindow::ListView::dates);
+    type(QStringLiteral("Right"));
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(views->segment(1)));
+    EXPECT_EQ(window.model()->view(), MainWindow::ListView::tags);
+    type(QStringLiteral("Left"));
+    EXPECT_EQ(window.model()->view(), MainWindow::ListView::dates);
+}
+
+TEST_F(KeyboardWalk, TabReachesTheSheetsRemoveButtons)
+{
+    SampleWindow sample;
+    Shell &shell = sample.shell;
+    MainWindowView &window = sample.window;
+    ASSERT_TRUE(activate(&window));
+    // A task with a tag and a step.
+    std::optional<MTask> task;
+    for (const MTask &t : shell.tasks.open())
+        if (!t.tags.isEmpty() && !t.subtasks.isEmpty() && !task)
+            task = t;
+    ASSERT_TRUE(task) << "the sample has a task with tags and steps";
+    window.model()->openTask(task->id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.sheet() && window.sheet()->isVisible(); }, 5000));
+    TaskSheet *sheet = window.sheet();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == sheet; }, 5000));
+    QStringList removes;
+    for (int i = 0; i < 40; ++i) {
+        type(QStringLiteral("Tab"));
+        if (auto *button = qobject_cast<QAbstractButton *>(QApplication::focusWidget()))
+            if (button->accessibleName().startsWith(QLatin1String("Remove")) && !removes.contains(button->accessibleName()))
+                removes.append(button->accessibleName());
+    }
+    EXPECT_TRUE(removes.contains(QStringLiteral("Remove tag %1").arg(task->tags.first()))) << qPrintable(removes.join(", "));
+    EXPECT_TRUE(std::any_of(removes.begin(), removes.end(), [](const QString &n) { return !n.startsWith(QLatin1String("Remove tag")); }))
+        << "no step's remove button is reached: " << qPrintable(removes.join(", "));
+}
+
+} // namespace
