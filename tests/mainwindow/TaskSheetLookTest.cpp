@@ -97,7 +97,7 @@ TEST(TaskSheetLook, TheDueFieldShowsTheWholeDayOfItsWidestMonths)
     ThemedApplication themed;
     const PinnedClock clock;
     FakeTaskActions actions;
-    for (const QString due : {QStringLiteral("2026-12-26"), QStringLiteral("2026-05-28"), QStringLiteral("2026-09-30")}) {
+    for (const QString &due : {QStringLiteral("2026-12-26"), QStringLiteral("2026-05-28"), QStringLiteral("2026-09-30")}) {
         SCOPED_TRACE(due.toStdString());
         TaskStore tasks;
         feedTask(tasks, 0, due);
