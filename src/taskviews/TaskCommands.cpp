@@ -3,7 +3,8 @@
 #include "DateISO.h"
 #include "TaskActions.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QMenu>
 #include <QSet>
 
@@ -13,6 +14,30 @@ QSet<QString> &completing()
 {
     static QSet<QString> ids;
     return ids;
+}
+
+// The last repeating task completed, while a second click of a double click
+// may still come: its next occurrence appears at once in the same place, and
+// that click must not complete it too.
+struct RecentCompletion
+{
+    QString id;
+    QString text;
+    QString repeatRule;
+    QDeadlineTimer until;
+};
+
+RecentCompletion &recentCompletion()
+{
+    static RecentCompletion recent;
+    return recent;
+}
+
+bool followsRecentCompletion(const MTask &task)
+{
+    const RecentCompletion &recent = recentCompletion();
+    return !recent.until.hasExpired() && recent.id != task.id && recent.text == task.text
+        && recent.repeatRule == task.repeatRule;
 }
 
 void fire(QCoro::Task<void> &&task) { QCoro::connect(std::move(task), qApp, [] {}); }
@@ -45,8 +70,9 @@ void complete(TaskActions *actions, const MTask &task)
         fire(actions->complete(task));
         return;
     }
-    if (completing().contains(task.id))
+    if (completing().contains(task.id) || followsRecentCompletion(task))
         return;
+    recentCompletion() = {task.id, task.text, task.repeatRule, QDeadlineTimer(QApplication::doubleClickInterval())};
     const QString id = task.id;
     completing().insert(id);
     QCoro::connect(actions->complete(task), qApp, [id] { completing().remove(id); });

@@ -16,7 +16,8 @@ namespace TaskCommands {
 void toggleDone(TaskActions *actions, const MTask &task);
 void reopen(TaskActions *actions, const MTask &task);
 // A second completion of a repeating task while the first is in flight is
-// ignored, so a double click does not add its next occurrence twice.
+// ignored, and so is one of its next occurrence within a double-click
+// interval, so a double click does not add or complete an occurrence twice.
 void complete(TaskActions *actions, const MTask &task);
 void toggleToday(TaskActions *actions, const MTask &task);
 void remove(TaskActions *actions, const MTask &task);
