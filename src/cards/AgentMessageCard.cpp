@@ -329,7 +329,7 @@ void AgentMessageCard::rebuild()
     updateHeader();
     title_->setText(message_.title);
     title_->setVisible(!message_.title.isEmpty());
-    title_->setToolTip(PlainText::toolTip(message_.title));
+    PlainText::setToolTip(title_, message_.title);
     body_->setText(message_.body);
     body_->setVisible(!message_.body.isEmpty());
     link_->setVisible(message_.link.has_value());

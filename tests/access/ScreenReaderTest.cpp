@@ -345,7 +345,7 @@ TEST_F(ScreenReader, AboutBoxIsADialogWithNamedButtons)
         read = true;
         box->close();
         ASSERT_TRUE(tree);
-        EXPECT_EQ(tree->role, QStringLiteral("alert"));
+        EXPECT_EQ(tree->role, QStringLiteral("dialog"));
         EXPECT_EQ(faultsOf(*tree), QStringList());
     });
     about->trigger();
