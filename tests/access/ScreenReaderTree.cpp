@@ -67,11 +67,16 @@ ScreenReaderNode ScreenReaderNode::fromJson(const QJsonObject &json)
 
 ScreenReaderTree ScreenReaderTree::read()
 {
+    return read(QCoreApplication::applicationPid());
+}
+
+ScreenReaderTree ScreenReaderTree::read(qint64 pid)
+{
     ScreenReaderTree tree;
     // Debian's own python3: pyatspi is installed for it alone.
     QProcess reader;
     reader.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(MIRVON_READ_TREE), QString::number(QCoreApplication::applicationPid())});
+                 {QStringLiteral(MIRVON_READ_TREE), QString::number(pid)});
     if (!reader.waitForStarted()) {
         tree.error = QStringLiteral("/usr/bin/python3 did not start: ") + reader.errorString();
         return tree;

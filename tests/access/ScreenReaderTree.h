@@ -42,6 +42,8 @@ struct ScreenReaderTree
 
     // Reads the tree now, turning the event loop until the reader is done.
     static ScreenReaderTree read();
+    // The same of another process on the bus, e.g. the program started by a test.
+    static ScreenReaderTree read(qint64 pid);
     // The windows that are on screen.
     QList<ScreenReaderNode> shownWindows() const;
 };

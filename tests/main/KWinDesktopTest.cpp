@@ -3,19 +3,139 @@
 // and second start: the desktop registers the quick-add shortcut in
 // kglobalaccel, neither start asks the portal to bind it (each bind would
 // open the desktop's shortcut settings), which a monitor of the bus sees, and
-// a press of it that kglobalaccel reports toggles the quick-add panel.
+// Ctrl+Alt+Space pressed on a keyboard of the compositor toggles the
+// quick-add panel, which takes what is typed. And with Plasma's tray watcher
+// and a host, the tray item registers and the popover it opens closes on Esc.
+// What the program shows is read over the accessibility bus; the pictures go
+// to the build's screenshots folder.
 #include "ProgramHome.h"
+#include "ScreenReaderTree.h"
 
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusObjectPath>
 #include <QDBusReply>
+#include <QDBusUnixFileDescriptor>
+#include <QDir>
+#include <QImage>
 #include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
+
+const QString shots = QStringLiteral(MIRVON_SCREENSHOTS_DIR);
+const QString panelTitle = QStringLiteral("Quick Add");
+const QString panelField = QStringLiteral("New task");
+const QString popoverTitle = QStringLiteral("Today \u2014 Mirvon");
+
+// A keyboard plugged into the compositor (tests/support/FakeKeyboard.cpp):
+// its keys go through KWin as a member's would. It joins the seat before the
+// program starts, since a keyboard that joins later takes the focus away.
+class CompositorKeyboard
+{
+public:
+    CompositorKeyboard()
+    {
+        if (QStringLiteral(MIRVON_FAKE_KEYBOARD).isEmpty()) {
+            m_error = "fake-keyboard was not built: install libwayland-dev and plasma-wayland-protocols "
+                      "(scripts/install-deps.sh tests) and configure again";
+            return;
+        }
+        m_tool.start(QStringLiteral(MIRVON_FAKE_KEYBOARD), {});
+        if (!m_tool.waitForStarted(10000))
+            m_error = "fake-keyboard did not start: " + m_tool.errorString().toStdString();
+    }
+    ~CompositorKeyboard()
+    {
+        m_tool.closeWriteChannel();
+        if (!m_tool.waitForFinished(5000))
+            m_tool.kill();
+    }
+
+    const std::string &error() const { return m_error; }
+
+    // Sends one command (press ctrl+alt+space, type some text) and waits
+    // until the compositor has taken its keys.
+    ::testing::AssertionResult send(const QByteArray &command)
+    {
+        m_tool.write(command + '\n');
+        QByteArray answer;
+        const bool answered = QTest::qWaitFor(
+            [&] {
+                answer += m_tool.readAllStandardOutput();
+                return answer.endsWith('\n') || m_tool.state() == QProcess::NotRunning;
+            },
+            10000);
+        if (answered && answer.trimmed() == "ok")
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << command.toStdString() << ": " << answer.toStdString()
+                                             << m_tool.readAllStandardError().toStdString();
+    }
+
+private:
+    QProcess m_tool;
+    std::string m_error;
+};
+
+// The program's windows on screen, as a screen reader reads them.
+QList<ScreenReaderNode> shownWindows(qint64 pid)
+{
+    const ScreenReaderTree tree = ScreenReaderTree::read(pid);
+    EXPECT_TRUE(tree.error.isEmpty()) << tree.error.toStdString();
+    return tree.shownWindows();
+}
+
+// The shown window titled `title`, or nothing.
+std::optional<ScreenReaderNode> shownWindow(qint64 pid, const QString &title)
+{
+    for (const ScreenReaderNode &window : shownWindows(pid))
+        if (window.name == title)
+            return window;
+    return std::nullopt;
+}
+
+// The text of the field named `field` in the shown window titled `title`
+// (the main window has a field of the same name), or nothing.
+std::optional<QString> fieldText(qint64 pid, const QString &title, const QString &field)
+{
+    const std::optional<ScreenReaderNode> window = shownWindow(pid, title);
+    if (!window)
+        return std::nullopt;
+    const QList<ScreenReaderNode> fields =
+        window->findAll([&](const ScreenReaderNode &node) { return node.spokenName() == field && node.text; });
+    return fields.isEmpty() ? std::nullopt : fields.first().text;
+}
+
+// The screen as KWin composes it (its ScreenShot2 interface), saved as `name`.
+void screenshot(const QString &name)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    QDBusInterface kwin(QStringLiteral("org.kde.KWin"), QStringLiteral("/org/kde/KWin/ScreenShot2"),
+                        QStringLiteral("org.kde.KWin.ScreenShot2"), QDBusConnection::sessionBus());
+    const QDBusReply<QVariantMap> reply =
+        kwin.call(QStringLiteral("CaptureArea"), 0, 0, 1280u, 800u, QVariantMap{}, QVariant::fromValue(QDBusUnixFileDescriptor(fds[1])));
+    close(fds[1]);
+    QByteArray data;
+    char chunk[65536];
+    for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;)
+        data.append(chunk, n);
+    close(fds[0]);
+    ASSERT_TRUE(reply.isValid()) << reply.error().message().toStdString();
+    const QVariantMap info = reply.value();
+    const int width = info.value(QStringLiteral("width")).toInt();
+    const int height = info.value(QStringLiteral("height")).toInt();
+    const int stride = info.value(QStringLiteral("stride")).toInt();
+    const auto format = QImage::Format(info.value(QStringLiteral("format")).toInt());
+    ASSERT_EQ(data.size(), qsizetype(stride) * height) << "KWin wrote a short picture";
+    QDir().mkpath(shots);
+    EXPECT_TRUE(QImage(reinterpret_cast<const uchar *>(data.constData()), width, height, stride, format)
+                    .save(shots + u'/' + name));
+}
 
 // The kglobalaccel component that holds a shortcut named `name`; empty when none does.
 QString componentHolding(const QString &name)
@@ -33,19 +153,11 @@ QString componentHolding(const QString &name)
     return {};
 }
 
-// The shortcut pressed as kglobalaccel reports a press to its owner.
-void press(const QString &component)
-{
-    QDBusInterface accel(QStringLiteral("org.kde.kglobalaccel"), component,
-                         QStringLiteral("org.kde.kglobalaccel.Component"), QDBusConnection::sessionBus());
-    const QDBusMessage reply = accel.call(QStringLiteral("invokeShortcut"), QStringLiteral("quick-add"),
-                                          QStringLiteral("default"));
-    EXPECT_NE(reply.type(), QDBusMessage::ErrorMessage) << reply.errorMessage().toStdString();
-}
-
-TEST(KWinDesktop, ThePortalRegistersTheHotKeyOnceAndItsPressesToggleThePanel)
+TEST(KWinDesktop, ThePortalRegistersTheHotKeyOnceAndItsPressesThroughTheCompositorToggleThePanel)
 {
     ASSERT_EQ(qEnvironmentVariable("XDG_CURRENT_DESKTOP"), "KDE") << "run through tests/support/with-kwin.sh (ctest does)";
+    CompositorKeyboard keyboard;
+    ASSERT_EQ(keyboard.error(), "");
     ProgramHome home;
     ASSERT_TRUE(home.isValid());
     const QProcessEnvironment env = home.environment(QProcessEnvironment::systemEnvironment());
@@ -80,28 +192,135 @@ TEST(KWinDesktop, ThePortalRegistersTheHotKeyOnceAndItsPressesToggleThePanel)
         const QString component = componentHolding(QStringLiteral("quick-add"));
         ASSERT_FALSE(component.isEmpty()) << "kglobalaccel does not hold the shortcut";
         if (start == 2) {
-            // A press goes from kglobalaccel through the portal to the
-            // program, which shows its panel; the next press hides it.
+            // The chord on the compositor's keyboard goes from KWin through
+            // kglobalaccel and the portal to the program, which shows its
+            // panel; typed keys land in its field; the chord again hides it.
             QByteArray out;
             app.setReadChannel(QProcess::StandardOutput);
-            press(component);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return (out += app.readAllStandardOutput()).contains("quick-add shown"); },
+            ASSERT_TRUE(keyboard.send("press ctrl+alt+space"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return (out += app.readAllStandardOutput()).contains("quick-add shown"); },
                                         20000))
                 << "no panel for the press: " << app.readAllStandardError().toStdString();
-            press(component);
+            // Keys go where the compositor has put the focus: typed once the panel has it.
+            std::optional<ScreenReaderNode> panel;
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return (panel = shownWindow(app.processId(), panelTitle))
+                           && panel->has(QStringLiteral("active"));
+                },
+                20000))
+                << (panel ? "the panel never took the focus: " + panel->states.join(u' ').toStdString()
+                          : std::string("no panel on screen"));
+            screenshot(QStringLiteral("kwin-quick-add-shown.png"));
+            ASSERT_TRUE(keyboard.send("type Buy milk #home"));
+            std::optional<QString> typed;
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return (typed = fieldText(app.processId(), panelTitle, panelField)) == "Buy milk #home"; }, 20000))
+                << "the panel's field holds " << typed.value_or(QStringLiteral("(no field)")).toStdString();
+            screenshot(QStringLiteral("kwin-quick-add-typed.png"));
+            ASSERT_TRUE(keyboard.send("press ctrl+alt+space"));
             EXPECT_TRUE(QTest::qWaitFor(
                 [&] { return (out += app.readAllStandardOutput()).contains("quick-add hidden"); }, 20000));
         }
         app.terminate();
         app.waitForFinished(10000);
     }
-    QTest::qWaitFor([&] { return (calls += monitor.readAllStandardOutput()).count("member=ListShortcuts") >= 2; },
-                    10000);
+    // Every call of both starts reached the monitor (the counts below say which were missing).
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return (calls += monitor.readAllStandardOutput()).count("member=ListShortcuts") >= 2; }, 10000));
     monitor.kill();
     monitor.waitForFinished();
     EXPECT_EQ(calls.count("member=CreateSession"), 2) << calls.toStdString();
     EXPECT_EQ(calls.count("member=ListShortcuts"), 2) << calls.toStdString();
     EXPECT_EQ(calls.count("member=BindShortcuts"), 0) << calls.toStdString();
+}
+
+// What Plasma's tray does on the bus: it has kded load the tray watcher and
+// registers itself as the host that shows the items.
+class TrayHost
+{
+public:
+    TrayHost() : m_name(QStringLiteral("org.kde.StatusNotifierHost-%1").arg(QCoreApplication::applicationPid()))
+    {
+        QDBusInterface kded(QStringLiteral("org.kde.kded5"), QStringLiteral("/kded"), QStringLiteral("org.kde.kded5"),
+                            QDBusConnection::sessionBus());
+        const QDBusReply<bool> loaded = kded.call(QStringLiteral("loadModule"), QStringLiteral("statusnotifierwatcher"));
+        if (!loaded.isValid() || !loaded.value()) {
+            m_error = "kded5 did not load the tray watcher: " + loaded.error().message().toStdString();
+            return;
+        }
+        if (!QDBusConnection::sessionBus().registerService(m_name)) {
+            m_error = "the host's bus name was taken";
+            return;
+        }
+        const QDBusMessage registered = watcher().call(QStringLiteral("RegisterStatusNotifierHost"), m_name);
+        if (registered.type() == QDBusMessage::ErrorMessage)
+            m_error = "the watcher refused the host: " + registered.errorMessage().toStdString();
+    }
+
+    const std::string &error() const { return m_error; }
+
+    static QDBusInterface watcher()
+    {
+        return QDBusInterface(QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
+                              QStringLiteral("org.kde.StatusNotifierWatcher"), QDBusConnection::sessionBus());
+    }
+
+private:
+    QString m_name;
+    std::string m_error;
+};
+
+TEST(KWinDesktop, TheTrayItemRegistersWithPlasmasWatcherAndItsPopoverClosesOnEsc)
+{
+    ASSERT_EQ(qEnvironmentVariable("XDG_CURRENT_DESKTOP"), "KDE") << "run through tests/support/with-kwin.sh (ctest does)";
+    CompositorKeyboard keyboard;
+    ASSERT_EQ(keyboard.error(), "");
+    TrayHost host;
+    ASSERT_EQ(host.error(), "");
+    ProgramHome home;
+    ASSERT_TRUE(home.isValid());
+
+    QProcess app;
+    app.setProcessEnvironment(home.environment(QProcessEnvironment::systemEnvironment()));
+    app.start(QStringLiteral(MIRVON_BINARY), {});
+    ASSERT_TRUE(app.waitForStarted(10000));
+    QByteArray out;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            out += app.readAllStandardOutput();
+            return out.contains("tray-ready") || app.state() == QProcess::NotRunning;
+        },
+        30000));
+    ASSERT_TRUE(out.contains("tray-ready")) << app.readAllStandardError().toStdString();
+
+    QStringList items;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !(items = TrayHost::watcher().property("RegisteredStatusNotifierItems").toStringList()).isEmpty(); },
+        20000))
+        << "no tray item registered with the watcher: " << app.readAllStandardError().toStdString();
+    ASSERT_EQ(items.size(), 1) << items.join(u' ').toStdString();
+    // An item is "service/path", or the service alone at the usual path.
+    const QString item = items.first();
+    const qsizetype slash = item.indexOf(u'/');
+    QDBusInterface tray(slash > 0 ? item.left(slash) : item,
+                        slash > 0 ? item.mid(slash) : QStringLiteral("/StatusNotifierItem"),
+                        QStringLiteral("org.kde.StatusNotifierItem"), QDBusConnection::sessionBus());
+
+    // A click on the item, as the host passes it on.
+    const QDBusMessage activated = tray.call(QStringLiteral("Activate"), 1200, 10);
+    ASSERT_NE(activated.type(), QDBusMessage::ErrorMessage) << activated.errorMessage().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownWindow(app.processId(), popoverTitle).has_value(); }, 20000))
+        << "Activate opened no popover";
+    screenshot(QStringLiteral("kwin-popover.png"));
+    ASSERT_TRUE(keyboard.send("press escape"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shownWindow(app.processId(), popoverTitle).has_value(); }, 20000))
+        << "Esc did not close the popover";
+
+    app.terminate();
+    ASSERT_TRUE(app.waitForFinished(10000));
+    const QString errors = QString::fromUtf8(app.readAllStandardError());
+    EXPECT_FALSE(errors.contains(QLatin1String("no system tray"))) << errors.toStdString();
 }
 
 } // namespace
