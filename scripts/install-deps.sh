@@ -7,7 +7,7 @@
 #          Java runtime, the Cloud Firestore emulator (checked, see README) and
 #          the npm packages of third_party/peers/ (identity emulator, Node clients)
 #   tests  GoogleTest, Google Benchmark, the private desktops of the UI tests
-#          (X11, and sway and KWin for the app native on Wayland: Plasma's
+#          (X11, and sway, KWin and GNOME Shell for the app native on Wayland: Plasma's
 #          tray watcher runs in kded5 on Wayland, and the tests' keyboard for
 #          KWin is built from its fake-input protocol) and the desktop
 #          portals that the portal tests must not reach
@@ -33,7 +33,7 @@ test_pkgs=(
   desktop-file-utils appstream lintian dpkg-dev
   qt6-wayland sway wtype grim kwin-wayland libkf5globalaccel-bin
   xdg-desktop-portal xdg-desktop-portal-kde
-  plasma-workspace qtwayland5 libwayland-dev plasma-wayland-protocols
+  plasma-workspace qtwayland5 libwayland-dev plasma-wayland-protocols gnome-shell
 )
 
 wanted=()

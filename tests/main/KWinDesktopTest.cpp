@@ -9,7 +9,7 @@
 // What the program shows is read over the accessibility bus; the pictures go
 // to the build's screenshots folder.
 #include "ProgramHome.h"
-#include "ScreenReaderTree.h"
+#include "ShownWindows.h"
 
 #include <QDBusConnection>
 #include <QDBusInterface>
@@ -80,35 +80,6 @@ private:
     QProcess m_tool;
     std::string m_error;
 };
-
-// The program's windows on screen, as a screen reader reads them.
-QList<ScreenReaderNode> shownWindows(qint64 pid)
-{
-    const ScreenReaderTree tree = ScreenReaderTree::read(pid);
-    EXPECT_TRUE(tree.error.isEmpty()) << tree.error.toStdString();
-    return tree.shownWindows();
-}
-
-// The shown window titled `title`, or nothing.
-std::optional<ScreenReaderNode> shownWindow(qint64 pid, const QString &title)
-{
-    for (const ScreenReaderNode &window : shownWindows(pid))
-        if (window.name == title)
-            return window;
-    return std::nullopt;
-}
-
-// The text of the field named `field` in the shown window titled `title`
-// (the main window has a field of the same name), or nothing.
-std::optional<QString> fieldText(qint64 pid, const QString &title, const QString &field)
-{
-    const std::optional<ScreenReaderNode> window = shownWindow(pid, title);
-    if (!window)
-        return std::nullopt;
-    const QList<ScreenReaderNode> fields =
-        window->findAll([&](const ScreenReaderNode &node) { return node.spokenName() == field && node.text; });
-    return fields.isEmpty() ? std::nullopt : fields.first().text;
-}
 
 // The screen as KWin composes it (its ScreenShot2 interface), saved as `name`.
 void screenshot(const QString &name)
@@ -205,7 +176,7 @@ TEST(KWinDesktop, ThePortalRegistersTheHotKeyOnceAndItsPressesThroughTheComposit
             std::optional<ScreenReaderNode> panel;
             ASSERT_TRUE(QTest::qWaitFor(
                 [&] {
-                    return (panel = shownWindow(app.processId(), panelTitle))
+                    return (panel = ShownWindows::window(app.processId(), panelTitle))
                            && panel->has(QStringLiteral("active"));
                 },
                 20000))
@@ -215,7 +186,7 @@ TEST(KWinDesktop, ThePortalRegistersTheHotKeyOnceAndItsPressesThroughTheComposit
             ASSERT_TRUE(keyboard.send("type Buy milk #home"));
             std::optional<QString> typed;
             EXPECT_TRUE(QTest::qWaitFor(
-                [&] { return (typed = fieldText(app.processId(), panelTitle, panelField)) == "Buy milk #home"; }, 20000))
+                [&] { return (typed = ShownWindows::fieldText(app.processId(), panelTitle, panelField)) == "Buy milk #home"; }, 20000))
                 << "the panel's field holds " << typed.value_or(QStringLiteral("(no field)")).toStdString();
             screenshot(QStringLiteral("kwin-quick-add-typed.png"));
             ASSERT_TRUE(keyboard.send("press ctrl+alt+space"));
@@ -310,11 +281,11 @@ TEST(KWinDesktop, TheTrayItemRegistersWithPlasmasWatcherAndItsPopoverClosesOnEsc
     // A click on the item, as the host passes it on.
     const QDBusMessage activated = tray.call(QStringLiteral("Activate"), 1200, 10);
     ASSERT_NE(activated.type(), QDBusMessage::ErrorMessage) << activated.errorMessage().toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shownWindow(app.processId(), popoverTitle).has_value(); }, 20000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ShownWindows::window(app.processId(), popoverTitle).has_value(); }, 20000))
         << "Activate opened no popover";
     screenshot(QStringLiteral("kwin-popover.png"));
     ASSERT_TRUE(keyboard.send("press escape"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !shownWindow(app.processId(), popoverTitle).has_value(); }, 20000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ShownWindows::window(app.processId(), popoverTitle).has_value(); }, 20000))
         << "Esc did not close the popover";
 
     app.terminate();
