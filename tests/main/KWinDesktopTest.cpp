@@ -89,7 +89,8 @@ void screenshot(const QString &name)
     QDBusInterface kwin(QStringLiteral("org.kde.KWin"), QStringLiteral("/org/kde/KWin/ScreenShot2"),
                         QStringLiteral("org.kde.KWin.ScreenShot2"), QDBusConnection::sessionBus());
     const QDBusReply<QVariantMap> reply =
-        kwin.call(QStringLiteral("CaptureArea"), 0, 0, 1280u, 800u, QVariantMap{}, QVariant::fromValue(QDBusUnixFileDescriptor(fds[1])));
+        kwin.call(QStringLiteral("CaptureArea"), 0, 0, 1280u, 800u, QVariantMap{},
+                  QVariant::fromValue(QDBusUnixFileDescriptor(fds[1])));
     close(fds[1]);
     QByteArray data;
     char chunk[65536];
@@ -186,7 +187,11 @@ TEST(KWinDesktop, ThePortalRegistersTheHotKeyOnceAndItsPressesThroughTheComposit
             ASSERT_TRUE(keyboard.send("type Buy milk #home"));
             std::optional<QString> typed;
             EXPECT_TRUE(QTest::qWaitFor(
-                [&] { return (typed = ShownWindows::fieldText(app.processId(), panelTitle, panelField)) == "Buy milk #home"; }, 20000))
+                [&] {
+                    return (typed = ShownWindows::fieldText(app.processId(), panelTitle, panelField))
+                           == "Buy milk #home";
+                },
+                20000))
                 << "the panel's field holds " << typed.value_or(QStringLiteral("(no field)")).toStdString();
             screenshot(QStringLiteral("kwin-quick-add-typed.png"));
             ASSERT_TRUE(keyboard.send("press ctrl+alt+space"));
@@ -267,7 +272,10 @@ TEST(KWinDesktop, TheTrayItemRegistersWithPlasmasWatcherAndItsPopoverClosesOnEsc
 
     QStringList items;
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !(items = TrayHost::watcher().property("RegisteredStatusNotifierItems").toStringList()).isEmpty(); },
+        [&] {
+            items = TrayHost::watcher().property("RegisteredStatusNotifierItems").toStringList();
+            return !items.isEmpty();
+        },
         20000))
         << "no tray item registered with the watcher: " << app.readAllStandardError().toStdString();
     ASSERT_EQ(items.size(), 1) << items.join(u' ').toStdString();
@@ -281,11 +289,20 @@ TEST(KWinDesktop, TheTrayItemRegistersWithPlasmasWatcherAndItsPopoverClosesOnEsc
     // A click on the item, as the host passes it on.
     const QDBusMessage activated = tray.call(QStringLiteral("Activate"), 1200, 10);
     ASSERT_NE(activated.type(), QDBusMessage::ErrorMessage) << activated.errorMessage().toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ShownWindows::window(app.processId(), popoverTitle).has_value(); }, 20000))
-        << "Activate opened no popover";
+    // Esc goes where the compositor has put the focus: pressed once the popover has it.
+    std::optional<ScreenReaderNode> popover;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return (popover = ShownWindows::window(app.processId(), popoverTitle))
+                   && popover->has(QStringLiteral("active"));
+        },
+        20000))
+        << (popover ? "the popover never took the focus: " + popover->states.join(u' ').toStdString()
+                    : std::string("Activate opened no popover"));
     screenshot(QStringLiteral("kwin-popover.png"));
     ASSERT_TRUE(keyboard.send("press escape"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !ShownWindows::window(app.processId(), popoverTitle).has_value(); }, 20000))
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !ShownWindows::window(app.processId(), popoverTitle).has_value(); }, 20000))
         << "Esc did not close the popover";
 
     app.terminate();

@@ -14,6 +14,7 @@
 #include <linux/input-event-codes.h>
 #include <wayland-client.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>

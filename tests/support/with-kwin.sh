@@ -13,19 +13,29 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 for tool in kwin_wayland kglobalaccel5 kded5 dbus-daemon dbus-send /usr/libexec/at-spi-bus-launcher; do
   command -v "$tool" >/dev/null || {
-    echo "$tool is missing (packages kwin-wayland, libkf5globalaccel-bin, kded5, dbus, at-spi2-core); run scripts/install-deps.sh tests." >&2
+    echo "$tool is missing (packages kwin-wayland, libkf5globalaccel-bin, kded5, dbus, at-spi2-core);" \
+      "run scripts/install-deps.sh tests." >&2
     exit 1
   }
 done
-[[ -n "$(find /usr/lib -path '*/kf5/kded/statusnotifierwatcher.so' -print -quit 2>/dev/null)" ]] || {
-  echo "kded5's tray watcher is not installed (package plasma-workspace); run scripts/install-deps.sh tests." >&2
-  exit 1
-}
+# Plasma's tray watcher is a kded5 module; kded5 and the activity manager are
+# Qt 5 programs, which on Wayland need Qt 5's plugin for it.
+for part in "kf5/kded/statusnotifierwatcher.so:kded5's tray watcher:plasma-workspace" \
+            "qt5/plugins/platforms/libqwayland-generic.so:Qt 5's Wayland plugin:qtwayland5"; do
+  IFS=: read -r file what package <<<"$part"
+  [[ -n "$(find /usr/lib -path "*/$file" -print -quit 2>/dev/null)" ]] || {
+    echo "$what is not installed (package $package); run scripts/install-deps.sh tests." >&2
+    exit 1
+  }
+done
+# kded5 runs the configuration updates at its start, one of which waits for
+# the activity manager: without it, kded5 never answers.
 services=(org.freedesktop.portal.Desktop org.freedesktop.impl.portal.desktop.kde
   org.freedesktop.impl.portal.PermissionStore org.kde.kglobalaccel org.kde.kded5 org.kde.ActivityManager)
 for name in "${services[@]}"; do
   [[ -f "/usr/share/dbus-1/services/$name.service" ]] || {
-    echo "$name is not installed (packages xdg-desktop-portal, xdg-desktop-portal-kde, libkf5globalaccel-bin, kded5, kactivitymanagerd)." >&2
+    echo "$name is not installed (packages xdg-desktop-portal, xdg-desktop-portal-kde, libkf5globalaccel-bin," \
+      "kded5, kactivitymanagerd)." >&2
     exit 1
   }
 done
@@ -49,15 +59,16 @@ export HOME="$state/home" XDG_RUNTIME_DIR="$state/run" XDG_CONFIG_HOME="$state/h
   XDG_CURRENT_DESKTOP=KDE XDG_SESSION_TYPE=wayland KDE_FULL_SESSION=true WAYLAND_DISPLAY=wayland-test
 unset DISPLAY
 # The KDE services it activates draw, if at all, on this compositor.
-in_group env QT_QPA_PLATFORM=wayland dbus-daemon --config-file="$state/bus.conf" --nofork --nopidfile --address="unix:path=$state/bus" \
+in_group env QT_QPA_PLATFORM=wayland \
+  dbus-daemon --config-file="$state/bus.conf" --nofork --nopidfile --address="unix:path=$state/bus" \
   >"$state/bus.log" 2>&1
 for _ in $(seq 1 100); do [[ -S "$state/bus" ]] && break; sleep 0.05; done
 [[ -S "$state/bus" ]] || { echo "dbus-daemon did not start:" >&2; cat "$state/bus.log" >&2; exit 1; }
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$state/bus"
 # Its fake-input protocol, for the keyboard of the tests, and its screenshot
 # interface are open only without its permission checks.
-in_group env KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 "$state/kwin_wayland" --virtual --width 1280 --height 800 --socket wayland-test \
-  >"$state/kwin.log" 2>&1
+in_group env KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 \
+  "$state/kwin_wayland" --virtual --width 1280 --height 800 --socket wayland-test >"$state/kwin.log" 2>&1
 ok=0
 for _ in $(seq 1 150); do
   if [[ -S "$state/run/wayland-test" ]] &&
