@@ -51,25 +51,27 @@ Session *AppDelegate::session()
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    // On the event loop's first turn: start-up shows the tray icon before it
-    // runs, so the icon is asked for (and docked by the tray) while the style,
-    // the quick-add panel and the session are made. The theme's fonts and
-    // colours, and the first window the session asks for, wait until the icon
-    // has been drawn (see main). Called before the session exists, this comes
-    // before anything the session queues, such as the saved session being read.
-    QTimer::singleShot(0, this, [this] {
-        // The theme's look and its light appearance, whatever the desktop's
-        // style and colour scheme.
-        QApplication::setStyle(new ThemeStyle);
-        QApplication::setPalette(QApplication::style()->standardPalette());
-        DockPolicy::shared().update();
-        DockPolicy::shared().watchApplication();
-        Session *s = session();
-        buildQuickAdd(s);
-        s->start();
-        if (m_quickAddWanted)
-            showQuickAdd();
-    });
+    // On the event loop's first turn, after start-up has shown the tray icon
+    // and before anything the session queues on creation, such as the saved
+    // session being read. Nothing else runs before the icon is drawn: a tray
+    // host docks and paints it only when this process answers its events.
+    QTimer::singleShot(0, this, [this] { session()->start(); });
+}
+
+void AppDelegate::applicationDidShowIcon()
+{
+    if (m_quickAdd)
+        return;
+    // The theme's look and its light appearance, whatever the desktop's
+    // style and colour scheme.
+    QApplication::setStyle(new ThemeStyle);
+    QApplication::setPalette(QApplication::style()->standardPalette());
+    DockPolicy::shared().update();
+    DockPolicy::shared().watchApplication();
+    buildQuickAdd(session());
+    Q_EMIT launched();
+    if (m_quickAddWanted)
+        showQuickAdd();
 }
 
 void AppDelegate::showQuickAdd()

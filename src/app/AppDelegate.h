@@ -10,7 +10,8 @@ class Session;
 
 // The process-wide pieces of a run, created in start-up order: the token
 // provider, the configuration, the notifier and the updater; then, once the
-// event loop is about to run, the appearance, the window policy, the session.
+// event loop runs, the session; then, once the tray icon has been drawn, the
+// appearance, the window policy and quick add.
 class AppDelegate : public QObject
 {
     Q_OBJECT
@@ -19,9 +20,13 @@ public:
 
     // The run's one session, created on first read.
     Session *session();
-    // Start-up's second half, on the event loop's first turn; the session
-    // starts last. Called before the session is first read.
+    // Starts the session on the event loop's first turn. Called before the
+    // session is first read.
     void applicationDidFinishLaunching();
+    // Start-up's last part, once the tray icon has been drawn (or there is
+    // none): the theme's style, the window policy, quick add and its hot key.
+    // Emits launched when done.
+    void applicationDidShowIcon();
 
     // The command line's way to quick add (`mirvon --quick-add`), for a key
     // bound in the desktop's keyboard settings where no hot key can be had.
@@ -36,6 +41,10 @@ public:
     static std::function<Session *()> sessionFactory;
     // Registers the database token provider; set by the start-up.
     static std::function<void()> registerTokenProvider;
+
+Q_SIGNALS:
+    // Quick add exists from here on.
+    void launched();
 
 private:
     void buildQuickAdd(Session *session);

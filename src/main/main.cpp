@@ -90,13 +90,8 @@ int main(int argc, char **argv)
         }
     }
 
-    // Read while the tray icon is put up and docked; needed once it has been
-    // drawn. Not before the hand-over: a start that leaves must not leave a
-    // reader behind.
-    Theme::preloadFonts();
-
     AppDelegate delegate;
-    // Launching finishes on the first turn of the event loop, after the tray
+    // The session starts on the first turn of the event loop, after the tray
     // icon is shown below and before what the session queues on creation.
     delegate.applicationDidFinishLaunching();
     MenuBarLabel *label = MirvonApp::buildScenes(delegate.session(), &delegate);
@@ -146,9 +141,9 @@ int main(int argc, char **argv)
         };
         QObject::connect(label, &MenuBarLabel::iconChanged, label, report, Qt::QueuedConnection);
         QTimer::singleShot(0, label, report);
-        // And whenever the quick-add panel comes and goes; queued after
-        // launching, which makes the panel.
-        QTimer::singleShot(0, &delegate, [&delegate] {
+        // And whenever the quick-add panel comes and goes, from when
+        // launching has made it.
+        QObject::connect(&delegate, &AppDelegate::launched, &delegate, [&delegate] {
             auto say = [](const char *line) {
                 std::printf("%s\n", line);
                 std::fflush(stdout);
@@ -157,12 +152,16 @@ int main(int argc, char **argv)
             QObject::connect(delegate.quickAdd(), &QuickAddPanel::hidden, [say] { say("quick-add hidden"); });
         });
     }
-    // The theme's fonts and colours go onto the application, and the first
-    // window is built, only once the tray icon has been drawn: the icon is not
-    // kept waiting behind them while the font files are still being read.
+    // Everything the icon does not need waits until it has been drawn: the
+    // font files (read on a thread while quick add is made; read earlier,
+    // they held Qt's font database while the icon was being made), the
+    // theme's style, quick add and its hot key, the theme's fonts and colours
+    // on the application, and the first window.
     WindowRouter::shared().holdOpens();
     label->appear();
-    TrayPaintWait::start(label->trayIcon(), firstPaintCapMs, [] {
+    TrayPaintWait::start(label->trayIcon(), firstPaintCapMs, [&delegate] {
+        Theme::preloadFonts();
+        delegate.applicationDidShowIcon();
         Theme::applyToApplication();
         WindowRouter::shared().releaseOpens();
     });

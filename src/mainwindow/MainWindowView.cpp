@@ -22,7 +22,10 @@
 
 namespace {
 
-constexpr int titleBarRoom = 48;
+// Room for the frame a window manager adds: its title bar and its borders.
+constexpr QSize frameRoom(16, 48);
+constexpr QSize preferredSize(960, 820);
+constexpr QSize smallestSize(760, 480);
 
 } // namespace
 
@@ -34,22 +37,20 @@ MainWindowView::MainWindowView(const AppEnvironment &environment, QWidget *paren
 {
     setObjectName(WindowIds::mainWindow);
     setWindowTitle(QString::fromUtf8(MainWindow::title));
-    setMinimumSize(760, 480);
-    // The first size leaves room on a short screen for the title bar the
-    // window manager adds.
-    QSize size(960, 820);
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect available = screen->availableGeometry();
-        size = size.boundedTo(available.size() - QSize(0, titleBarRoom)).expandedTo(minimumSize());
-        resize(size);
-        // Placed in the middle of the available area, title bar included: a
-        // window manager's own first place for it can run off a short screen.
-        const QSize framed = size + QSize(0, titleBarRoom);
-        move(available.left() + std::max(0, (available.width() - framed.width()) / 2),
-             available.top() + std::max(0, (available.height() - framed.height()) / 2));
-    } else {
-        resize(size);
-    }
+    // The first size, and the smallest, leave room on a small screen (or a
+    // large scale) for the frame the window manager adds: the window stands
+    // whole inside the available area wherever it can.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(), preferredSize + frameRoom);
+    const QSize room = (available.size() - frameRoom).expandedTo(QSize(1, 1));
+    setMinimumSize(smallestSize.boundedTo(room));
+    const QSize size = preferredSize.boundedTo(room).expandedTo(minimumSize());
+    resize(size);
+    // Placed in the middle of the available area, frame included: a window
+    // manager's own first place for it can run off a short screen.
+    const QSize framed = size + frameRoom;
+    move(available.left() + std::max(0, (available.width() - framed.width()) / 2),
+         available.top() + std::max(0, (available.height() - framed.height()) / 2));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Theme::background());
     setPalette(palette);

@@ -24,6 +24,19 @@ constexpr int menuMargin = 4;
 constexpr int menuRowInset = 8;
 constexpr int menuRowHeight = 28;
 constexpr int menuRowRadius = 5;
+// In a menu with nothing to check and no icons, a row's text starts 16 in
+// from the menu's edge (its border, margin and row inset, then these 3), as
+// in the account menu; a shortcut or a submenu's arrow keeps as far from the
+// other side.
+constexpr int menuTextInset = 3;
+constexpr int menuShortcutGap = 24;
+constexpr int menuArrowSize = 8;
+
+bool isPlainMenuItem(const QStyleOptionMenuItem *item)
+{
+    return item->menuItemType != QStyleOptionMenuItem::Separator && !item->menuHasCheckableItems
+           && item->checkType == QStyleOptionMenuItem::NotCheckable && item->maxIconWidth == 0 && item->icon.isNull();
+}
 
 QColor faded(QColor color, qreal alpha)
 {
@@ -154,6 +167,8 @@ QSize ThemeStyle::sizeFromContents(ContentsType type, const QStyleOption *option
         if (const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option)) {
             if (item->menuItemType == QStyleOptionMenuItem::Separator) {
                 result.setHeight(2 * menuMargin + 1);
+            } else if (isPlainMenuItem(item)) {
+                result = plainMenuItemSize(item, size);
             } else {
                 result.setHeight(qMax(result.height(), menuRowHeight));
                 result.setWidth(result.width() + 2 * menuRowInset);
@@ -413,7 +428,48 @@ void ThemeStyle::drawMenuItem(const QStyleOptionMenuItem *item, QPainter *painte
         row.palette.setColor(QPalette::Disabled, role, Theme::muted());
     }
     row.palette.setColor(QPalette::Window, Theme::surface());
-    QProxyStyle::drawControl(CE_MenuItem, &row, painter, widget);
+    if (isPlainMenuItem(item))
+        drawPlainMenuItem(&row, painter, widget);
+    else
+        QProxyStyle::drawControl(CE_MenuItem, &row, painter, widget);
+}
+
+QSize ThemeStyle::plainMenuItemSize(const QStyleOptionMenuItem *item, const QSize &text)
+{
+    // QMenu hands over the label's width with room for a shortcut after a tab.
+    int width = text.width() + 2 * (menuRowInset + menuTextInset);
+    if (item->text.contains(QLatin1Char('\t')))
+        width += menuShortcutGap;
+    if (item->menuItemType == QStyleOptionMenuItem::SubMenu)
+        width += menuShortcutGap + menuArrowSize;
+    return {width, qMax(text.height(), menuRowHeight)};
+}
+
+void ThemeStyle::drawPlainMenuItem(const QStyleOptionMenuItem *row, QPainter *painter, const QWidget *widget) const
+{
+    const bool enabled = row->state & State_Enabled;
+    const QRect inner = row->rect.adjusted(menuTextInset, 0, -menuTextInset, 0);
+    const QString label = row->text.section(QLatin1Char('\t'), 0, 0);
+    const QString shortcut = row->text.section(QLatin1Char('\t'), 1);
+    int flags = Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip;
+    flags |= proxy()->styleHint(SH_UnderlineShortcut, row, widget) ? Qt::TextShowMnemonic : Qt::TextHideMnemonic;
+    painter->save();
+    painter->setFont(row->font);
+    QRect textRect = inner;
+    if (row->menuItemType == QStyleOptionMenuItem::SubMenu) {
+        QStyleOption arrow = *row;
+        arrow.rect = QRect(inner.right() - menuArrowSize + 1, inner.center().y() - menuArrowSize / 2, menuArrowSize,
+                           menuArrowSize);
+        proxy()->drawPrimitive(PE_IndicatorArrowRight, &arrow, painter, widget);
+        textRect.setRight(arrow.rect.left() - menuShortcutGap);
+    }
+    if (!shortcut.isEmpty()) {
+        proxy()->drawItemText(painter, textRect, flags | Qt::AlignRight, row->palette, enabled, shortcut,
+                              QPalette::Text);
+        textRect.setRight(textRect.right() - row->fontMetrics.horizontalAdvance(shortcut) - menuShortcutGap);
+    }
+    proxy()->drawItemText(painter, textRect, flags | Qt::AlignLeft, row->palette, enabled, label, QPalette::Text);
+    painter->restore();
 }
 
 void ThemeStyle::drawScrollBar(const QStyleOptionComplex *option, QPainter *painter) const

@@ -48,5 +48,8 @@ public:
 private:
     void drawScrollBar(const QStyleOptionComplex *option, QPainter *painter) const;
     void drawMenuItem(const QStyleOptionMenuItem *item, QPainter *painter, const QWidget *widget) const;
+    // A row of a menu with no checkable item and no icon: no check column.
+    void drawPlainMenuItem(const QStyleOptionMenuItem *row, QPainter *painter, const QWidget *widget) const;
+    static QSize plainMenuItemSize(const QStyleOptionMenuItem *item, const QSize &text);
     void drawComboBox(const QStyleOptionComplex *option, QPainter *painter, const QWidget *widget) const;
 };

@@ -299,6 +299,59 @@ TEST(ThemeStyle, MenusAreDrawnAsTheAccountMenuIs)
     menu.hide();
 }
 
+// In a menu where nothing can be checked and no row has an icon, the text of
+// every row starts 16 in from the menu's edge, as in the account menu, with no
+// empty check column before it; a shortcut and a submenu's arrow stay inside.
+TEST(ThemeStyle, MenusWithNothingToCheckHaveNoCheckColumn)
+{
+    ThemeStyle style;
+    QMenu menu;
+    menu.setStyle(&style);
+    menu.setPalette(ThemeStyle::themePalette());
+    menu.setFont(Theme::bodyFont());
+    QMenu sub(QStringLiteral("More"));
+    sub.addAction(QStringLiteral("Inside"));
+    const struct
+    {
+        const char *what;
+        QAction *action;
+    } rows[] = {
+        {"a plain row", menu.addAction(QStringLiteral("Open"))},
+        {"a row with a shortcut", menu.addAction(QStringLiteral("Copy Link"))},
+        {"a disabled row", menu.addAction(QStringLiteral("Delete"))},
+        {"a submenu", menu.addMenu(&sub)},
+    };
+    rows[1].action->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
+    rows[2].action->setEnabled(false);
+    menu.popup(QPoint(40, 40));
+    QCoreApplication::processEvents();
+    const QImage image = menu.grab().toImage();
+    const qreal scale = image.devicePixelRatio();
+    const auto pixel = [&](int x, int y) { return image.pixelColor(int(x * scale), int(y * scale)); };
+    // The first and last columns of a row that differ from the panel.
+    const auto inked = [&](const QRect &row) {
+        int first = -1, last = -1;
+        for (int x = row.left(); x <= row.right(); ++x)
+            for (int y = row.top() + 4; y <= row.bottom() - 4; ++y)
+                if (contrast(pixel(x, y), Theme::surface()) > 1.3) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                    break;
+                }
+        return std::make_pair(first, last);
+    };
+    for (const auto &row : rows) {
+        const QRect r = menu.actionGeometry(row.action);
+        const auto [first, last] = inked(r);
+        ASSERT_GE(first, 0) << row.what << ": nothing drawn";
+        // The glyph's own side bearing is a pixel or two.
+        EXPECT_GE(first, 16) << row.what;
+        EXPECT_LE(first, 18) << row.what << " starts " << first << " px in";
+        EXPECT_LE(last, menu.width() - 16) << row.what << " ends " << menu.width() - last << " px from the edge";
+    }
+    menu.hide();
+}
+
 TEST(ThemeStyle, TooltipsReadInTheBarsColoursOnceTheStyleIsTheApplications)
 {
     QApplication::setStyle(new ThemeStyle);
