@@ -150,6 +150,9 @@ AgentMessageCard::AgentMessageCard(const AgentMessage &message, QWidget *parent)
             return row;
         },
         proposals_);
+    // A page's rows are all made in the change that shows it, so the Tab
+    // order is set up there.
+    static_assert(kPageRows <= KeyedList::kSlice);
     // A page replaces its rows at once; rows of the message come and go
     // with the row transition.
     rows_->setTransition([this] { return turning_ ? Motion::Transition{} : Motion::rowTransition(); });
