@@ -1,6 +1,7 @@
 #include "Datastore.h"
 
 #include "../TokenProvider.h"
+#include "ChannelArguments.h"
 #include "MainThread.h"
 #include "Utf8.h"
 
@@ -21,38 +22,6 @@ namespace v1 = google::firestore::v1;
 
 namespace {
 constexpr auto callTimeout = std::chrono::seconds(60);
-
-// How a connection that stops carrying packets without being closed (a
-// laptop that slept, a roaming network, a dropped NAT mapping) is found:
-// while a call is open, a ping every 30 s that must be answered within 10 s,
-// or the connection is closed and its calls fail as unavailable. 30 s is
-// the shortest interval Google's front ends accept: below it they answer
-// "too many pings" and gRPC doubles the interval. A connection with no call
-// open sends no pings (the front ends count those as abuse too); the listen
-// stream is open whenever anything is listened to, and a call made on a
-// dead idle connection starts the pings itself.
-constexpr int kKeepaliveTimeMs = 30000;
-constexpr int kKeepaliveTimeoutMs = 10000;
-
-grpc::ChannelArguments channelArguments()
-{
-    grpc::ChannelArguments arguments;
-    // gRPC's own reconnect backoff grows to two minutes by default; a
-    // returning service should be found about as soon as we retry.
-    arguments.SetInt(GRPC_ARG_INITIAL_RECONNECT_BACKOFF_MS, 1000);
-    arguments.SetInt(GRPC_ARG_MAX_RECONNECT_BACKOFF_MS, 10000);
-    arguments.SetInt(GRPC_ARG_KEEPALIVE_TIME_MS, kKeepaliveTimeMs);
-    arguments.SetInt(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, kKeepaliveTimeoutMs);
-    arguments.SetInt(GRPC_ARG_KEEPALIVE_PERMIT_WITHOUT_CALLS, 0);
-    // By default gRPC stops pinging after two pings with no data between
-    // them, and waits five minutes between pings on a quiet connection: an
-    // idle listen stream would go unwatched.
-    arguments.SetInt(GRPC_ARG_HTTP2_MAX_PINGS_WITHOUT_DATA, 0);
-    arguments.SetInt(GRPC_ARG_HTTP2_MIN_SENT_PING_INTERVAL_WITHOUT_DATA_MS, kKeepaliveTimeMs);
-    // Its own connection, not one shared with an earlier channel to the host.
-    arguments.SetInt(GRPC_ARG_USE_LOCAL_SUBCHANNEL_POOL, 1);
-    return arguments;
-}
 
 // The channel to a host for the whole process, replaced only when a call
 // finds its connection dead. A host's current channel is never released:
