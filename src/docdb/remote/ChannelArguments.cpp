@@ -19,7 +19,8 @@ grpc::ChannelArguments channelArguments(std::chrono::milliseconds keepaliveTime)
     // without them draws a GOAWAY "too_many_pings" within two minutes. A
     // write or a new listen target lets the pings start again, so a
     // connection that dies under a write is still found within keepaliveTime
-    // and its timeout.
+    // and its timeout. (gRPC's minimum time between pings without data no
+    // longer has any effect: the count is the only limit a client has.)
     arguments.SetInt(GRPC_ARG_KEEPALIVE_TIME_MS, int(keepaliveTime.count()));
     arguments.SetInt(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, int(kKeepaliveTimeout.count()));
     arguments.SetInt(GRPC_ARG_KEEPALIVE_PERMIT_WITHOUT_CALLS, 0);
