@@ -5,8 +5,11 @@
 // a layout, a paint, a slice of text layout, an animation step): the window
 // answers nothing meanwhile. Prints the longest block of each phase, its
 // median over the rounds, and 5,000 ÷ 20. Also a message whose title is
-// 300,000 characters: its card's height, and the longest block.
-// Runs on the platform of QT_QPA_PLATFORM (offscreen unless set).
+// 300,000 characters (its card's height, and the longest block) and one
+// whose body is 200,000 characters (the longest block).
+// Runs on the platform of QT_QPA_PLATFORM (offscreen unless set). With
+// MIRVON_BENCH_SHOTS set to a folder, the window and the card are saved
+// there once each message is shown.
 //   bench_agent_message
 #include "AgentMessageCard.h"
 #include "AgentMessageList.h"
@@ -15,6 +18,7 @@
 #include "MainWindowView.h"
 #include "OKRStore.h"
 #include "ShellFixture.h"
+#include "SmallButton.h"
 #include "StoreFixtures.h"
 #include "Theme.h"
 #include "WindowFixtures.h"
@@ -72,7 +76,8 @@ private:
 
 TimedApplication *app() { return static_cast<TimedApplication *>(QCoreApplication::instance()); }
 
-docdb::Map messageWith(int proposals, const QString &title)
+docdb::Map messageWith(int proposals, const QString &title,
+                       const QString &body = QStringLiteral("Found while reading last night's notes."))
 {
     docdb::Array tasks;
     for (int i = 0; i < proposals; ++i)
@@ -84,7 +89,7 @@ docdb::Map messageWith(int proposals, const QString &title)
             {QStringLiteral("status"), QStringLiteral("open")},
             {QStringLiteral("toUserId"), QStringLiteral("u1")},
             {QStringLiteral("title"), title},
-            {QStringLiteral("body"), QStringLiteral("Found while reading last night's notes.")},
+            {QStringLiteral("body"), body},
             {QStringLiteral("createdAt"), docdb::Timestamp{Clock::nowMillis() / 1000 - 600, 0}},
             {QStringLiteral("tasks"), tasks}};
 }
@@ -120,6 +125,7 @@ double longestBlock(const std::function<void()> &change, const std::function<boo
 struct Phases
 {
     double arrive = 0;
+    double turn = 0; // to the next page of proposals
     double leave = 0;
     qint64 takeInMs = 0; // until every row was made
     qsizetype rowsMade = 0;
@@ -141,6 +147,8 @@ Phases arriveAndLeave(const docdb::Map &message, int *cardHeight = nullptr)
     longestBlock([] {});
     Phases phases;
     const qsizetype proposals = message.value(QStringLiteral("tasks")).toArray().size();
+    // The card shows a page of them.
+    const qsizetype shown = qMin<qsizetype>(proposals, AgentMessageCard::kPageRows);
     const auto shownWhole = [&] {
         const QList<AgentMessageList *> lists = window.findChildren<AgentMessageList *>();
         const qsizetype made = lists.isEmpty() || lists.first()->cards().isEmpty()
@@ -149,9 +157,9 @@ Phases arriveAndLeave(const docdb::Map &message, int *cardHeight = nullptr)
         static QElapsedTimer every;
         if (qEnvironmentVariableIsSet("MIRVON_BENCH_VERBOSE") && (!every.isValid() || every.elapsed() > 2000)) {
             every.start();
-            std::printf("  rows made: %lld of %lld\n", qlonglong(made), qlonglong(proposals));
+            std::printf("  rows made: %lld of %lld\n", qlonglong(made), qlonglong(shown));
         }
-        return made == proposals;
+        return made == shown;
     };
     phases.arrive = longestBlock(
         [&] { shell.inbox.applySnapshot(StoreFixtures::snapshot({StoreFixtures::doc(QStringLiteral("m1"), message)})); },
@@ -162,6 +170,19 @@ Phases arriveAndLeave(const docdb::Map &message, int *cardHeight = nullptr)
         phases.rowsMade = lists.isEmpty() || lists.first()->cards().isEmpty()
                               ? 0
                               : lists.first()->cards().first()->proposalRows().size();
+    }
+    if (const QString shots = qEnvironmentVariable("MIRVON_BENCH_SHOTS"); !shots.isEmpty()) {
+        window.grab().save(QStringLiteral("%1/window-%2.png").arg(shots).arg(proposals));
+        const QList<AgentMessageCard *> cards = window.findChildren<AgentMessageCard *>();
+        if (!cards.isEmpty())
+            cards.first()->grab().save(QStringLiteral("%1/card-%2.png").arg(shots).arg(proposals));
+    }
+    if (proposals > shown) {
+        const QList<AgentMessageList *> lists = window.findChildren<AgentMessageList *>();
+        AgentMessageCard *card = lists.isEmpty() || lists.first()->cards().isEmpty() ? nullptr : lists.first()->cards().first();
+        if (card)
+            phases.turn = longestBlock([card] { card->nextButton()->click(); },
+                                       [card] { return card->page() == 1; });
     }
     if (cardHeight) {
         const QList<AgentMessageList *> lists = window.findChildren<AgentMessageList *>();
@@ -191,34 +212,44 @@ int main(int argc, char **argv)
     const QString title = QStringLiteral("Two things from last night's sweep");
     const docdb::Map large = messageWith(5000, title);
     const docdb::Map small = messageWith(20, title);
-    std::vector<double> largeArrive, largeLeave, smallArrive, smallLeave;
+    std::vector<double> largeArrive, largeTurn, largeLeave, smallArrive, smallTurn, smallLeave;
     for (int round = 0; round < warmUp + rounds; ++round) {
         const bool largeFirst = round % 2;
         const Phases a = arriveAndLeave(largeFirst ? large : small);
         const Phases b = arriveAndLeave(largeFirst ? small : large);
         const Phases &l = largeFirst ? a : b, &s = largeFirst ? b : a;
-        std::printf("round %d%s: 5,000 arrive %.1f ms (%lld rows made in %lld ms), leave %.1f ms; 20 arrive %.1f ms, "
-                    "leave %.1f ms\n",
-                    round, round < warmUp ? " (warm-up)" : "", l.arrive, qlonglong(l.rowsMade), l.takeInMs, l.leave,
-                    s.arrive, s.leave);
+        std::printf("round %d%s: 5,000 arrive %.1f ms (%lld rows made in %lld ms), next page %.1f ms, leave %.1f ms; "
+                    "20 arrive %.1f ms, next page %.1f ms, leave %.1f ms\n",
+                    round, round < warmUp ? " (warm-up)" : "", l.arrive, qlonglong(l.rowsMade), l.takeInMs, l.turn,
+                    l.leave, s.arrive, s.turn, s.leave);
         if (round < warmUp)
             continue;
         largeArrive.push_back(l.arrive);
+        largeTurn.push_back(l.turn);
         largeLeave.push_back(l.leave);
         smallArrive.push_back(s.arrive);
+        smallTurn.push_back(s.turn);
         smallLeave.push_back(s.leave);
     }
-    const double la = median(largeArrive), ll = median(largeLeave), sa = median(smallArrive), sl = median(smallLeave);
-    const double worst = std::max(*std::max_element(largeArrive.begin(), largeArrive.end()),
-                                  *std::max_element(largeLeave.begin(), largeLeave.end()));
+    const double la = median(largeArrive), lt = median(largeTurn), ll = median(largeLeave);
+    const double sa = median(smallArrive), st = median(smallTurn), sl = median(smallLeave);
+    const double worst = std::max({*std::max_element(largeArrive.begin(), largeArrive.end()),
+                                   *std::max_element(largeTurn.begin(), largeTurn.end()),
+                                   *std::max_element(largeLeave.begin(), largeLeave.end())});
     std::printf("longest main-thread block, median of %d rounds: arrive 5,000 %.1f ms / 20 %.1f ms = %.2f; "
-                "leave 5,000 %.1f ms / 20 %.1f ms = %.2f; worst with 5,000: %.1f ms\n",
-                rounds, la, sa, la / sa, ll, sl, ll / sl, worst);
+                "next page 5,000 %.1f ms / 20 %.1f ms = %.2f; leave 5,000 %.1f ms / 20 %.1f ms = %.2f; "
+                "worst with 5,000: %.1f ms\n",
+                rounds, la, sa, la / sa, lt, st, lt / st, ll, sl, ll / sl, worst);
 
     int height = 0;
     const Phases titled = arriveAndLeave(messageWith(3, longText(QStringLiteral("Ship the deck friday "), 300000)), &height);
     std::printf("300,000-character title: card %d px tall, longest block arriving %.1f ms, leaving %.1f ms\n", height,
                 titled.arrive, titled.leave);
+    const Phases bodied =
+        arriveAndLeave(messageWith(3, title, longText(QStringLiteral("The sweep found this in the notes "), 200000)));
+    std::printf("200,000-character body: longest block arriving %.1f ms, leaving %.1f ms\n", bodied.arrive,
+                bodied.leave);
     Clock::reset();
-    return worst > 100 ? 1 : 0;
+    const double worstText = std::max({titled.arrive, titled.leave, bodied.arrive, bodied.leave});
+    return worst > 100 || worstText > 100 ? 1 : 0;
 }

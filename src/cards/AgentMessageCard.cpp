@@ -150,15 +150,36 @@ AgentMessageCard::AgentMessageCard(const AgentMessage &message, QWidget *parent)
             return row;
         },
         proposals_);
-    // Rows of a long message are made over several turns: each slice takes
-    // its place in the Tab order.
-    connect(rows_, &KeyedList::widgetsAdded, this, [this] {
-        updateTabOrder();
-        LayoutChain::refresh(rows_);
-    });
+    // A page's rows are all made in the change that shows it, so the Tab
+    // order is set up there.
+    static_assert(kPageRows <= KeyedList::kSlice);
+    // A page replaces its rows at once; rows of the message come and go
+    // with the row transition.
+    rows_->setTransition([this] { return turning_ ? Motion::Transition{} : Motion::rowTransition(); });
     rows_->setDividers(true);
     rows_->setContentsMargins(11, 0, 11, 0);
     proposalColumn->addWidget(rows_);
+    // The pager, under the rows of a message with more than a page.
+    pager_ = new QWidget(proposals_);
+    auto *pagerColumn = new QVBoxLayout(pager_);
+    pagerColumn->setContentsMargins(0, 0, 0, 0);
+    pagerColumn->setSpacing(0);
+    pagerColumn->addWidget(new Divider({}, pager_));
+    auto *pagerRow = new QHBoxLayout;
+    pagerColumn->addLayout(pagerRow);
+    pagerRow->setContentsMargins(11, 6, 11, 6);
+    pagerRow->setSpacing(8);
+    pageLabel_ = CardText::label(QString(), CardText::font(11), Theme::muted(), false, pager_);
+    previous_ = new SmallButton(tr("Previous"), QString(), false, pager_);
+    next_ = new SmallButton(tr("Next"), QString(), false, pager_);
+    previous_->setAccessibleName(tr("Previous proposals"));
+    next_->setAccessibleName(tr("Next proposals"));
+    pagerRow->addWidget(pageLabel_, 1, Qt::AlignVCenter);
+    pagerRow->addWidget(previous_, 0, Qt::AlignVCenter);
+    pagerRow->addWidget(next_, 0, Qt::AlignVCenter);
+    connect(previous_, &QAbstractButton::clicked, this, [this] { showPage(page_ - 1); });
+    connect(next_, &QAbstractButton::clicked, this, [this] { showPage(page_ + 1); });
+    proposalColumn->addWidget(pager_);
     content()->addWidget(proposals_);
     content()->addWidget(new Divider({}, this));
 
@@ -344,29 +365,81 @@ void AgentMessageCard::rebuild()
         replied_->setText(tr("You replied: ") + message_.reply->text);
 
     proposals_->setVisible(!message_.tasks.isEmpty());
-    const QStringList keys = uniqueKeys(message_.tasks);
+    updateProposals();
+    updateFooter();
+    LayoutChain::refresh(text_);
+}
+
+int AgentMessageCard::pageCount() const
+{
+    return int(qMax<qsizetype>(1, (message_.tasks.size() + kPageRows - 1) / kPageRows));
+}
+
+void AgentMessageCard::showPage(int page)
+{
+    const int wanted = qBound(0, page, pageCount() - 1);
+    if (wanted == page_)
+        return;
+    page_ = wanted;
+    turning_ = true;
+    updateProposals();
+    turning_ = false;
+}
+
+QString AgentMessageCard::pageText() const
+{
+    const qsizetype count = message_.tasks.size();
+    if (count <= kPageRows)
+        return {};
+    // Plain decimals, as "Add all" counts.
+    const qsizetype first = qsizetype(page_) * kPageRows;
+    return tr("%1–%2 of %3").arg(first + 1).arg(qMin(count, first + kPageRows)).arg(count);
+}
+
+void AgentMessageCard::updateProposals()
+{
+    // Keys are worked out for the whole message, so a row keeps its key (and
+    // its widget) whichever page it is on; only the page's rows are made.
+    page_ = qBound(0, page_, pageCount() - 1);
+    const qsizetype first = qsizetype(page_) * kPageRows;
+    const QStringList keys = uniqueKeys(message_.tasks).mid(first, kPageRows);
     keyIndex_.clear();
     keyIndex_.reserve(keys.size());
     for (qsizetype i = 0; i < keys.size(); ++i)
-        keyIndex_.insert(keys[i], i);
+        keyIndex_.insert(keys[i], first + i);
     rows_->setKeys(keys);
     for (qsizetype i = 0; i < keys.size(); ++i) {
-        auto *row = static_cast<ProposedTaskRow *>(rows_->widget(keys[i]));
-        if (!row)
-            continue; // made later, from the message as it is then
-        row->setProposal(message_.tasks[i]);
-        row->setBusy(busy_);
-        row->setAdding(adding_.contains(message_.tasks[i].id));
+        if (auto *row = static_cast<ProposedTaskRow *>(rows_->widget(keys[i]))) {
+            const AgentMessage::Proposal &proposal = message_.tasks[first + i];
+            row->setProposal(proposal);
+            row->setBusy(busy_);
+            row->setAdding(adding_.contains(proposal.id));
+        }
     }
-    updateFooter();
+    updatePager();
     updateTabOrder();
-    LayoutChain::refresh(text_);
     LayoutChain::refresh(rows_);
+}
+
+void AgentMessageCard::updatePager()
+{
+    pager_->setVisible(message_.tasks.size() > kPageRows);
+    pageLabel_->setText(pageText());
+    // A button that turns disabled under the focus would pass it on down the
+    // window: it goes to the other one, which is enabled then.
+    const bool atFirst = page_ == 0, atLast = page_ == pageCount() - 1;
+    if (atFirst && previous_->hasFocus())
+        next_->setFocus(Qt::OtherFocusReason);
+    if (atLast && next_->hasFocus())
+        previous_->setFocus(Qt::OtherFocusReason);
+    previous_->setEnabled(!atFirst);
+    next_->setEnabled(!atLast);
 }
 
 void AgentMessageCard::updateTabOrder()
 {
-    // Reading order: dismiss, link, each row's Add task, then the footer.
+    // Reading order: dismiss, link, each row's Add task, the pager, then the
+    // footer.
     // Widgets join the window's focus chain as they are made, so rows made
     // after the footer (or after another card) sit behind it; and
     // QWidget::setTabOrder walks back over every unfocusable widget before
@@ -379,6 +452,7 @@ void AgentMessageCard::updateTabOrder()
     for (ProposedTaskRow *row : proposalRows())
         if (row->addButton())
             wanted.append(row->addButton());
+    wanted << previous_ << next_;
     const qsizetype rows = wanted.size() - 1;
     wanted << addAll_ << reply_ << done_ << field_ << send_;
     // Where each control stands among the window's Tab stops. The card's

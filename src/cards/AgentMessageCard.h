@@ -30,6 +30,11 @@ class AgentMessageCard : public Card
 public:
     // The title's line limit; the body shows whole.
     static constexpr int kTitleLines = 3;
+    // The proposals shown at a time. A message of more shows them a page at
+    // a time, with Previous and Next under the rows, so that the card's
+    // height and the cost of showing it stay the same however many tasks
+    // the agent proposes.
+    static constexpr int kPageRows = 10;
 
     explicit AgentMessageCard(const AgentMessage &message, QWidget *parent = nullptr);
 
@@ -71,8 +76,17 @@ public:
     HandButton *linkButton() const { return link_; }
     QLabel *kindIcon() const { return kind_; }
     ClampedText *titleText() const { return title_; }
-    // The rows in the message's order, one per proposal.
+    // The rows of the page shown, in the message's order.
     QList<ProposedTaskRow *> proposalRows() const;
+    // The page of proposals shown, from 0; a message with more than
+    // kPageRows proposals shows the pager.
+    int page() const { return page_; }
+    int pageCount() const;
+    void showPage(int page);
+    // "11–20 of 5000"; empty while every proposal fits one page.
+    QString pageText() const;
+    SmallButton *previousButton() const { return previous_; }
+    SmallButton *nextButton() const { return next_; }
     // The texts of the text block as shown: title, body, link label and the
     // reply line; an empty string for an item that is hidden.
     QStringList textBlock() const;
@@ -91,12 +105,16 @@ private:
     void rebuild();
     void updateHeader();
     void updateFooter();
+    void updateProposals();
+    void updatePager();
     void updateTabOrder();
 
     AgentMessage message_;
     bool busy_ = false;
     bool replying_ = false;
     QSet<QString> adding_;
+    int page_ = 0;
+    bool turning_ = false; // the rows change with the page, not the message
     QHash<QString, qsizetype> keyIndex_; // the row keys' proposal indices
 
     QLabel *sender_;
@@ -110,6 +128,10 @@ private:
     ClampedText *replied_;
     QWidget *proposals_;
     KeyedList *rows_;
+    QWidget *pager_;
+    QLabel *pageLabel_;
+    SmallButton *previous_;
+    SmallButton *next_;
     SmallButton *addAll_;
     SmallButton *reply_;
     SmallButton *done_;

@@ -8,7 +8,6 @@
 #include "ClampedText.h"
 #include "DueChip.h"
 #include "HandButton.h"
-#include "KeyedList.h"
 #include "Icons.h"
 #include "ProposedTaskRow.h"
 #include "ReplyField.h"
@@ -384,56 +383,128 @@ QStringList tabWalk(AgentMessageCard &card, int steps)
     return reached;
 }
 
-TEST_F(MessageCard, AMessageOfManyProposalsGetsItsRowsOverSeveralTurnsInReadingOrder)
+Array numberedProposals(int count, QStringList *ids = nullptr)
 {
-    // Enough rows for several slices; a second message's card is made in
-    // between, so the card's widgets do not stand together in the window.
-    constexpr int count = 3 * KeyedList::kSlice + 7;
     Array tasks;
-    QStringList ids;
     for (int i = 0; i < count; ++i) {
-        ids.append(QStringLiteral("p%1").arg(i));
-        tasks.append(proposal(ids.last(), QStringLiteral("Row %1").arg(i)));
+        tasks.append(proposal(QStringLiteral("p%1").arg(i), QStringLiteral("Row %1").arg(i)));
+        if (ids)
+            ids->append(QStringLiteral("p%1").arg(i));
     }
+    return tasks;
+}
+
+QStringList rowIds(const AgentMessageCard &card)
+{
+    QStringList ids;
+    for (ProposedTaskRow *row : card.proposalRows())
+        ids.append(row->proposal().id);
+    return ids;
+}
+
+TEST_F(MessageCard, AMessageOfManyProposalsShowsThemAPageAtATimeInReadingOrder)
+{
+    constexpr int page = AgentMessageCard::kPageRows;
+    constexpr int count = 3 * page + 7;
+    QStringList ids;
+    const Array tasks = numberedProposals(count, &ids);
+    // A second message's card is made in between, so the card's widgets do
+    // not stand together in the window's focus chain.
     QWidget window;
     auto *column = new QVBoxLayout(&window);
     auto *card = new AgentMessageCard(message("m", messageData({{"tasks", tasks}})), &window);
     column->addWidget(card);
-    EXPECT_LT(card->proposalRows().size(), count) << "every row was made at once";
     auto *other = new AgentMessageCard(message("m2", messageData({{"tasks", Array{proposal("q1", "Other")}}})), &window);
     column->addWidget(other);
-    window.resize(380, 600);
+    window.resize(380, 900);
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return card->proposalRows().size() == count; }, 10000));
-    QStringList rowIds;
-    for (ProposedTaskRow *row : card->proposalRows())
-        rowIds.append(row->proposal().id);
-    EXPECT_EQ(rowIds, ids);
-    QStringList expected{"Dismiss this message"};
-    expected += ids;
-    expected += QStringList{QStringLiteral("Add all %1").arg(count), "Reply", "Done"};
-    const QStringList first = tabWalk(*card, count + 4);
-    EXPECT_EQ(first, expected) << first.join(',').toStdString();
+    const QStringList footer{QStringLiteral("Add all %1").arg(count), "Reply", "Done"};
+
+    struct Step
+    {
+        const char *name;
+        std::function<void()> act;
+        int firstRow;
+        int rows;
+        QString text;
+        QStringList pager; // the pager's buttons Tab reaches
+    };
+    const QList<Step> steps = {
+        {"first page", [] {}, 0, page, "1–10 of 37", {"Next proposals"}},
+        {"next", [&] { card->nextButton()->click(); }, page, page, "11–20 of 37", {"Previous proposals", "Next proposals"}},
+        {"past the end", [&] { card->showPage(99); }, 3 * page, 7, "31–37 of 37", {"Previous proposals"}},
+        {"previous", [&] { card->previousButton()->click(); }, 2 * page, page, "21–30 of 37",
+         {"Previous proposals", "Next proposals"}},
+        {"before the start", [&] { card->showPage(-1); }, 0, page, "1–10 of 37", {"Next proposals"}},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_EQ(rowIds(*card), ids.mid(step.firstRow, step.rows));
+        EXPECT_EQ(card->pageText(), step.text);
+        EXPECT_TRUE(card->previousButton()->isVisibleTo(card));
+        QStringList expected{"Dismiss this message"};
+        expected += ids.mid(step.firstRow, step.rows);
+        expected += step.pager;
+        expected += footer;
+        const QStringList walked = tabWalk(*card, int(expected.size()));
+        EXPECT_EQ(walked, expected) << walked.join(',').toStdString();
+    }
+
+    // Next, pressed from the keyboard onto the last page, turns disabled
+    // there: the focus stays on the pager, on Previous.
+    card->showPage(2);
+    card->nextButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(card->nextButton(), Qt::Key_Space);
+    EXPECT_EQ(card->page(), 3);
+    EXPECT_EQ(QApplication::focusWidget(), card->previousButton());
 
     // A later message value that moves a row to the front and adds one at
-    // the end keeps the reading order too.
+    // the end keeps the page and the reading order; the page count follows.
+    card->showPage(0);
     Array moved{proposal("p5", "Row 5")};
     for (int i = 0; i < count; ++i)
         if (i != 5)
             moved.append(proposal(ids[i], QStringLiteral("Row %1").arg(i)));
     moved.append(proposal("late", "Late"));
     card->setMessage(message("m", messageData({{"tasks", moved}})));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return card->proposalRows().size() == count + 1; }, 10000));
-    QStringList movedIds{"p5"};
-    for (const QString &id : ids)
-        if (id != "p5")
-            movedIds.append(id);
-    movedIds.append("late");
-    const QStringList walked = tabWalk(*card, count + 5);
-    EXPECT_EQ(walked.mid(1, count + 1), movedIds) << walked.join(',').toStdString();
-    EXPECT_EQ(walked.mid(count + 2), (QStringList{QStringLiteral("Add all %1").arg(count + 1), "Reply", "Done"}));
+    const QStringList movedIds{"p5", "p0", "p1", "p2", "p3", "p4", "p6", "p7", "p8", "p9"};
+    EXPECT_EQ(rowIds(*card), movedIds);
+    EXPECT_EQ(card->pageText(), "1–10 of 38");
+    const QStringList walked = tabWalk(*card, page + 5);
+    EXPECT_EQ(walked.mid(1, page), movedIds) << walked.join(',').toStdString();
+    EXPECT_EQ(walked.mid(page + 1), (QStringList{"Next proposals", "Add all 38", "Reply", "Done"}));
+
+    // A message that shrinks under the page shown shows its new last page;
+    // one that fits a page has no pager.
+    card->showPage(3);
+    card->setMessage(message("m", messageData({{"tasks", numberedProposals(2 * page + 1)}})));
+    EXPECT_EQ(card->page(), 2);
+    EXPECT_EQ(rowIds(*card), QStringList{"p20"});
+    card->setMessage(message("m", messageData({{"tasks", numberedProposals(page)}})));
+    EXPECT_EQ(card->page(), 0);
+    EXPECT_EQ(rowIds(*card), ids.mid(0, page));
+    EXPECT_FALSE(card->previousButton()->isVisibleTo(card));
+    EXPECT_EQ(card->pageText(), QString());
+}
+
+TEST_F(MessageCard, ACardIsAsTallForThousandsOfProposalsAsForTwoPages)
+{
+    const auto heightWith = [](int count) {
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *card = new AgentMessageCard(message("m", messageData({{"tasks", numberedProposals(count)}})), &window);
+        column->addWidget(card);
+        column->addStretch(1);
+        window.resize(380, 2000);
+        window.show();
+        QApplication::processEvents();
+        EXPECT_EQ(card->proposalRows().size(), AgentMessageCard::kPageRows) << count;
+        return card->height();
+    };
+    EXPECT_EQ(heightWith(5000), heightWith(2 * AgentMessageCard::kPageRows));
 }
 
 TEST_F(MessageCard, AHugeTitleIsClampedWithTheWholeOfItInTheTooltip)

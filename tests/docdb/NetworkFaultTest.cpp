@@ -3,6 +3,8 @@
 // being closed, and a link that holds every byte 300 ms each way.
 #include "OfflineDatabase.h"
 
+#include <remote/Datastore.h>
+
 #include <QElapsedTimer>
 
 using namespace docdb;
@@ -85,6 +87,54 @@ TEST_F(NetworkFault, AConnectionThatGoesSilentIsLeftForANewOneAndTheListenerSays
         EXPECT_EQ(landed.value("createTime"), landed.value("updateTime")) << id << " was written twice";
     }
     registration.remove();
+}
+
+TEST_F(NetworkFault, AConnectionLeftForANewOneIsLetGoOnceItsCallsHaveEnded)
+{
+    // A relay of this test's own, so that no other client shares the
+    // channels to its address.
+    Relay own;
+    ASSERT_TRUE(own.listen());
+    own.leadTo(emulator.section(':', -1).toUShort());
+    AppConfig config = AppConfig::current();
+    config.firestoreEmulatorHost = own.address();
+    const int before = remote::Datastore::channelsInUse();
+    std::shared_ptr<remote::Datastore> datastore = remote::Datastore::create(config);
+    auto ended = std::make_shared<int>(0);
+    const auto read = [&](const std::shared_ptr<std::optional<bool>> &answer) {
+        datastore->getDocument(QStringLiteral("tasks/none"), [answer, ended](const Result<DocumentSnapshot> &result) {
+            *answer = result.ok();
+            ++*ended;
+        });
+    };
+    auto first = std::make_shared<std::optional<bool>>();
+    read(first);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->has_value(); }, 20000));
+
+    // Several times over: the open connection stops bringing answers, a
+    // read goes out on it, the datastore moves to a new one (as a stream
+    // that found its connection dead has it do), and a read there is
+    // answered.
+    constexpr int faults = 3;
+    for (int fault = 0; fault < faults; ++fault) {
+        SCOPED_TRACE(fault);
+        own.muteOpenConnections();
+        own.clearSent();
+        read(std::make_shared<std::optional<bool>>());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return own.sent().contains("tasks/none"); }, 20000))
+            << "the read never went out";
+        datastore->reconnect(datastore->connection());
+        auto answer = std::make_shared<std::optional<bool>>();
+        read(answer);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answer->has_value(); }, 20000)) << "the new connection was not answered";
+        EXPECT_TRUE(**answer);
+    }
+    // Once the reads left on the silent connections have ended, only the
+    // current channel is held.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *ended == 1 + 2 * faults; }, 90000))
+        << "the reads on the silent connections never ended";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return remote::Datastore::channelsInUse() == before + 1; }, 5000))
+        << remote::Datastore::channelsInUse() - before << " channels held after " << faults << " faults";
 }
 
 TEST_F(NetworkFault, WritesOverASlowLinkGoTenAtATimeAndAreAnsweredInOrder)

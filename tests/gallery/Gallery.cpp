@@ -234,6 +234,29 @@ void cards()
                                                             {QStringLiteral("text"), QStringLiteral("Send the agenda")}}}}});
     if (huge)
         shootInColumn(new AgentMessageCard(*huge), QStringLiteral("message-huge-title"));
+    // A message of 5,000 proposals, a page at a time: the first page, and
+    // the second with one of them added.
+    docdb::Array many;
+    for (int i = 0; i < 5000; ++i) {
+        docdb::Map entry{{QStringLiteral("id"), QStringLiteral("p%1").arg(i)},
+                         {QStringLiteral("text"), QStringLiteral("Follow up on item %1 of the sweep").arg(i + 1)},
+                         {QStringLiteral("tags"), docdb::Array{QStringLiteral("ops")}}};
+        if (i == 12)
+            entry.insert(QStringLiteral("addedTaskId"), QStringLiteral("t12"));
+        many.append(entry);
+    }
+    const std::optional<AgentMessage> sweep = AgentMessage::fromDocument(
+        QStringLiteral("sweep"),
+        {{QStringLiteral("from"), QStringLiteral("brain")}, {QStringLiteral("kind"), QStringLiteral("update")},
+         {QStringLiteral("status"), QStringLiteral("open")},
+         {QStringLiteral("title"), QStringLiteral("Everything last night's sweep turned up")},
+         {QStringLiteral("tasks"), many}});
+    if (sweep) {
+        shootInColumn(new AgentMessageCard(*sweep), QStringLiteral("message-many-proposals"));
+        auto *second = new AgentMessageCard(*sweep);
+        second->showPage(1);
+        shootInColumn(second, QStringLiteral("message-many-proposals-page-2"));
+    }
 }
 
 void popover()

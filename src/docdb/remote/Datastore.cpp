@@ -1,6 +1,7 @@
 #include "Datastore.h"
 
 #include "../TokenProvider.h"
+#include "ChannelArguments.h"
 #include "MainThread.h"
 #include "Utf8.h"
 
@@ -10,7 +11,10 @@
 #include <QMutex>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
+#include <vector>
 
 namespace docdb::remote {
 
@@ -19,42 +23,11 @@ namespace v1 = google::firestore::v1;
 namespace {
 constexpr auto callTimeout = std::chrono::seconds(60);
 
-// How a connection that stops carrying packets without being closed (a
-// laptop that slept, a roaming network, a dropped NAT mapping) is found:
-// while a call is open, a ping every 30 s that must be answered within 10 s,
-// or the connection is closed and its calls fail as unavailable. 30 s is
-// the shortest interval Google's front ends accept: below it they answer
-// "too many pings" and gRPC doubles the interval. A connection with no call
-// open sends no pings (the front ends count those as abuse too); the listen
-// stream is open whenever anything is listened to, and a call made on a
-// dead idle connection starts the pings itself.
-constexpr int kKeepaliveTimeMs = 30000;
-constexpr int kKeepaliveTimeoutMs = 10000;
-
-grpc::ChannelArguments channelArguments()
-{
-    grpc::ChannelArguments arguments;
-    // gRPC's own reconnect backoff grows to two minutes by default; a
-    // returning service should be found about as soon as we retry.
-    arguments.SetInt(GRPC_ARG_INITIAL_RECONNECT_BACKOFF_MS, 1000);
-    arguments.SetInt(GRPC_ARG_MAX_RECONNECT_BACKOFF_MS, 10000);
-    arguments.SetInt(GRPC_ARG_KEEPALIVE_TIME_MS, kKeepaliveTimeMs);
-    arguments.SetInt(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, kKeepaliveTimeoutMs);
-    arguments.SetInt(GRPC_ARG_KEEPALIVE_PERMIT_WITHOUT_CALLS, 0);
-    // By default gRPC stops pinging after two pings with no data between
-    // them, and waits five minutes between pings on a quiet connection: an
-    // idle listen stream would go unwatched.
-    arguments.SetInt(GRPC_ARG_HTTP2_MAX_PINGS_WITHOUT_DATA, 0);
-    arguments.SetInt(GRPC_ARG_HTTP2_MIN_SENT_PING_INTERVAL_WITHOUT_DATA_MS, kKeepaliveTimeMs);
-    // Its own connection, not one shared with an earlier channel to the host.
-    arguments.SetInt(GRPC_ARG_USE_LOCAL_SUBCHANNEL_POOL, 1);
-    return arguments;
-}
-
 // The channel to a host for the whole process, replaced only when a call
-// finds its connection dead. Channels are never released: gRPC 1.51 tears
-// down its shared callback queue racily when the last channel goes, and a
-// replaced one may still carry calls.
+// finds its connection dead. A host's current channel is never released:
+// gRPC 1.51 tears down its shared callback queue racily when the last
+// channel goes. A replaced one goes once the calls still on it (each holds
+// it) have ended.
 QMutex channelsMutex;
 QHash<QString, std::shared_ptr<grpc::Channel>> &channels()
 {
@@ -62,17 +35,29 @@ QHash<QString, std::shared_ptr<grpc::Channel>> &channels()
     return *all;
 }
 
+// Every channel made, as long as anything holds it; guarded by channelsMutex.
+std::vector<std::weak_ptr<grpc::Channel>> &madeChannels()
+{
+    static auto *made = new std::vector<std::weak_ptr<grpc::Channel>>();
+    return *made;
+}
+
 QString channelKey(const QString &host, bool tls)
 {
     return (tls ? QStringLiteral("tls:") : QStringLiteral("plain:")) + host;
 }
 
+// With channelsMutex held.
 std::shared_ptr<grpc::Channel> newChannel(const QString &host, bool tls)
 {
-    return grpc::CreateCustomChannel(toUtf8String(host),
-                                     tls ? grpc::SslCredentials(grpc::SslCredentialsOptions())
-                                         : grpc::InsecureChannelCredentials(),
-                                     channelArguments());
+    std::shared_ptr<grpc::Channel> channel =
+        grpc::CreateCustomChannel(toUtf8String(host),
+                                  tls ? grpc::SslCredentials(grpc::SslCredentialsOptions())
+                                      : grpc::InsecureChannelCredentials(),
+                                  channelArguments());
+    std::erase_if(madeChannels(), [](const std::weak_ptr<grpc::Channel> &made) { return made.expired(); });
+    madeChannels().push_back(channel);
+    return channel;
 }
 
 std::shared_ptr<grpc::Channel> sharedChannel(const QString &host, bool tls)
@@ -84,19 +69,22 @@ std::shared_ptr<grpc::Channel> sharedChannel(const QString &host, bool tls)
     return channel;
 }
 
-// The host's channel in place of dead, which is kept for its calls.
+// The host's channel in place of dead.
 std::shared_ptr<grpc::Channel> replacedChannel(const QString &host, bool tls, const std::shared_ptr<grpc::Channel> &dead)
 {
-    static auto *retired = new QList<std::shared_ptr<grpc::Channel>>();
     QMutexLocker lock(&channelsMutex);
     std::shared_ptr<grpc::Channel> &channel = channels()[channelKey(host, tls)];
-    if (!channel || channel == dead) {
-        if (channel)
-            retired->append(channel);
+    if (!channel || channel == dead)
         channel = newChannel(host, tls);
-    }
     return channel;
 }
+}
+
+int Datastore::channelsInUse()
+{
+    QMutexLocker lock(&channelsMutex);
+    return int(std::count_if(madeChannels().cbegin(), madeChannels().cend(),
+                             [](const std::weak_ptr<grpc::Channel> &made) { return !made.expired(); }));
 }
 
 std::shared_ptr<Datastore> Datastore::create(const AppConfig &config)
@@ -137,7 +125,6 @@ void Datastore::reconnect(quint64 from)
         return;
     ++m_connection;
     m_channel = replacedChannel(m_host, m_tls, m_channel);
-    m_retiredStubs.push_back(std::move(m_stub));
     m_stub = v1::Firestore::NewStub(m_channel);
     const auto movers = m_movers;
     m_movers.removeIf([](const auto &mover) { return !mover.first; });
@@ -220,9 +207,14 @@ void Datastore::unary(std::function<void(grpc::ClientContext *, std::function<vo
         // released on a gRPC thread after the call's own cleanup.
         grpc::ClientContext *raw = context.get();
         const quint64 connection = m_connection;
-        call(raw, [this, self, context, call, done, member, cancellation, retried, connection](grpc::Status status) mutable {
-            postToMain([this, self, context = std::move(context), call, done, member, cancellation, retried, status,
-                        connection] {
+        // The call goes on the current stub, which it holds (and with it the
+        // channel) until it has ended, however often the channel is replaced
+        // meanwhile.
+        std::shared_ptr<v1::Firestore::Stub> stub = m_stub;
+        call(raw, [this, self, context, stub, call, done, member, cancellation, retried,
+                   connection](grpc::Status status) mutable {
+            postToMain([this, self, context = std::move(context), stub = std::move(stub), call, done, member,
+                        cancellation, retried, status, connection] {
                 if (status.error_code() == grpc::StatusCode::UNAUTHENTICATED && !retried) {
                     unary(call, done, member, cancellation, true);
                     return;

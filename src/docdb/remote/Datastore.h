@@ -44,6 +44,8 @@ public:
     // happens when the datastore has moved on already.
     void reconnect(quint64 from);
     void onNewConnection(QObject *context, std::function<void()> moved);
+    // The gRPC channels of this process still held by a datastore or a call.
+    static int channelsInUse();
 
     void getDocument(const QString &path, std::function<void(Result<DocumentSnapshot>)> done);
     void runQuery(const model::QueryShape &shape, std::function<void(Result<QList<DocumentSnapshot>>)> done);
@@ -79,9 +81,7 @@ private:
     Serializer m_serializer;
     std::optional<Error> m_unusable;
     std::shared_ptr<grpc::Channel> m_channel;
-    std::unique_ptr<google::firestore::v1::Firestore::Stub> m_stub;
-    // The stubs of the connections left, kept for calls still under way on them.
-    std::vector<std::unique_ptr<google::firestore::v1::Firestore::Stub>> m_retiredStubs;
+    std::shared_ptr<google::firestore::v1::Firestore::Stub> m_stub;
 };
 
 } // namespace docdb::remote

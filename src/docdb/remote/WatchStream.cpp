@@ -44,7 +44,7 @@ public:
                                              std::function<void()> onLate, DoneCallback onDone)
     {
         auto call = std::shared_ptr<ListenCall>(
-            new ListenCall(std::move(context), std::move(onResponse), std::move(onLate), std::move(onDone)));
+            new ListenCall(channel, std::move(context), std::move(onResponse), std::move(onLate), std::move(onDone)));
         call->m_stream = grpc::TemplatedGenericStub<v1::ListenRequest, grpc::ByteBuffer>(channel).PrepareCall(
             call->m_context.get(), "/google.firestore.v1.Firestore/Listen", &call->m_completions);
         call->m_stream->StartCall(tag(Op::Start));
@@ -78,9 +78,9 @@ private:
     enum class Op : std::uintptr_t { Start = 1, Read, Write, Finish, Late };
     static void *tag(Op op) { return reinterpret_cast<void *>(op); }
 
-    ListenCall(std::shared_ptr<grpc::ClientContext> context, OnResponse onResponse, std::function<void()> onLate,
-               DoneCallback onDone)
-        : m_context(std::move(context)), m_onResponse(std::move(onResponse)), m_onLate(std::move(onLate)),
+    ListenCall(std::shared_ptr<grpc::Channel> channel, std::shared_ptr<grpc::ClientContext> context,
+               OnResponse onResponse, std::function<void()> onLate, DoneCallback onDone)
+        : m_channel(std::move(channel)), m_context(std::move(context)), m_onResponse(std::move(onResponse)), m_onLate(std::move(onLate)),
           m_onDone(std::move(onDone)) {}
 
     // With m_mutex held.
@@ -172,6 +172,8 @@ private:
         return true;
     }
 
+    // Held until the call is gone: the stream does not keep its channel.
+    std::shared_ptr<grpc::Channel> m_channel;
     std::shared_ptr<grpc::ClientContext> m_context;
     OnResponse m_onResponse;
     std::function<void()> m_onLate;
