@@ -30,11 +30,11 @@ class AgentMessageCard : public Card
 public:
     // The title's line limit; the body shows whole.
     static constexpr int kTitleLines = 3;
-    // The proposals shown at a time. A message of more shows them a page at
-    // a time, with Previous and Next under the rows, so that the card's
-    // height and the cost of showing it stay the same however many tasks
-    // the agent proposes.
-    static constexpr int kPageRows = 10;
+    // The proposals shown at a time. An agent proposes a handful, and those
+    // all show; a message of more shows them a page at a time, with Previous
+    // and Next under the rows, so that the card's height and the cost of
+    // showing it stay bounded however many tasks the agent proposes.
+    static constexpr int kPageRows = 25;
 
     explicit AgentMessageCard(const AgentMessage &message, QWidget *parent = nullptr);
 

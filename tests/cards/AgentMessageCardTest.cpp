@@ -421,6 +421,9 @@ TEST_F(MessageCard, AMessageOfManyProposalsShowsThemAPageAtATimeInReadingOrder)
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     const QStringList footer{QStringLiteral("Add all %1").arg(count), "Reply", "Done"};
+    const auto range = [](int first, int last, int total) {
+        return QStringLiteral("%1–%2 of %3").arg(first).arg(last).arg(total);
+    };
 
     struct Step
     {
@@ -432,12 +435,12 @@ TEST_F(MessageCard, AMessageOfManyProposalsShowsThemAPageAtATimeInReadingOrder)
         QStringList pager; // the pager's buttons Tab reaches
     };
     const QList<Step> steps = {
-        {"first page", [] {}, 0, page, "1–10 of 37", {"Next proposals"}},
-        {"next", [&] { card->nextButton()->click(); }, page, page, "11–20 of 37", {"Previous proposals", "Next proposals"}},
-        {"past the end", [&] { card->showPage(99); }, 3 * page, 7, "31–37 of 37", {"Previous proposals"}},
-        {"previous", [&] { card->previousButton()->click(); }, 2 * page, page, "21–30 of 37",
+        {"first page", [] {}, 0, page, range(1, page, count), {"Next proposals"}},
+        {"next", [&] { card->nextButton()->click(); }, page, page, range(page + 1, 2 * page, count), {"Previous proposals", "Next proposals"}},
+        {"past the end", [&] { card->showPage(99); }, 3 * page, 7, range(3 * page + 1, count, count), {"Previous proposals"}},
+        {"previous", [&] { card->previousButton()->click(); }, 2 * page, page, range(2 * page + 1, 3 * page, count),
          {"Previous proposals", "Next proposals"}},
-        {"before the start", [&] { card->showPage(-1); }, 0, page, "1–10 of 37", {"Next proposals"}},
+        {"before the start", [&] { card->showPage(-1); }, 0, page, range(1, page, count), {"Next proposals"}},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.name);
@@ -470,19 +473,22 @@ TEST_F(MessageCard, AMessageOfManyProposalsShowsThemAPageAtATimeInReadingOrder)
             moved.append(proposal(ids[i], QStringLiteral("Row %1").arg(i)));
     moved.append(proposal("late", "Late"));
     card->setMessage(message("m", messageData({{"tasks", moved}})));
-    const QStringList movedIds{"p5", "p0", "p1", "p2", "p3", "p4", "p6", "p7", "p8", "p9"};
+    QStringList movedIds{"p5"};
+    for (int i = 0; movedIds.size() < page; ++i)
+        if (i != 5)
+            movedIds.append(ids[i]);
     EXPECT_EQ(rowIds(*card), movedIds);
-    EXPECT_EQ(card->pageText(), "1–10 of 38");
+    EXPECT_EQ(card->pageText(), range(1, page, count + 1));
     const QStringList walked = tabWalk(*card, page + 5);
     EXPECT_EQ(walked.mid(1, page), movedIds) << walked.join(',').toStdString();
-    EXPECT_EQ(walked.mid(page + 1), (QStringList{"Next proposals", "Add all 38", "Reply", "Done"}));
+    EXPECT_EQ(walked.mid(page + 1), (QStringList{"Next proposals", QStringLiteral("Add all %1").arg(count + 1), "Reply", "Done"}));
 
     // A message that shrinks under the page shown shows its new last page;
     // one that fits a page has no pager.
     card->showPage(3);
     card->setMessage(message("m", messageData({{"tasks", numberedProposals(2 * page + 1)}})));
     EXPECT_EQ(card->page(), 2);
-    EXPECT_EQ(rowIds(*card), QStringList{"p20"});
+    EXPECT_EQ(rowIds(*card), QStringList{QStringLiteral("p%1").arg(2 * page)});
     card->setMessage(message("m", messageData({{"tasks", numberedProposals(page)}})));
     EXPECT_EQ(card->page(), 0);
     EXPECT_EQ(rowIds(*card), ids.mid(0, page));
