@@ -9,8 +9,8 @@
 //
 //   bench_window_delivery [SIZE...]   (default 1000 10000 100000, first size first)
 //
-// CPU time of the main thread, medians of the rounds after a warm-up; the
-// two deliveries alternate.
+// CPU time of the main thread, medians of the rounds after a warm-up round;
+// the two deliveries alternate, and so do the sizes.
 #include "Clock.h"
 #include "MainWindowView.h"
 #include "ShellFixture.h"
@@ -24,6 +24,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -49,48 +51,37 @@ docdb::QuerySnapshot openTasks(int count, const QString &changedTitle)
     return snapshot;
 }
 
-struct Figures
+// One window over its own store, and the two deliveries it alternates.
+struct Sized
 {
-    double changed = 0, unchanged = 0;
-};
-
-Figures measure(int count)
-{
-    Shell shell;
-    TaskStore &tasks = shell.tasks;
-    const docdb::QuerySnapshot first = openTasks(count, QStringLiteral("Changing task"));
-    const docdb::QuerySnapshot second = openTasks(count, QStringLiteral("Changing task, renamed"));
-    docdb::QuerySnapshot whole = first;
-    whole.changes.clear();
-    tasks.applyOpenSnapshot(whole);
-    tasks.applyDoneSnapshot(docdb::QuerySnapshot{});
-    MainWindowView window(shell.environment());
-    window.resize(960, 820);
-    window.show();
-    QApplication::processEvents();
-
-    const auto deliver = [&](const docdb::QuerySnapshot &snapshot) {
-        const double began = threadCpuMs();
-        tasks.applyOpenSnapshot(snapshot);
-        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        window.repaint();
-        return threadCpuMs() - began;
-    };
-    // The first deliveries after the window is shown build what later ones
-    // reuse (row widgets, text layouts): a warm-up, left out.
-    deliver(second);
-    deliver(first);
-    deliver(first);
-    QList<double> changed, unchanged;
-    bool flip = false;
-    for (int round = 0; round < kRounds; ++round) {
-        flip = !flip;
-        const docdb::QuerySnapshot &now = flip ? second : first;
-        changed << deliver(now);
-        unchanged << deliver(now);
+    explicit Sized(int count)
+        : first(openTasks(count, QStringLiteral("Changing task"))),
+          second(openTasks(count, QStringLiteral("Changing task, renamed")))
+    {
+        docdb::QuerySnapshot whole = first;
+        whole.changes.clear();
+        shell.tasks.applyOpenSnapshot(whole);
+        shell.tasks.applyDoneSnapshot(docdb::QuerySnapshot{});
+        window = std::make_unique<MainWindowView>(shell.environment());
+        window->resize(960, 820);
+        window->show();
+        QApplication::processEvents();
     }
-    return {median(changed), median(unchanged)};
-}
+
+    double deliver(const docdb::QuerySnapshot &snapshot)
+    {
+        const double began = threadCpuMs();
+        shell.tasks.applyOpenSnapshot(snapshot);
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        window->repaint();
+        return threadCpuMs() - began;
+    }
+
+    Shell shell;
+    const docdb::QuerySnapshot first, second;
+    std::unique_ptr<MainWindowView> window;
+    QList<double> changed, unchanged;
+};
 
 } // namespace
 
@@ -106,16 +97,32 @@ int main(int argc, char **argv)
     if (sizes.isEmpty())
         sizes = {1000, 10000, 100000};
     Clock::set(QDateTime(QDate(2026, 3, 11), QTime(10, 0)));
+    std::vector<std::unique_ptr<Sized>> windows;
+    for (const int count : std::as_const(sizes))
+        windows.push_back(std::make_unique<Sized>(count));
+    // The sizes take turns round by round, so a busy moment of the machine
+    // falls on all of them. The first deliveries after a window is shown
+    // build what later ones reuse (row widgets, text layouts): a warm-up
+    // round, left out.
+    for (int round = -1; round < kRounds; ++round) {
+        const bool flip = round % 2 == 0;
+        for (const auto &sized : windows) {
+            const docdb::QuerySnapshot &now = flip ? sized->second : sized->first;
+            const double changed = sized->deliver(now);
+            const double unchanged = sized->deliver(now);
+            if (round >= 0) {
+                sized->changed << changed;
+                sized->unchanged << unchanged;
+            }
+        }
+    }
     std::printf("open tasks  1 renamed  nothing changed  renamed÷nothing  renamed÷at first  (ms of CPU, median of %d)\n",
                 kRounds);
-    double atFirst = 0;
-    for (const int count : std::as_const(sizes)) {
-        const Figures f = measure(count);
-        if (atFirst == 0)
-            atFirst = f.changed;
-        std::printf("%10d  %9.3f  %15.3f  %15.2f  %16.2f\n", count, f.changed, f.unchanged, f.changed / f.unchanged,
-                    f.changed / atFirst);
-        std::fflush(stdout);
+    const double atFirst = median(windows.front()->changed);
+    for (const auto &sized : windows) {
+        const double changed = median(sized->changed), unchanged = median(sized->unchanged);
+        std::printf("%10lld  %9.3f  %15.3f  %15.2f  %16.2f\n", (long long)sized->shell.tasks.open().size(), changed,
+                    unchanged, changed / unchanged, changed / atFirst);
     }
     Clock::reset();
     return 0;
