@@ -45,7 +45,7 @@ public:
         }
     }
 
-    // None were made: every record stands where it stood.
+    // Nothing to follow: no moves were made, or the list before was empty.
     bool isEmpty() const { return from_ == nullptr; }
     // The record now holding the task `task` pointed at in the list before:
     // itself when it is not in that list; none when it changed or went.

@@ -16,7 +16,6 @@
 #include <QStringMatcher>
 
 #include <algorithm>
-#include <tuple>
 
 namespace {
 

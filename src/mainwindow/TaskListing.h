@@ -30,9 +30,6 @@ struct TaskListing
         // Every task that changed stands where it stood, and none came or
         // went: the parts, groups and rows are those before.
         bool inPlace = false;
-        // The record now holding the task `task` of the patched listing
-        // points at; itself when it is not there; none when it changed or went.
-        const MTask *now(const MTask *task) const { return moves.isEmpty() ? task : moves.now(task); }
     };
     struct Group
     {
