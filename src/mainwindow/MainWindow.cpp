@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "DateISO.h"
+#include "ListingPatcher.h"
 #include "SystemColor.h"
 #include "TagColor.h"
 #include "TaskActions.h"
@@ -15,7 +16,6 @@
 #include <QStringMatcher>
 
 #include <algorithm>
-#include <tuple>
 
 namespace {
 
@@ -451,62 +451,6 @@ MainWindow::Listing MainWindow::listing() const
     return listing;
 }
 
-namespace {
-
-// A section's place among the others of its view, and a tag group's among
-// the groups of its card: the date view's sections in bucket order, tags in
-// text order with the untagged last.
-struct Place
-{
-    int bucket = 0;
-    std::optional<QList<uint>> tagKey;
-    bool untagged = false;
-
-    static Place ofTag(const std::optional<QString> &tag)
-    {
-        return tag ? Place{0, TextOrder::key(*tag), false} : Place{0, std::nullopt, true};
-    }
-    bool operator<(const Place &other) const
-    {
-        if (bucket != other.bucket)
-            return bucket < other.bucket;
-        if (untagged != other.untagged)
-            return other.untagged;
-        return tagKey < other.tagKey;
-    }
-    bool operator==(const Place &other) const
-    {
-        return bucket == other.bucket && untagged == other.untagged && tagKey == other.tagKey;
-    }
-};
-
-// Rows point into one list, so pointer order is list order.
-qsizetype insertRow(Rows &rows, const MTask *task)
-{
-    const auto at = std::lower_bound(rows.cbegin(), rows.cend(), task);
-    const qsizetype index = at - rows.cbegin();
-    rows.insert(index, task);
-    return index;
-}
-
-// Where a row stands: its part, its group in the part's card ("" for the
-// part's own rows) and its index there.
-using RowPlace = std::tuple<QString, QString, QString, qsizetype>; // task id, part, group, index
-
-// Places of groups that text order cannot tell apart stand in the order their
-// first rows have, which a patch does not follow: false when there are any.
-template<typename List, typename PlaceOf>
-bool placesDiffer(const List &list, PlaceOf placeOf)
-{
-    for (qsizetype i = 1; i < list.size(); ++i) {
-        if (placeOf(list[i - 1]) == placeOf(list[i]))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 bool MainWindow::patchListing(Listing &listing) const
 {
     if (!built_ || isSearching() || view_ == ListView::completed || built_->view != view_ || built_->query != query_
@@ -516,135 +460,25 @@ bool MainWindow::patchListing(Listing &listing) const
     const std::optional<TaskStore::OpenDelta> &delta = tasks_->openDelta();
     if (!openSame && (built_->openSerial + 1 != tasks_->openSerial() || !delta))
         return false;
-
-    // The date and tag views list open tasks only: finished ones are taken as they are.
-    const Listing &before = built_->listing;
-    Listing::Patch patch;
-    patch.from = before.serial;
-    listing = Listing{tasks_->open(), tasks_->recentlyDone(), before.parts, 0, {}};
-    if (openSame) {
-        patch.inPlace = true;
-        listing.patch = std::move(patch);
-        return true;
-    }
-
-    // Each kept record's place in the new list: the kept tasks stay in their
-    // order around the places the delta names.
-    const QList<MTask> &now = listing.open;
-    if (now.size() != before.open.size() - delta->left.size() + delta->came.size())
-        return false;
-    patch.base = before.open.constData();
-    patch.moved.assign(size_t(before.open.size()), nullptr);
-    Rows arrivals;
-    auto left = delta->left.cbegin();
-    auto came = delta->came.cbegin();
-    qsizetype j = 0;
-    for (qsizetype i = 0; i < before.open.size(); ++i) {
-        if (left != delta->left.cend() && *left == i) {
-            ++left;
-            continue;
-        }
-        for (; came != delta->came.cend() && *came == j; ++came, ++j)
-            arrivals.append(&now[j]);
-        patch.moved[size_t(i)] = &now[j++];
-    }
-    for (; came != delta->came.cend(); ++came)
-        arrivals.append(&now[*came]);
-    // The lists must be those the delta was made between.
-    for (const qsizetype at : {qsizetype(0), before.open.size() / 2, before.open.size() - 1}) {
-        const MTask *moved = at >= 0 && at < before.open.size() ? patch.moved[size_t(at)] : nullptr;
-        if (moved && moved->id != before.open[at].id)
-            return false;
-    }
-
-    // The kept rows of each part and group, pointed at their new records.
-    // Where the rows that left stood, and where the rows that came stand: a
-    // patch that puts every changed row back where it was moves no row.
-    std::vector<RowPlace> leftPlaces, camePlaces;
-    const auto keep = [&](Rows &rows, const QString &sectionId, const QString &groupKey) {
-        const MTask **data = rows.data();
-        qsizetype kept = 0;
-        for (qsizetype k = 0; k < rows.size(); ++k) {
-            if (const MTask *moved = patch.now(data[k])) {
-                data[kept++] = moved;
-            } else {
-                patch.sections.insert(sectionId);
-                leftPlaces.emplace_back(data[k]->id, sectionId, groupKey, k);
-            }
-        }
-        rows.resize(kept);
-    };
-    for (Listing::Part &part : listing.parts) {
-        keep(part.rows, part.section.id, {});
-        for (Listing::Group &group : part.groups)
-            keep(group.rows, part.section.id, group.key);
-    }
-
-    // The rows that came, each in its section and group.
     const bool dates = view_ == ListView::dates;
     const auto bounds = MTask::BucketBounds::forToday(today_);
-    const auto partPlace = [dates](const Listing::Part &part) {
-        return dates ? Place{int(MTask::bucketFromRawValue(part.section.id).value_or(MTask::Bucket::noDate)), std::nullopt, false}
-                     : Place::ofTag(part.section.tag);
-    };
-    if (!dates && !placesDiffer(listing.parts, partPlace))
+    std::optional<Listing> patched = ListingPatcher::patch({
+        .before = built_->listing,
+        .open = tasks_->open(),
+        .recentlyDone = tasks_->recentlyDone(),
+        .delta = openSame ? nullptr : &*delta,
+        .dates = dates,
+        .collapsed = collapsed_,
+        .sectionOf = [dates, &bounds](const MTask &task) {
+            if (dates)
+                return dateHeader(dateRows[int(MTask::bucket(task, bounds))]);
+            return tagHeader(task.tags.isEmpty() ? std::nullopt : std::optional<QString>(task.tags.first()));
+        },
+        .groupKey = groupKey,
+    });
+    if (!patched)
         return false;
-    for (const MTask *task : std::as_const(arrivals)) {
-        const std::optional<QString> firstTag =
-            task->tags.isEmpty() ? std::nullopt : std::optional<QString>(task->tags.first());
-        Listing::Part part;
-        if (dates) {
-            const MTask::Bucket bucket = MTask::bucket(*task, bounds);
-            part.section = dateHeader(dateRows[int(bucket)]);
-        } else {
-            part.section = tagHeader(firstTag);
-        }
-        const Place place = partPlace(part);
-        auto at = std::lower_bound(listing.parts.begin(), listing.parts.end(), place,
-                                   [&](const Listing::Part &held, const Place &wanted) { return partPlace(held) < wanted; });
-        if (at == listing.parts.end() || at->section.id != part.section.id) {
-            if (at != listing.parts.end() && partPlace(*at) == place)
-                return false;
-            at = listing.parts.insert(at, std::move(part));
-        }
-        camePlaces.emplace_back(task->id, at->section.id, QString(), insertRow(at->rows, task));
-        patch.sections.insert(at->section.id);
-        if (!at->section.groupByTag || collapsed_.contains(at->section.id))
-            continue;
-        const QString key = groupKey(firstTag);
-        const Place groupPlace = Place::ofTag(firstTag);
-        auto group = std::find_if(at->groups.begin(), at->groups.end(),
-                                  [&key](const Listing::Group &held) { return held.key == key; });
-        if (group == at->groups.end()) {
-            group = std::lower_bound(at->groups.begin(), at->groups.end(), groupPlace,
-                                     [](const Listing::Group &held, const Place &wanted) {
-                                         return Place::ofTag(held.tag) < wanted;
-                                     });
-            group = at->groups.insert(group, Listing::Group{key, firstTag, {}});
-        }
-        camePlaces.emplace_back(task->id, at->section.id, key, insertRow(group->rows, task));
-    }
-
-    // Groups and parts left empty go; groups in text order must stay apart.
-    for (qsizetype p = listing.parts.size() - 1; p >= 0; --p) {
-        Listing::Part &part = listing.parts[p];
-        if (!patch.sections.contains(part.section.id))
-            continue;
-        if (part.rows.isEmpty()) {
-            listing.parts.remove(p);
-            continue;
-        }
-        part.groups.removeIf([](const Listing::Group &group) { return group.rows.isEmpty(); });
-        if (!placesDiffer(part.groups, [](const Listing::Group &group) { return Place::ofTag(group.tag); }))
-            return false;
-    }
-    for (const QSet<QString> *ids : {&delta->added, &delta->changed, &delta->removed})
-        patch.tasks.unite(*ids);
-    std::sort(leftPlaces.begin(), leftPlaces.end());
-    std::sort(camePlaces.begin(), camePlaces.end());
-    patch.inPlace = delta->added.isEmpty() && delta->removed.isEmpty() && leftPlaces == camePlaces;
-    patch.arrivals = std::move(arrivals);
-    listing.patch = std::move(patch);
+    listing = std::move(*patched);
     return true;
 }
 

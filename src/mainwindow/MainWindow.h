@@ -3,6 +3,8 @@
 #include "Key.h"
 #include "MTask.h"
 #include "SectionStyle.h"
+#include "TaskListing.h"
+#include "TaskSection.h"
 
 #include <QList>
 #include <QObject>
@@ -12,7 +14,6 @@
 #include <QTimer>
 
 #include <optional>
-#include <vector>
 
 class TaskActions;
 class TaskStore;
@@ -39,19 +40,7 @@ public:
     enum class ListView { dates, tags, completed };
     Q_ENUM(ListView)
 
-    // One section of the task list, identified by id. A date section's id is
-    // its bucket's raw name; the other forms ("tag_" + tag, "untagged",
-    // "done_" + day, "results") keep the ids of all views apart, so one
-    // collapsed set serves them all.
-    struct Section
-    {
-        QString id;
-        QString label;
-        SectionStyle style;
-        std::optional<QString> tag; // shared by every row (tag view only)
-        QList<MTask> items;
-        bool groupByTag = false;    // the card groups its rows by first tag (date view only)
-    };
+    using Section = TaskSection;
 
     // The rows of one first tag inside a section's card, identified by key.
     struct TagGroup
@@ -109,60 +98,13 @@ public:
     // The sections of the search or the list view, in display order.
     QList<Section> sections() const;
 
-    // The same sections without a copy of their tasks: each part's rows, and
-    // its tag groups when the section groups by tag and is not collapsed,
-    // point into `open` and `recentlyDone`, which share the store's lists and
-    // keep those records alive. A section's own `items` are left empty. What
-    // the list view is built from on every delivery.
+    // The sections as a listing (see TaskListing).
     //
     // A delivery of a few changes to the date or tag view is worked into the
     // listing handed out before it (its `patch` says what it changed); a new
     // view, query, collapsed set or day, or a delivery read whole, builds
     // the listing anew. Both give the same parts.
-    struct Listing
-    {
-        struct Patch
-        {
-            quint64 from = 0;       // the serial of the listing patched
-            QSet<QString> sections; // the parts whose rows or groups changed, came or went
-            QSet<QString> tasks;    // the ids of the rows that came, changed or went
-            // Where each record of the patched listing's `open` is now, by its
-            // index there: none for a task that changed or went. Empty when
-            // `open` is the same list.
-            const MTask *base = nullptr;
-            std::vector<const MTask *> moved;
-            // The records of the tasks that came or changed.
-            QList<const MTask *> arrivals;
-            // Every task that changed stands where it stood, and none came or
-            // went: the parts, groups and rows are those before.
-            bool inPlace = false;
-            // The record now holding the task `task` of the patched listing
-            // points at; itself when it is not there; none when it changed or went.
-            const MTask *now(const MTask *task) const
-            {
-                if (moved.empty() || task < base || task >= base + moved.size())
-                    return task;
-                return moved[size_t(task - base)];
-            }
-        };
-        struct Group
-        {
-            QString key; // as TagGroup::key
-            std::optional<QString> tag;
-            QList<const MTask *> rows;
-        };
-        struct Part
-        {
-            Section section;
-            QList<const MTask *> rows;
-            QList<Group> groups;
-        };
-        QList<MTask> open;
-        QList<MTask> recentlyDone;
-        QList<Part> parts;
-        quint64 serial = 0; // each listing handed out has its own
-        std::optional<Patch> patch;
-    };
+    using Listing = TaskListing;
     Listing listing() const;
     static QList<Section> sections(const QList<MTask> &open, const QList<MTask> &recentlyDone, ListView view,
                                    const QString &query, const QString &today);

@@ -112,15 +112,13 @@ void TaskListModel::setListing(std::shared_ptr<const MainWindow::Listing> listin
     const auto &patch = listing->patch;
     const bool follows = patch && listing_ && listing_->serial == patch->from && collapsed == collapsed_
                       && view == view_ && searching == searching_;
-    Retarget now;
-    if (follows)
-        now = [patch = &*patch](const MTask *task) { return patch->now(task); };
+    const RecordMoves *moves = follows ? &patch->moves : nullptr;
     view_ = view;
     searching_ = searching;
     if (follows && patch->inPlace) {
         // The same rows: only the changed tasks' rows are looked at.
         listing_ = listing;
-        setRecords(std::move(listing), now, patch->arrivals);
+        setRecords(std::move(listing), patch->moves, patch->arrivals);
         return;
     }
     collapsed_ = collapsed;
@@ -135,7 +133,7 @@ void TaskListModel::setListing(std::shared_ptr<const MainWindow::Listing> listin
     }
     QList<TaskItem> items = itemsFor(*listing, collapsed, view, searching);
     listing_ = listing;
-    setItems(std::move(items), std::move(listing), now);
+    setItems(std::move(items), std::move(listing), moves);
 }
 
 QStringList TaskListModel::rowIds(const QString &sectionId) const

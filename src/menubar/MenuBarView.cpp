@@ -44,6 +44,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -464,8 +465,13 @@ void MenuBarView::refresh()
 {
     showContent();
     refreshHeader();
-    refreshMessages();
-    refreshTasks();
+    {
+        // Each part would fit the scroll area to itself; it is fitted once,
+        // below, to all of them.
+        const QScopedValueRollback holding(m_holdFit, true);
+        refreshMessages();
+        refreshTasks();
+    }
     refreshFooter();
     // Lay the fresh content out now, so the window is placed at its final
     // size and shows no step on the way there.
@@ -574,15 +580,14 @@ void MenuBarView::setPresent(QWidget *part, bool present, bool fadeOnly)
 
 void MenuBarView::fitScrollArea()
 {
-    if (!m_scroll || !m_scrollContent)
+    if (!m_scroll || !m_scrollContent || m_holdFit)
         return;
     m_scrollContent->layout()->activate();
-    const int scrollBar = m_scroll->verticalScrollBar()->sizeHint().width();
-    int contentHeight = m_scrollContent->layout()->hasHeightForWidth()
-                            ? m_scrollContent->layout()->totalHeightForWidth(columnWidth)
-                            : m_scrollContent->sizeHint().height();
-    if (contentHeight > scrollMaxHeight && m_scrollContent->layout()->hasHeightForWidth())
-        contentHeight = m_scrollContent->layout()->totalHeightForWidth(columnWidth - scrollBar);
+    // Content taller than the area at the full column is taller still beside
+    // the scroll bar, so the area is then as tall as it gets either way.
+    const int contentHeight = m_scrollContent->layout()->hasHeightForWidth()
+                                  ? m_scrollContent->layout()->totalHeightForWidth(columnWidth)
+                                  : m_scrollContent->sizeHint().height();
     const int height = std::min(contentHeight, scrollMaxHeight);
     if (m_scroll->height() != height || m_scroll->minimumHeight() != height) {
         m_scroll->setFixedHeight(height);

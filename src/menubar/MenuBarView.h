@@ -142,6 +142,7 @@ private:
         bool operator==(const Shown &) const = default;
     };
     std::optional<Shown> m_shownTasks;
+    bool m_holdFit = false; // refresh() fits the scroll area once for all its parts
 
     AppEnvironment m_environment;
     std::unique_ptr<TaskStoreActions> m_actions;

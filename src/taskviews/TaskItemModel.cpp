@@ -35,19 +35,13 @@ void TaskItemModel::setTasks(const QList<MTask> &tasks, bool dividers)
     setItems(std::move(items), std::move(records));
 }
 
-void TaskItemModel::setItems(QList<TaskItem> next, std::shared_ptr<const void> records, const Retarget &now)
+void TaskItemModel::setItems(QList<TaskItem> next, std::shared_ptr<const void> records, const RecordMoves *moves)
 {
     // The rows before point into the records before until every row is set.
     const std::shared_ptr<const void> before = std::exchange(records_, std::move(records));
     Change change;
-    if (now) {
-        for (TaskItem &item : items_) {
-            if (!item.task)
-                continue;
-            if (const MTask *moved = now(item.task))
-                item.task = moved;
-        }
-    }
+    if (moves)
+        follow(*moves);
 
     // The common delivery: the same rows in the same order, a few of them
     // changed. Ids shared with the rows before compare without reading them.
@@ -172,17 +166,24 @@ void TaskItemModel::setItems(QList<TaskItem> next, std::shared_ptr<const void> r
     Q_EMIT itemsApplied();
 }
 
-void TaskItemModel::setRecords(std::shared_ptr<const void> records, const Retarget &now,
+void TaskItemModel::follow(const RecordMoves &moves)
+{
+    if (moves.isEmpty())
+        return;
+    for (TaskItem &item : items_) {
+        if (!item.task)
+            continue;
+        if (const MTask *moved = moves.now(item.task))
+            item.task = moved;
+    }
+}
+
+void TaskItemModel::setRecords(std::shared_ptr<const void> records, const RecordMoves &moves,
                                const QList<const MTask *> &tasks)
 {
     // The rows before point into the records before until every row is set.
     const std::shared_ptr<const void> before = std::exchange(records_, std::move(records));
-    for (TaskItem &item : items_) {
-        if (!item.task)
-            continue;
-        if (const MTask *moved = now(item.task))
-            item.task = moved;
-    }
+    follow(moves);
     Change change;
     for (const MTask *task : tasks) {
         const int row = rowOf(task->id);

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "RecordMoves.h"
 #include "TaskItem.h"
 
 #include <QAbstractListModel>
 #include <QHash>
 #include <QList>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,18 +27,15 @@ public:
 
     explicit TaskItemModel(QObject *parent = nullptr);
 
-    // The record now holding the task a row points to, or none when that
-    // task changed or went.
-    using Retarget = std::function<const MTask *(const MTask *)>;
-
     // `records` holds the tasks the items point to; it is kept until the next
-    // list replaces it. With `now`, the rows before take the records it names
-    // first, so rows of unchanged tasks compare without reading them.
-    void setItems(QList<TaskItem> items, std::shared_ptr<const void> records, const Retarget &now = {});
-    // The same rows over new records: every row takes the record `now`
-    // names, and the row of each of `tasks` (by its id) takes that task and
-    // is reported changed when it differs.
-    void setRecords(std::shared_ptr<const void> records, const Retarget &now, const QList<const MTask *> &tasks);
+    // list replaces it. With `moves`, the rows before first follow their
+    // records to where `moves` says they are now, so rows of unchanged tasks
+    // compare without reading them.
+    void setItems(QList<TaskItem> items, std::shared_ptr<const void> records, const RecordMoves *moves = nullptr);
+    // The same rows over new records: every row follows its record, and the
+    // row of each of `tasks` (by its id) takes that task and is reported
+    // changed when it differs.
+    void setRecords(std::shared_ptr<const void> records, const RecordMoves &moves, const QList<const MTask *> &tasks);
     // The rows of a plain list of tasks, one per task, keyed by task id.
     void setTasks(const QList<MTask> &tasks, bool dividers = false);
 
@@ -80,6 +77,8 @@ Q_SIGNALS:
     void itemsApplied();
 
 private:
+    // Every row pointing into the records before takes the record now holding its task.
+    void follow(const RecordMoves &moves);
     void reindex();
     void applyChanged(QList<TaskItem> &next, const QList<bool> &fresh, Change &change);
     // Notes in `change` what assistive technology hears changed of a row.

@@ -456,6 +456,48 @@ TEST(DocDbQueryView, MatchesOnlyDocumentsDirectlyInTheCollection)
     }
 }
 
+TEST(DocDbQueryView, KeysOrderDocumentsAsTheirPathsCompare)
+{
+    // Keys from a match and keys looked up, of documents in the collection
+    // and elsewhere, with and without an ordered field, ascending and
+    // descending: each pair in the order their paths give.
+    const char *const paths[] = {"orgs/o1/tasks/a", "orgs/o1/tasks/ab", "orgs/o1/tasks/a-b", "orgs/o1/tasks/B",
+                                 "orgs/o1/tasks/\xF0\x9F\x98\x80", "orgs/o1/tasks/\xEF\xBF\xBD",
+                                 "orgs/o1/tasks/a/notes/n", "orgs/o1/tasksX/a", "orgs/o1/task/z"};
+    for (const bool ordered : {false, true})
+        for (const bool descending : {false, true}) {
+            SCOPED_TRACE(std::string(ordered ? "ordered" : "by path") + (descending ? ", descending" : ""));
+            model::QueryShape shape;
+            shape.collection = *model::ResourcePath::parse("orgs/o1/tasks");
+            if (ordered)
+                shape.orders = {{"rank", descending}};
+            const core::QueryMatcher matcher(shape);
+            QList<DocumentSnapshot> documents;
+            for (const char *path : paths) {
+                DocumentSnapshot d;
+                d.path = QString::fromUtf8(path);
+                d.id = d.path.section('/', -1);
+                d.exists = true;
+                d.data = Map{{"rank", 1}};
+                documents.append(d);
+            }
+            for (const DocumentSnapshot &a : std::as_const(documents))
+                for (const DocumentSnapshot &b : std::as_const(documents)) {
+                    const int paths = core::comparePaths(a.path, b.path);
+                    const bool less = descending && ordered ? paths > 0 : paths < 0;
+                    core::QueryMatcher::SortKey matchedA, matchedB;
+                    const bool bothMatch = matcher.matches(a, &matchedA) && matcher.matches(b, &matchedB);
+                    if (bothMatch) {
+                        EXPECT_EQ(matcher.lessThan(matchedA, matchedB), less)
+                            << a.path.toStdString() << " vs " << b.path.toStdString();
+                    }
+                    EXPECT_EQ(matcher.lessThan(matcher.sortKey(a), matcher.sortKey(b)), less)
+                        << a.path.toStdString() << " vs " << b.path.toStdString();
+                    EXPECT_EQ(matcher.lessThan(a, b), less);
+                }
+        }
+}
+
 TEST(DocDbQueryView, AConfirmedWriteIsShownByTheServersViewOnlyWhenItHoldsWhatTheWriteMade)
 {
     using Kind = model::Mutation::Kind;

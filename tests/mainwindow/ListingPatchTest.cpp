@@ -111,6 +111,16 @@ TEST_F(ListingPatch, APatchedListingAndItsRowsEqualOnesBuiltAfresh)
         {"a section empties", {{"g", std::nullopt}}},
         {"removed", {{"e", std::nullopt}}},
         {"becomes untitled", {{"a", docdb::Map{{"order", 1}, {"dueDate", "2026-03-10"}}}}},
+        {"the first and the last go, neighbours come, one at the end",
+         {{"a", std::nullopt},
+          {"g", std::nullopt},
+          {"p", taskData({.id = "p", .text = "Pi", .due = day("2026-03-11"), .tags = {"x"}}, 3.3)},
+          {"q", taskData({.id = "q", .text = "Qoppa", .due = day("2026-03-11"), .tags = {"x"}}, 3.6)},
+          {"r", taskData({.id = "r", .text = "Rho"}, 10)}}},
+        {"neighbours renamed in place",
+         {{"b", taskData({.id = "b", .text = "Beta 2", .due = day("2026-03-11"), .tags = {"y"}}, 2)},
+          {"c", taskData({.id = "c", .text = "Gamma 2", .due = day("2026-03-11"), .tags = {"x"}}, 3)},
+          {"d", taskData({.id = "d", .text = "Delta 2", .due = day("2026-03-13")}, 5)}}},
         {"several at once",
          {{"a", std::nullopt},
           {"b", taskData({.id = "b", .text = "Beta", .tags = {"z"}}, 9)},
@@ -194,7 +204,7 @@ TEST_F(ListingPatch, OtherInputsAndDeliveriesReadWholeBuildTheListingAnew)
     const MainWindow::Listing again = window.listing();
     ASSERT_TRUE(again.patch);
     EXPECT_TRUE(again.patch->sections.isEmpty());
-    EXPECT_TRUE(again.patch->moved.empty());
+    EXPECT_TRUE(again.patch->moves.isEmpty());
 
     window.setQuery(QStringLiteral("al"));
     EXPECT_FALSE(window.listing().patch);

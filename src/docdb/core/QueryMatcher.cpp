@@ -168,8 +168,10 @@ bool QueryMatcher::matches(const DocumentSnapshot &document, SortKey *key) const
         }
     }
     // A document without an ordered field is not in the results.
-    if (key)
+    if (key) {
         key->path = document.path;
+        key->id = QStringView(document.path).sliced(m_prefix.size());
+    }
     for (const model::OrderBy &order : m_shape.orders) {
         auto it = document.data.constFind(order.field);
         if (it == document.data.constEnd())
@@ -191,6 +193,9 @@ QueryMatcher::SortKey QueryMatcher::sortKey(const DocumentSnapshot &document) co
 {
     SortKey key;
     key.path = document.path;
+    if (document.path.size() > m_prefix.size() && QStringView(document.path).first(m_prefix.size()) == m_prefix
+        && document.path.indexOf(QLatin1Char('/'), m_prefix.size()) < 0)
+        key.id = QStringView(document.path).sliced(m_prefix.size());
     for (const model::OrderBy &order : m_shape.orders) {
         auto it = document.data.constFind(order.field);
         key.values.append(it == document.data.constEnd() ? &nullValue() : &it.value());
@@ -234,7 +239,8 @@ bool QueryMatcher::lessThan(const SortKey &a, const SortKey &b) const
             return m_shape.orders[i].descending ? c > 0 : c < 0;
     }
     const bool descending = !m_shape.orders.isEmpty() && m_shape.orders.last().descending;
-    const int c = comparePaths(a.path, b.path);
+    // Document ids are never empty: an empty one means the path is elsewhere.
+    const int c = !a.id.isEmpty() && !b.id.isEmpty() ? compareText(a.id, b.id) : comparePaths(a.path, b.path);
     return descending ? c > 0 : c < 0;
 }
 

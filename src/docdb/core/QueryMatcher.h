@@ -30,6 +30,10 @@ public:
     {
         QVarLengthArray<const Value *, 2> values;
         QStringView path;
+        // The path's last segment when the document is directly in the
+        // query's collection (every document a match gives a key for): two
+        // such paths differ only there, so they compare by it alone.
+        QStringView id;
         // The first ordered value's rank among the kinds and, for a number,
         // the number itself: most comparisons end there, without the value.
         int rank = 0;
