@@ -140,12 +140,13 @@ void TaskItemView::setItemModel(TaskItemModel *model)
         for (const QString &key : change.changedKeys) {
             heights_.remove(key);
             const int row = model_->rowOf(key);
-            if (auto it = painters_.find(key); it != painters_.end())
-                it->setTask(*model_->item(row).task, {compact_, model_->item(row).hideTag, bool(onOpen)});
+            if (auto it = painters_.find(key); it != painters_.end() && !it->away)
+                it->painter.setTask(*model_->item(row).task, {compact_, model_->item(row).hideTag, bool(onOpen)});
         }
         if (change.inserted > 0 && change.inserted + change.removed + change.moved <= fewRows && isVisible()) {
             for (const TaskItem &item : model_->items())
-                if (item.kind == TaskItem::Kind::task && !painters_.contains(item.key))
+                if (auto it = painters_.constFind(item.key);
+                    item.kind == TaskItem::Kind::task && (it == painters_.cend() || it->away))
                     animate(QStringLiteral("enter"), item.key, 0, 1, listCurve);
         }
         if (owed_)
@@ -157,15 +158,8 @@ void TaskItemView::setItemModel(TaskItemModel *model)
         enteringGroups_.clear();
         if (std::exchange(owed_, false) || dirty_)
             invalidate();
-        // Painters of rows that went.
-        if (painters_.size() > model_->rowCount()) {
-            for (auto it = painters_.begin(); it != painters_.end();)
-                it = model_->rowOf(it.key()) < 0 ? painters_.erase(it) : std::next(it);
-        }
-        if (heights_.size() > model_->rowCount()) {
-            for (auto it = heights_.begin(); it != heights_.end();)
-                it = model_->rowOf(it.key()) < 0 ? heights_.erase(it) : std::next(it);
-        }
+        if (change.removed > 0 || change.reset)
+            setAsideGoneRows();
         playLeaving();
         tellChange(change);
         syncCurrent();
@@ -201,11 +195,40 @@ void TaskItemView::invalidate()
 TaskRowPainter &TaskItemView::painterFor(const TaskItem &item) const
 {
     auto it = painters_.find(item.key);
+    if (it != painters_.end() && !it->away)
+        return it->painter;
+    const TaskRowPainter::Options options{compact_, item.hideTag, bool(onOpen)};
     if (it == painters_.end()) {
-        it = painters_.insert(item.key, TaskRowPainter());
-        it->setTask(*item.task, {compact_, item.hideTag, bool(onOpen)});
+        it = painters_.insert(item.key, {});
+        it->painter.setTask(*item.task, options);
+        return it->painter;
     }
-    return *it;
+    // A row coming back (a search cleared, a view switched back) takes the
+    // painter it had, with its layouts, unless its task changed meanwhile.
+    it->away = false;
+    it->painter.setTask(*item.task, options);
+    return it->painter;
+}
+
+void TaskItemView::setAsideGoneRows()
+{
+    const bool drop = painters_.size() > std::max<qsizetype>(keptPainters, 2 * model_->rowCount());
+    for (auto it = painters_.begin(); it != painters_.end();) {
+        if (model_->rowOf(it.key()) >= 0) {
+            ++it;
+            continue;
+        }
+        // Kept up to a whole list's worth; past that the rows away go, and
+        // coming back they are laid out afresh.
+        if (drop) {
+            it = painters_.erase(it);
+            continue;
+        }
+        it->away = true;
+        ++it;
+    }
+    for (auto it = heights_.begin(); it != heights_.end();)
+        it = model_->rowOf(it.key()) < 0 ? heights_.erase(it) : std::next(it);
 }
 
 int TaskItemView::measure(int row, int width) const
@@ -216,12 +239,14 @@ int TaskItemView::measure(int row, int width) const
 int TaskItemView::measure(int row, int width, const QString &today) const
 {
     const TaskItem &item = model_->item(row);
+    // A task's painter keeps its height at the last width and day asked.
+    if (item.kind == TaskItem::Kind::task)
+        return (item.divider ? 1 : 0) + painterFor(item).heightForWidth(item.inCard ? width - 2 : width, today);
     if (auto it = heights_.constFind(item.key); it != heights_.constEnd())
         return *it;
     int height = 0;
     switch (item.kind) {
-    case TaskItem::Kind::task:
-        height = (item.divider ? 1 : 0) + painterFor(item).heightForWidth(item.inCard ? width - 2 : width, today);
+    case TaskItem::Kind::task: // measured above
         break;
     case TaskItem::Kind::tab:
         height = (item.gapAbove ? sectionGap : 0) + SectionTab::tabSize(item.label, item.count, item.toggles).height();
@@ -1105,9 +1130,9 @@ void TaskItemView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bo
         heights_.remove(item.key);
         if (item.kind == TaskItem::Kind::task) {
             auto it = painters_.find(item.key);
-            if (it != painters_.end()) {
-                const bool wasDone = it->task().done;
-                it->setTask(*item.task, {compact_, item.hideTag, bool(onOpen)});
+            if (it != painters_.end() && !it->away) {
+                const bool wasDone = it->painter.task().done;
+                it->painter.setTask(*item.task, {compact_, item.hideTag, bool(onOpen)});
                 if (wasDone != item.task->done && isVisible()) {
                     animate(QStringLiteral("done"), item.key, wasDone ? 1 : 0, item.task->done ? 1 : 0, checkCurve);
                     if (item.task->done)

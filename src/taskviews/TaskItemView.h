@@ -178,6 +178,8 @@ private:
     int measure(int row, int width) const;
     int measure(int row, int width, const QString &today) const;
     TaskRowPainter &painterFor(const TaskItem &item) const;
+    // Marks the painters of rows no longer listed away and drops their heights.
+    void setAsideGoneRows();
     Hit hitAt(const QPoint &point) const;
     void setHovered(const std::optional<QString> &key, bool checkHovered);
     // Hover and cursor for the pointer at a point of the viewport (none: not over it).
@@ -220,7 +222,8 @@ private:
     bool checkHovered_ = false;
     Hit pressed_;
 
-    // Row tops and heights at layoutWidth_; kept heights per key.
+    // Row tops and heights at layoutWidth_; the heights of the rows around
+    // the tasks kept per key (a task's painter keeps its own).
     mutable bool dirty_ = true;
     // A change of the model not yet laid out, sized and drawn as a whole.
     bool owed_ = false;
@@ -236,7 +239,16 @@ private:
     int goingRows_ = 0;
     mutable int total_ = 0;
     mutable QHash<QString, int> heights_;
-    mutable QHash<QString, TaskRowPainter> painters_;
+    // Task rows' painters by key. Those of rows that went stay, away, for
+    // when the rows come back (a search cleared, a view switched back):
+    // they keep their layouts unless the task changed meanwhile.
+    struct Painter
+    {
+        TaskRowPainter painter;
+        bool away = false;
+    };
+    mutable QHash<QString, Painter> painters_;
+    static constexpr qsizetype keptPainters = 32768;
     // Each card's first and last row, by group, found when first painted
     // after a layout.
     mutable QHash<QString, std::pair<int, int>> cards_;

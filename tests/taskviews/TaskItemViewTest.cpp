@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // Today is 2026-03-10, pinned by the test environment.
@@ -539,6 +541,44 @@ TEST_F(PaintedRows, RowsKeepTheirStateByKeyAndAreMeasuredAgainWhenTheyChange)
     EXPECT_EQ(view.hoveredKey(), "c") << "c now lies under the pointer";
     EXPECT_EQ(view.itemRect("c").top(), aTop);
     EXPECT_EQ(view.taskPainter("a"), nullptr);
+}
+
+TEST_F(PaintedRows, ARowComingBackKeepsItsLayoutUnlessItsTaskChangedWhileAway)
+{
+    // A title of several lines at this width: measured through a text layout.
+    const QString longTitle = QStringLiteral("Draft the hiring plan for the next two quarters ").repeated(6);
+    struct Case
+    {
+        const char *name;
+        std::function<void(MTask &)> whileAway; // null: the task stays as it was
+    };
+    const Case cases[] = {
+        {"unchanged", nullptr},
+        {"retitled", [](MTask &t) { t.text += QStringLiteral(" and the budget that goes with it").repeated(4); }},
+        {"tagged", [](MTask &t) { t.tags = {QStringLiteral("ops")}; }},
+        {"finished", [](MTask &t) { t.done = true; }},
+    };
+    for (const Case &c : cases) {
+        MTask c1 = task("c", longTitle);
+        model.setTasks({task("a"), c1});
+        const int before = view.itemRect("c").height();
+        model.setTasks({task("a")}); // a search leaves it out
+        ASSERT_EQ(view.taskPainter("c"), nullptr) << c.name;
+        MTask back = c1;
+        if (c.whileAway)
+            c.whileAway(back);
+        const qint64 laidOut = TextClamp::charactersLaidOut();
+        model.setTasks({task("a"), back}); // the search cleared
+        ASSERT_NE(view.taskPainter("c"), nullptr) << c.name;
+        EXPECT_EQ(view.taskPainter("c")->task(), back) << c.name << ": the row draws the task as it is now";
+        if (!c.whileAway) {
+            EXPECT_EQ(TextClamp::charactersLaidOut(), laidOut) << "the title is not laid out again";
+            EXPECT_EQ(view.itemRect("c").height(), before);
+        } else if (back.text != c1.text || back.tags != c1.tags) {
+            EXPECT_GT(view.itemRect("c").height(), before) << c.name << ": measured again";
+        }
+        model.setTasks({});
+    }
 }
 
 // Motion on for one test, off again after it.
