@@ -1,6 +1,7 @@
 #include "TaskItemView.h"
 
 #include "DateISO.h"
+#include "AccessibleAlert.h"
 #include "HandButton.h"
 #include "Icons.h"
 #include "Motion.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollArea>
@@ -516,6 +518,8 @@ void TaskItemView::pressRow(const QString &key)
     const TaskItem item = model_->item(row);
     switch (item.kind) {
     case TaskItem::Kind::task:
+        if (!item.task->done)
+            expectCompletion(item.key);
         TaskCommands::toggleDone(actions_, MTask(*item.task));
         break;
     case TaskItem::Kind::tab:
@@ -529,6 +533,37 @@ void TaskItemView::pressRow(const QString &key)
     default:
         break;
     }
+}
+
+void TaskItemView::expectCompletion(const QString &key)
+{
+    const int row = model_ ? model_->rowOf(key) : -1;
+    if (row < 0 || model_->item(row).kind != TaskItem::Kind::task)
+        return;
+    // A few at most: each goes with its row or its check.
+    if (completing_.size() >= fewRows)
+        completing_.clear();
+    completing_.insert(key, model_->item(row).task->text.left(toldTitle).simplified());
+}
+
+void TaskItemView::tellCompleted(const QString &title)
+{
+    if (!QAccessible::isActive())
+        return;
+    const QString text = tr("Completed: %1").arg(title);
+    if (told_) {
+        told_->setText(text);
+        AccessibleAlert::announce(told_);
+        return;
+    }
+    // Read, not seen: a reader speaks an alert as it shows, the first time
+    // as it is first shown. It sits beside the list: the list's own
+    // children are its rows.
+    told_ = new QLabel(parentWidget() ? parentWidget() : this);
+    AccessibleAlert::mark(told_);
+    told_->setFixedSize(0, 0);
+    told_->setText(text);
+    told_->show();
 }
 
 void TaskItemView::selectRow(const QString &key)
@@ -1005,6 +1040,8 @@ void TaskItemView::mouseReleaseEvent(QMouseEvent *event)
         if (hit.part == pressed.part) {
             switch (hit.part) {
             case TaskRowPainter::Part::check:
+                if (!task.done)
+                    expectCompletion(item.key);
                 TaskCommands::toggleDone(actions_, task);
                 break;
             case TaskRowPainter::Part::sun:
@@ -1130,6 +1167,8 @@ void TaskItemView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bo
         heights_.remove(item.key);
         if (item.kind == TaskItem::Kind::task) {
             auto it = painters_.find(item.key);
+            if (item.task->done)
+                completing_.remove(item.key); // it stays: its check tells
             if (it != painters_.end() && !it->away) {
                 const bool wasDone = it->painter.task().done;
                 it->painter.setTask(*item.task, {compact_, item.hideTag, bool(onOpen)});
@@ -1195,6 +1234,11 @@ void TaskItemView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, in
         }
     }
     keepLeaving(start, end);
+    for (int row = start; row <= end; ++row)
+        if (auto it = completing_.find(model_->item(row).key); it != completing_.end()) {
+            tellCompleted(*it);
+            completing_.erase(it);
+        }
     for (int row = start; row <= end; ++row) {
         const QString &key = model_->item(row).key;
         if (hovered_ == key)

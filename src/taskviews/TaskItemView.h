@@ -15,6 +15,7 @@
 #include <vector>
 
 class HandButton;
+class QLabel;
 class QVariantAnimation;
 class TaskActions;
 class TaskItemModel;
@@ -65,6 +66,11 @@ public:
     // The row's own command, as a click on it runs it: a task's box, a
     // tab's toggle, an add row's field.
     void pressRow(const QString &key);
+    // A task about to be completed (its box clicked, Space): when its row
+    // leaves the list, assistive technology hears "Completed:" and its title
+    // as an alert, since the row it would tell by is gone; a row that stays
+    // tells by its check.
+    void expectCompletion(const QString &key);
     // Selects a task row, as a click on it does (onSelect).
     void selectRow(const QString &key);
     // The add row holding the keyboard focus (reached with Tab), if any.
@@ -211,6 +217,7 @@ private:
     void syncCurrent();
     // Tells assistive technology what the change did, in a bounded number of events.
     void tellChange(const TaskItemModel::Change &change);
+    void tellCompleted(const QString &title);
     // Tells assistive technology about a row (when it listens).
     void tellAccessibility(int row, int event) const;
 
@@ -258,6 +265,10 @@ private:
     QHash<QString, int> shownCounts_;    // tabs: the count drawn
     QHash<QString, int> previousCounts_; // tabs: the count rolling out
     QHash<QString, QPointer<QWidget>> rowWidgets_;
+    // Tasks expected to complete: their titles, by key.
+    QHash<QString, QString> completing_;
+    static constexpr qsizetype toldTitle = 200; // characters of a title told
+    QPointer<QLabel> told_;
 
     // Takes the focus for the add row keyed with Tab; draws its ring.
     HandButton *addKey_ = nullptr;
