@@ -243,7 +243,7 @@ int TaskItemView::measure(int row, int width, const QString &today) const
     const TaskItem &item = model_->item(row);
     // A task's painter keeps its height at the last width and day asked.
     if (item.kind == TaskItem::Kind::task)
-        return (item.divider ? 1 : 0) + painterFor(item).heightForWidth(item.inCard ? width - 2 : width, today);
+        return (item.divider ? 1 : 0) + painterFor(item).heightForWidth(inCard(item) ? width - 2 : width, today);
     if (auto it = heights_.constFind(item.key); it != heights_.constEnd())
         return *it;
     int height = 0;
@@ -316,7 +316,7 @@ QRect TaskItemView::itemRect(int row) const
     if (!model_ || row < 0 || row >= model_->rowCount())
         return {};
     const TaskItem &item = model_->item(row);
-    const int inset = item.inCard ? 1 : 0;
+    const int inset = inCard(item) ? 1 : 0;
     return QRect(inset, tops_[row], layoutWidth_ - 2 * inset, rowHeight(row));
 }
 
@@ -402,7 +402,7 @@ void TaskItemView::updateKey(const QString &key)
     if (row < 0)
         return;
     const TaskItem &item = model_->item(row);
-    if (!item.inCard && item.kind != TaskItem::Kind::tab) {
+    if (!inCard(item) && item.kind != TaskItem::Kind::tab) {
         viewport()->update(itemRect(row).adjusted(0, -itemRect(row).height(), 0, 0));
         return;
     }
@@ -801,15 +801,15 @@ void TaskItemView::paintRows(QPainter &p, const QRect &exposed, int first, int l
     QString group;
     for (int row = first; row <= last; ++row) {
         const TaskItem &item = model_->item(row);
-        if (!item.inCard || item.group == group)
+        if (!inCard(item) || item.group == group)
             continue;
         group = item.group;
         auto extent = cards_.find(group);
         if (extent == cards_.end()) {
             int begin = row, end = row;
-            while (begin > 0 && model_->item(begin - 1).inCard && model_->item(begin - 1).group == group)
+            while (begin > 0 && inCard(model_->item(begin - 1)) && model_->item(begin - 1).group == group)
                 --begin;
-            while (end + 1 < model_->rowCount() && model_->item(end + 1).inCard && model_->item(end + 1).group == group)
+            while (end + 1 < model_->rowCount() && inCard(model_->item(end + 1)) && model_->item(end + 1).group == group)
                 ++end;
             extent = cards_.insert(group, {begin, end});
         }
@@ -839,7 +839,7 @@ void TaskItemView::paintItem(QPainter &p, int row, const QRect &rect, const QStr
 {
     const TaskItem &item = model_->item(row);
     p.save();
-    if (item.inCard) {
+    if (inCard(item)) {
         const qreal entry = value(QStringLiteral("group"), item.group);
         p.setOpacity(qBound<qreal>(0, entry, 1));
         p.setTransform(groupMotion(item.group, entry), true);

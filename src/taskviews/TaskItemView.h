@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TaskItem.h"
 #include "TaskItemModel.h"
 #include "TaskRowPainter.h"
 
@@ -19,7 +20,6 @@ class QLabel;
 class QVariantAnimation;
 class TaskActions;
 class TaskItemModel;
-struct TaskItem;
 
 // A task list that paints its rows: tasks through TaskRowPainter, and around
 // them the sections' tabs, cards, tag-group headings and add rows. It lays
@@ -183,6 +183,8 @@ private:
     void invalidate();
     int measure(int row, int width) const;
     int measure(int row, int width, const QString &today) const;
+    // Rows of a section but its tab are drawn on the section's card.
+    static bool inCard(const TaskItem &item) { return item.kind != TaskItem::Kind::tab && !item.group.isEmpty(); }
     TaskRowPainter &painterFor(const TaskItem &item) const;
     // Marks the painters of rows no longer listed away and drops their heights.
     void setAsideGoneRows();

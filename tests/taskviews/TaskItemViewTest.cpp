@@ -736,7 +736,6 @@ TEST_F(PaintedRowsInMotion, ASectionClosingTakesItsCardAwayAsOneHoweverLong)
             row.key = records->at(i).id;
             row.group = tab.group;
             row.task = &records->at(i);
-            row.inCard = true;
             items.append(row);
         }
         return items;
