@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolTip>
@@ -427,6 +428,10 @@ void TaskItemView::setSelectedKey(const std::optional<QString> &key)
     if (key)
         animate(QStringLiteral("selection"), *key, 0, 1, hoverCurve);
     syncCurrent();
+    // A selection moved by other than the pointer is the keyboard's: the
+    // ring shows where it went.
+    if (hasFocus() && !pointerSelecting_)
+        ringShown_ = true;
     if (hasFocus())
         viewport()->update(); // the focus ring moves with the selection
     if (key && model_) {
@@ -660,6 +665,11 @@ bool TaskItemView::focusNextPrevChild(bool next)
 void TaskItemView::focusInEvent(QFocusEvent *event)
 {
     QAbstractItemView::focusInEvent(event);
+    // The ring shows when the keyboard brought the focus or acts in the
+    // list; a click or the window coming up shows none until then.
+    const Qt::FocusReason reason = event->reason();
+    ringShown_ = reason != Qt::MouseFocusReason && reason != Qt::ActiveWindowFocusReason
+        && reason != Qt::PopupFocusReason;
     viewport()->update();
     // Shift+Tab from after the list lands on its last add row first.
     if (event->reason() == Qt::BacktabFocusReason) {
@@ -765,7 +775,7 @@ void TaskItemView::paintEvent(QPaintEvent *event)
 
     // The focused list rings the row the keyboard acts on: the ring stands
     // out from the row far more than the selection's light fill does.
-    if (hasFocus()) {
+    if (hasFocus() && ringShown_) {
         if (const int row = focusRow(); row >= 0 && itemRect(row).intersects(exposed)) {
             QRect rect = itemRect(row);
             if (model_->item(row).divider)
@@ -1017,6 +1027,8 @@ void TaskItemView::mousePressEvent(QMouseEvent *event)
         updateKey(model_->item(pressed_.row).key); // drawn pressed
     if (focusPolicy() & Qt::ClickFocus)
         setFocus(Qt::MouseFocusReason);
+    ringShown_ = false;
+    viewport()->update();
     event->accept();
 }
 
@@ -1058,8 +1070,10 @@ void TaskItemView::mouseReleaseEvent(QMouseEvent *event)
                 break;
             }
         }
-        if (onSelect)
+        if (onSelect) {
+            const QScopedValueRollback pointer(pointerSelecting_, true);
             onSelect(item.key);
+        }
         break;
     default:
         pressRow(item.key);
@@ -1129,6 +1143,7 @@ bool TaskItemView::viewportEvent(QEvent *event)
 
 void TaskItemView::keyPressEvent(QKeyEvent *event)
 {
+    showRing();
     const bool menuKey = event->key() == Qt::Key_Menu
         || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
     if (menuKey && openContextMenuAtSelection()) {
@@ -1142,6 +1157,14 @@ void TaskItemView::keyPressEvent(QKeyEvent *event)
 void TaskItemView::focusOutEvent(QFocusEvent *event)
 {
     QAbstractItemView::focusOutEvent(event);
+    ringShown_ = false;
+    viewport()->update();
+}
+
+void TaskItemView::showRing()
+{
+    if (std::exchange(ringShown_, true) || !hasFocus())
+        return;
     viewport()->update();
 }
 

@@ -272,6 +272,11 @@ private:
     static constexpr qsizetype toldTitle = 200; // characters of a title told
     QPointer<QLabel> told_;
 
+    // The focus ring is drawn: the keyboard brought the focus or acted.
+    bool ringShown_ = false;
+    bool pointerSelecting_ = false; // a click is selecting its row
+    void showRing();
+
     // Takes the focus for the add row keyed with Tab; draws its ring.
     HandButton *addKey_ = nullptr;
     QString addKeyRow_;

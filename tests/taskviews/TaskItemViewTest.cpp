@@ -382,6 +382,51 @@ TEST_F(PaintedRows, TheFocusedListRingsTheSelectedRowAtThreeToOne)
     }
 }
 
+TEST_F(PaintedRows, TheRingShowsOnceTheKeyboardBringsTheFocusOrMovesTheSelection)
+{
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    view.setSelectedKey(QStringLiteral("a"));
+    // The ring's contrast at the left edge of a row against the row's fill.
+    const auto ringed = [&](const QString &key) {
+        const QRect row = view.itemRect(key);
+        const QImage picture = view.viewport()->grab().toImage();
+        const QColor fill = PictureChecks::dominantColor(picture, QRect(row.left() + 5, row.top() + 5, 4, row.height() - 10));
+        const QColor edge = PictureChecks::inkIn(picture, QRect(row.left(), row.center().y() - 2, 4, 4), fill);
+        return PictureChecks::contrast(edge, fill) >= 3.0;
+    };
+    struct Case
+    {
+        const char *name;
+        Qt::FocusReason reason;
+        bool ring;
+    };
+    const Case cases[] = {
+        {"Tab", Qt::TabFocusReason, true},
+        {"Shift+Tab", Qt::BacktabFocusReason, true},
+        {"a click", Qt::MouseFocusReason, false},
+        {"the window coming up", Qt::ActiveWindowFocusReason, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        view.clearFocus();
+        view.setSelectedKey(QStringLiteral("a"));
+        view.setFocus(c.reason);
+        ASSERT_TRUE(view.hasFocus());
+        EXPECT_EQ(ringed("a"), c.ring);
+        // The keyboard moving the selection (the window's Down) shows it.
+        view.setSelectedKey(QStringLiteral("b"));
+        EXPECT_TRUE(ringed("b"));
+    }
+    // A click on a row selects it, as the window does, without a ring.
+    view.onSelect = [this](const QString &key) { view.setSelectedKey(key); };
+    view.clearFocus();
+    click(at("a", &TaskRowPainter::Geometry::title));
+    ASSERT_EQ(view.selectedKey(), "a");
+    EXPECT_TRUE(view.hasFocus());
+    EXPECT_FALSE(ringed("a"));
+}
+
 TEST_F(PaintedRows, ContextMenuEntriesFollowTheTasksState)
 {
     const QStringList push{"Push to [Tomorrow, Next week, Clear date]"};
