@@ -104,6 +104,10 @@ QRect difference(const QImage &a, const QImage &b)
 std::optional<QRect> rowRect(MainWindowView &window, const QString &taskId)
 {
     MainWindow *model = window.model();
+    // Without the keyboard focus: a focused list also rings the row the
+    // keyboard would take without a selection.
+    if (QWidget *focus = QApplication::focusWidget())
+        focus->clearFocus();
     // A new selection scrolls its row to the centre: once there, selecting
     // it again changes nothing but the row.
     model->setSelectedId(taskId);
