@@ -8,6 +8,11 @@
 //   bench_long_text --benchmark_filter=Popover/1   the long title and body
 // Also two lines of a 1 MB title laid out from a prefix of the text against
 // a layout of the whole text stopped after those lines.
+//
+// With caches cold: each first open in a process of its own (the bench runs
+// itself once per open, long and ordinary alternated), so nothing a first
+// open shapes, lays out or draws is kept from an earlier one:
+//   bench_long_text --cold[=rounds]
 #include "Clock.h"
 #include "LongText.h"
 #include "MainWindowView.h"
@@ -22,6 +27,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTextLayout>
 
 #include <benchmark/benchmark.h>
@@ -138,19 +144,6 @@ void longAgainstOrdinary(benchmark::State &state, const char *what, Open open)
     Clock::reset();
 }
 
-void Popover(benchmark::State &state)
-{
-    longAgainstOrdinary<MenuBarPopover>(state, "popover",
-                                        [](MenuBarPopover &popover) { popover.toggleFor(QRect(600, 0, 24, 24)); });
-}
-
-void MainWindow(benchmark::State &state)
-{
-    longAgainstOrdinary<MainWindowView>(state, "main window", [](MainWindowView &window) {
-        window.resize(960, 820);
-        window.show();
-    });
-}
 
 // Two lines of a 1 MB title: TextClamp (a prefix of the text) against one
 // QTextLayout over the whole text whose createLine() stops after the lines
@@ -207,6 +200,62 @@ void TwoLinesOfAMegabyte(benchmark::State &state)
     std::fflush(stdout);
 }
 
+const auto openPopover = [](MenuBarPopover &popover) { popover.toggleFor(QRect(600, 0, 24, 24)); };
+const auto openMainWindow = [](MainWindowView &window) {
+    window.resize(960, 820);
+    window.show();
+};
+
+// One first open in this process: prints its milliseconds to first paint.
+int openOnce(const QByteArray &what)
+{
+    Clock::set(QDateTime(QDate(2026, 3, 11), QTime(10, 0)));
+    const bool longText = what.endsWith(":long");
+    Member member(longText, longText);
+    const double ms = what.startsWith("popover") ? buildToPaint<MenuBarPopover>(member.environment(), openPopover)
+                                                 : buildToPaint<MainWindowView>(member.environment(), openMainWindow);
+    std::printf("%.3f\n", ms);
+    return ms < 0 ? 1 : 0;
+}
+
+// Each open in a fresh process, long and ordinary alternated (A/B, B/A).
+int coldOpens(const QString &self, int rounds)
+{
+    const auto child = [&](const QString &what) {
+        QProcess process;
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.start(self, {QStringLiteral("--open-once=") + what});
+        if (!process.waitForFinished(int(paintTimeoutMs)) || process.exitCode() != 0)
+            return -1.0;
+        return process.readAllStandardOutput().trimmed().toDouble();
+    };
+    for (const char *window : {"popover", "main window"}) {
+        std::vector<double> withLong, without;
+        for (int round = 0; round < rounds; ++round) {
+            const bool longFirst = round % 2;
+            const QString name = QString::fromLatin1(window);
+            const double a = child(name + (longFirst ? ":long" : ":ordinary"));
+            const double b = child(name + (longFirst ? ":ordinary" : ":long"));
+            if (a < 0 || b < 0) {
+                std::fprintf(stderr, "a %s never painted\n", window);
+                return 1;
+            }
+            withLong.push_back(longFirst ? a : b);
+            without.push_back(longFirst ? b : a);
+        }
+        const double l = median(withLong), o = median(without);
+        std::printf("%s, cold first open to first paint, 1 MB title and 200,000-character body: long text %.2f ms, "
+                    "ordinary %.2f ms, difference %+.2f ms, ratio %.2f (%d processes each)\n",
+                    window, l, o, l - o, l / o, rounds);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+void Popover(benchmark::State &state) { longAgainstOrdinary<MenuBarPopover>(state, "popover", openPopover); }
+
+void MainWindow(benchmark::State &state) { longAgainstOrdinary<MainWindowView>(state, "main window", openMainWindow); }
+
 BENCHMARK(TwoLinesOfAMegabyte)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(Popover)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(MainWindow)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -220,6 +269,13 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     Theme::registerFonts();
     Theme::applyToApplication();
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg.startsWith("--open-once="))
+            return openOnce(arg.mid(12));
+        if (arg == "--cold" || arg.startsWith("--cold="))
+            return coldOpens(QCoreApplication::applicationFilePath(), arg.size() > 7 ? std::max(2, arg.mid(7).toInt()) : 10);
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -642,6 +642,7 @@ bool MainWindow::handleKey(Key key)
             TaskCommands::reopen(actions_, *task);
             return true;
         }
+        Q_EMIT completing(task->id);
         setSelectedId(nextSelection(task->id, walkOrder()));
         TaskCommands::complete(actions_, *task);
         return true;

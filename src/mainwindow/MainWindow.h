@@ -158,6 +158,9 @@ Q_SIGNALS:
     // changed: the store's lists, the view, the query, the collapsed set or
     // the day.
     void sectionsChanged();
+    // A key is completing the task (Space): the list tells assistive
+    // technology of it when its row goes.
+    void completing(const QString &taskId);
 
 private:
     void armMidnight();

@@ -1,5 +1,7 @@
 #include "TaskDetail.h"
 
+#include "TaskRowPainter.h"
+
 #include "DateISO.h"
 #include "FlowLayout.h"
 #include "HandCursor.h"
@@ -7,6 +9,7 @@
 #include "SymbolButton.h"
 #include "SystemColor.h"
 #include "TaskActions.h"
+#include "TaskRowPainter.h"
 #include "TaskStore.h"
 #include "Theme.h"
 
@@ -138,13 +141,8 @@ const TaskDetail::Options &TaskDetail::priorityOptions()
 
 const TaskDetail::Options &TaskDetail::effortOptions()
 {
-    static const Options options{
-        {QString(), QStringLiteral("Unsized")},
-        {QStringLiteral("quick"), QStringLiteral("Quick")},
-        {QStringLiteral("short"), QStringLiteral("An hour")},
-        {QStringLiteral("half"), QStringLiteral("Half a day")},
-        {QStringLiteral("deep"), QStringLiteral("A day or more")},
-    };
+    // The sizes a row's meta line names, after the empty one.
+    static const Options options = Options{{QString(), QStringLiteral("Unsized")}} + TaskRowPainter::effortTable();
     return options;
 }
 

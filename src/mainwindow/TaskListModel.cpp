@@ -18,7 +18,6 @@ TaskItem spacer(const char *part, const QString &sectionId, int height, const QS
     item.kind = TaskItem::Kind::spacer;
     item.key = partKey(part, sectionId, rest);
     item.group = sectionId;
-    item.inCard = true;
     item.height = height;
     return item;
 }
@@ -31,7 +30,6 @@ void appendTasks(QList<TaskItem> &items, const QString &sectionId, const QList<c
         TaskItem item;
         item.key = task->id;
         item.group = sectionId;
-        item.inCard = true;
         item.task = task;
         item.hideTag = hideTag;
         item.divider = !first;
@@ -78,7 +76,6 @@ QList<TaskItem> TaskListModel::itemsFor(const MainWindow::Listing &listing, cons
                 heading.kind = TaskItem::Kind::heading;
                 heading.key = partKey("group", section.id, group.key);
                 heading.group = section.id;
-                heading.inCard = true;
                 heading.tag = group.tag;
                 heading.count = int(group.rows.size());
                 items.append(std::move(heading));
@@ -95,7 +92,6 @@ QList<TaskItem> TaskListModel::itemsFor(const MainWindow::Listing &listing, cons
             add.kind = TaskItem::Kind::addRow;
             add.key = addRowKey(section.id);
             add.group = section.id;
-            add.inCard = true;
             add.tag = section.tag;
             add.divider = true;
             items.append(std::move(add));

@@ -62,6 +62,7 @@ TaskListView::TaskListView(MainWindow *model, TaskStore *tasks, TaskActions *act
     connect(tasks, &TaskStore::loadedChanged, this, &TaskListView::refresh);
     connect(tasks, &TaskStore::lastErrorChanged, this, &TaskListView::refresh);
     connect(model, &MainWindow::selectedIdChanged, this, [this] { items_->setSelectedKey(model_->selectedId()); });
+    connect(model, &MainWindow::completing, items_, &TaskItemView::expectCompletion);
     items_->setSelectedKey(model_->selectedId());
     refresh();
 }

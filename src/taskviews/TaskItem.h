@@ -18,7 +18,6 @@ struct TaskItem
     Kind kind = Kind::task;
     QString key;
     QString group;
-    bool inCard = false; // drawn on its group's card
 
     // task: the record, held by the list the model was given (see
     // TaskItemModel::setItems), not copied per row
@@ -42,7 +41,7 @@ struct TaskItem
 
     bool operator==(const TaskItem &other) const
     {
-        return kind == other.kind && key == other.key && group == other.group && inCard == other.inCard
+        return kind == other.kind && key == other.key && group == other.group
             && (task == other.task || (task && other.task && *task == *other.task)) && hideTag == other.hideTag && divider == other.divider && label == other.label
             && tag == other.tag && style.icon == other.style.icon && style.hue == other.style.hue
             && style.labelTint == other.style.labelTint && count == other.count && collapsed == other.collapsed

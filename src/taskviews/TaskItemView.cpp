@@ -1,6 +1,7 @@
 #include "TaskItemView.h"
 
 #include "DateISO.h"
+#include "AccessibleAlert.h"
 #include "HandButton.h"
 #include "Icons.h"
 #include "Motion.h"
@@ -15,8 +16,10 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolTip>
@@ -140,12 +143,13 @@ void TaskItemView::setItemModel(TaskItemModel *model)
         for (const QString &key : change.changedKeys) {
             heights_.remove(key);
             const int row = model_->rowOf(key);
-            if (auto it = painters_.find(key); it != painters_.end())
-                it->setTask(*model_->item(row).task, {compact_, model_->item(row).hideTag, bool(onOpen)});
+            if (auto it = painters_.find(key); it != painters_.end() && !it->away)
+                it->painter.setTask(*model_->item(row).task, {compact_, model_->item(row).hideTag, bool(onOpen)});
         }
         if (change.inserted > 0 && change.inserted + change.removed + change.moved <= fewRows && isVisible()) {
             for (const TaskItem &item : model_->items())
-                if (item.kind == TaskItem::Kind::task && !painters_.contains(item.key))
+                if (auto it = painters_.constFind(item.key);
+                    item.kind == TaskItem::Kind::task && (it == painters_.cend() || it->away))
                     animate(QStringLiteral("enter"), item.key, 0, 1, listCurve);
         }
         if (owed_)
@@ -157,15 +161,8 @@ void TaskItemView::setItemModel(TaskItemModel *model)
         enteringGroups_.clear();
         if (std::exchange(owed_, false) || dirty_)
             invalidate();
-        // Painters of rows that went.
-        if (painters_.size() > model_->rowCount()) {
-            for (auto it = painters_.begin(); it != painters_.end();)
-                it = model_->rowOf(it.key()) < 0 ? painters_.erase(it) : std::next(it);
-        }
-        if (heights_.size() > model_->rowCount()) {
-            for (auto it = heights_.begin(); it != heights_.end();)
-                it = model_->rowOf(it.key()) < 0 ? heights_.erase(it) : std::next(it);
-        }
+        if (change.removed > 0 || change.reset)
+            setAsideGoneRows();
         playLeaving();
         tellChange(change);
         syncCurrent();
@@ -201,11 +198,40 @@ void TaskItemView::invalidate()
 TaskRowPainter &TaskItemView::painterFor(const TaskItem &item) const
 {
     auto it = painters_.find(item.key);
+    if (it != painters_.end() && !it->away)
+        return it->painter;
+    const TaskRowPainter::Options options{compact_, item.hideTag, bool(onOpen)};
     if (it == painters_.end()) {
-        it = painters_.insert(item.key, TaskRowPainter());
-        it->setTask(*item.task, {compact_, item.hideTag, bool(onOpen)});
+        it = painters_.insert(item.key, {});
+        it->painter.setTask(*item.task, options);
+        return it->painter;
     }
-    return *it;
+    // A row coming back (a search cleared, a view switched back) takes the
+    // painter it had, with its layouts, unless its task changed meanwhile.
+    it->away = false;
+    it->painter.setTask(*item.task, options);
+    return it->painter;
+}
+
+void TaskItemView::setAsideGoneRows()
+{
+    const bool drop = painters_.size() > std::max<qsizetype>(keptPainters, 2 * model_->rowCount());
+    for (auto it = painters_.begin(); it != painters_.end();) {
+        if (model_->rowOf(it.key()) >= 0) {
+            ++it;
+            continue;
+        }
+        // Kept up to a whole list's worth; past that the rows away go, and
+        // coming back they are laid out afresh.
+        if (drop) {
+            it = painters_.erase(it);
+            continue;
+        }
+        it->away = true;
+        ++it;
+    }
+    for (auto it = heights_.begin(); it != heights_.end();)
+        it = model_->rowOf(it.key()) < 0 ? heights_.erase(it) : std::next(it);
 }
 
 int TaskItemView::measure(int row, int width) const
@@ -216,12 +242,14 @@ int TaskItemView::measure(int row, int width) const
 int TaskItemView::measure(int row, int width, const QString &today) const
 {
     const TaskItem &item = model_->item(row);
+    // A task's painter keeps its height at the last width and day asked.
+    if (item.kind == TaskItem::Kind::task)
+        return (item.divider ? 1 : 0) + painterFor(item).heightForWidth(inCard(item) ? width - 2 : width, today);
     if (auto it = heights_.constFind(item.key); it != heights_.constEnd())
         return *it;
     int height = 0;
     switch (item.kind) {
-    case TaskItem::Kind::task:
-        height = (item.divider ? 1 : 0) + painterFor(item).heightForWidth(item.inCard ? width - 2 : width, today);
+    case TaskItem::Kind::task: // measured above
         break;
     case TaskItem::Kind::tab:
         height = (item.gapAbove ? sectionGap : 0) + SectionTab::tabSize(item.label, item.count, item.toggles).height();
@@ -289,7 +317,7 @@ QRect TaskItemView::itemRect(int row) const
     if (!model_ || row < 0 || row >= model_->rowCount())
         return {};
     const TaskItem &item = model_->item(row);
-    const int inset = item.inCard ? 1 : 0;
+    const int inset = inCard(item) ? 1 : 0;
     return QRect(inset, tops_[row], layoutWidth_ - 2 * inset, rowHeight(row));
 }
 
@@ -375,7 +403,7 @@ void TaskItemView::updateKey(const QString &key)
     if (row < 0)
         return;
     const TaskItem &item = model_->item(row);
-    if (!item.inCard && item.kind != TaskItem::Kind::tab) {
+    if (!inCard(item) && item.kind != TaskItem::Kind::tab) {
         viewport()->update(itemRect(row).adjusted(0, -itemRect(row).height(), 0, 0));
         return;
     }
@@ -400,6 +428,10 @@ void TaskItemView::setSelectedKey(const std::optional<QString> &key)
     if (key)
         animate(QStringLiteral("selection"), *key, 0, 1, hoverCurve);
     syncCurrent();
+    // A selection moved by other than the pointer is the keyboard's: the
+    // ring shows where it went.
+    if (hasFocus() && !pointerSelecting_)
+        ringShown_ = true;
     if (hasFocus())
         viewport()->update(); // the focus ring moves with the selection
     if (key && model_) {
@@ -491,6 +523,8 @@ void TaskItemView::pressRow(const QString &key)
     const TaskItem item = model_->item(row);
     switch (item.kind) {
     case TaskItem::Kind::task:
+        if (!item.task->done)
+            expectCompletion(item.key);
         TaskCommands::toggleDone(actions_, MTask(*item.task));
         break;
     case TaskItem::Kind::tab:
@@ -504,6 +538,37 @@ void TaskItemView::pressRow(const QString &key)
     default:
         break;
     }
+}
+
+void TaskItemView::expectCompletion(const QString &key)
+{
+    const int row = model_ ? model_->rowOf(key) : -1;
+    if (row < 0 || model_->item(row).kind != TaskItem::Kind::task)
+        return;
+    // A few at most: each goes with its row or its check.
+    if (completing_.size() >= fewRows)
+        completing_.clear();
+    completing_.insert(key, model_->item(row).task->text.left(toldTitle).simplified());
+}
+
+void TaskItemView::tellCompleted(const QString &title)
+{
+    if (!QAccessible::isActive())
+        return;
+    const QString text = tr("Completed: %1").arg(title);
+    if (told_) {
+        told_->setText(text);
+        AccessibleAlert::announce(told_);
+        return;
+    }
+    // Read, not seen: a reader speaks an alert as it shows, the first time
+    // as it is first shown. It sits beside the list: the list's own
+    // children are its rows.
+    told_ = new QLabel(parentWidget() ? parentWidget() : this);
+    AccessibleAlert::mark(told_);
+    told_->setFixedSize(0, 0);
+    told_->setText(text);
+    told_->show();
 }
 
 void TaskItemView::selectRow(const QString &key)
@@ -600,6 +665,11 @@ bool TaskItemView::focusNextPrevChild(bool next)
 void TaskItemView::focusInEvent(QFocusEvent *event)
 {
     QAbstractItemView::focusInEvent(event);
+    // The ring shows when the keyboard brought the focus or acts in the
+    // list; a click or the window coming up shows none until then.
+    const Qt::FocusReason reason = event->reason();
+    ringShown_ = reason != Qt::MouseFocusReason && reason != Qt::ActiveWindowFocusReason
+        && reason != Qt::PopupFocusReason;
     viewport()->update();
     // Shift+Tab from after the list lands on its last add row first.
     if (event->reason() == Qt::BacktabFocusReason) {
@@ -705,7 +775,7 @@ void TaskItemView::paintEvent(QPaintEvent *event)
 
     // The focused list rings the row the keyboard acts on: the ring stands
     // out from the row far more than the selection's light fill does.
-    if (hasFocus()) {
+    if (hasFocus() && ringShown_) {
         if (const int row = focusRow(); row >= 0 && itemRect(row).intersects(exposed)) {
             QRect rect = itemRect(row);
             if (model_->item(row).divider)
@@ -741,15 +811,15 @@ void TaskItemView::paintRows(QPainter &p, const QRect &exposed, int first, int l
     QString group;
     for (int row = first; row <= last; ++row) {
         const TaskItem &item = model_->item(row);
-        if (!item.inCard || item.group == group)
+        if (!inCard(item) || item.group == group)
             continue;
         group = item.group;
         auto extent = cards_.find(group);
         if (extent == cards_.end()) {
             int begin = row, end = row;
-            while (begin > 0 && model_->item(begin - 1).inCard && model_->item(begin - 1).group == group)
+            while (begin > 0 && inCard(model_->item(begin - 1)) && model_->item(begin - 1).group == group)
                 --begin;
-            while (end + 1 < model_->rowCount() && model_->item(end + 1).inCard && model_->item(end + 1).group == group)
+            while (end + 1 < model_->rowCount() && inCard(model_->item(end + 1)) && model_->item(end + 1).group == group)
                 ++end;
             extent = cards_.insert(group, {begin, end});
         }
@@ -779,7 +849,7 @@ void TaskItemView::paintItem(QPainter &p, int row, const QRect &rect, const QStr
 {
     const TaskItem &item = model_->item(row);
     p.save();
-    if (item.inCard) {
+    if (inCard(item)) {
         const qreal entry = value(QStringLiteral("group"), item.group);
         p.setOpacity(qBound<qreal>(0, entry, 1));
         p.setTransform(groupMotion(item.group, entry), true);
@@ -957,6 +1027,8 @@ void TaskItemView::mousePressEvent(QMouseEvent *event)
         updateKey(model_->item(pressed_.row).key); // drawn pressed
     if (focusPolicy() & Qt::ClickFocus)
         setFocus(Qt::MouseFocusReason);
+    ringShown_ = false;
+    viewport()->update();
     event->accept();
 }
 
@@ -980,6 +1052,8 @@ void TaskItemView::mouseReleaseEvent(QMouseEvent *event)
         if (hit.part == pressed.part) {
             switch (hit.part) {
             case TaskRowPainter::Part::check:
+                if (!task.done)
+                    expectCompletion(item.key);
                 TaskCommands::toggleDone(actions_, task);
                 break;
             case TaskRowPainter::Part::sun:
@@ -996,8 +1070,10 @@ void TaskItemView::mouseReleaseEvent(QMouseEvent *event)
                 break;
             }
         }
-        if (onSelect)
+        if (onSelect) {
+            const QScopedValueRollback pointer(pointerSelecting_, true);
             onSelect(item.key);
+        }
         break;
     default:
         pressRow(item.key);
@@ -1067,6 +1143,7 @@ bool TaskItemView::viewportEvent(QEvent *event)
 
 void TaskItemView::keyPressEvent(QKeyEvent *event)
 {
+    showRing();
     const bool menuKey = event->key() == Qt::Key_Menu
         || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
     if (menuKey && openContextMenuAtSelection()) {
@@ -1080,6 +1157,14 @@ void TaskItemView::keyPressEvent(QKeyEvent *event)
 void TaskItemView::focusOutEvent(QFocusEvent *event)
 {
     QAbstractItemView::focusOutEvent(event);
+    ringShown_ = false;
+    viewport()->update();
+}
+
+void TaskItemView::showRing()
+{
+    if (std::exchange(ringShown_, true) || !hasFocus())
+        return;
     viewport()->update();
 }
 
@@ -1105,9 +1190,11 @@ void TaskItemView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bo
         heights_.remove(item.key);
         if (item.kind == TaskItem::Kind::task) {
             auto it = painters_.find(item.key);
-            if (it != painters_.end()) {
-                const bool wasDone = it->task().done;
-                it->setTask(*item.task, {compact_, item.hideTag, bool(onOpen)});
+            if (item.task->done)
+                completing_.remove(item.key); // it stays: its check tells
+            if (it != painters_.end() && !it->away) {
+                const bool wasDone = it->painter.task().done;
+                it->painter.setTask(*item.task, {compact_, item.hideTag, bool(onOpen)});
                 if (wasDone != item.task->done && isVisible()) {
                     animate(QStringLiteral("done"), item.key, wasDone ? 1 : 0, item.task->done ? 1 : 0, checkCurve);
                     if (item.task->done)
@@ -1170,6 +1257,11 @@ void TaskItemView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, in
         }
     }
     keepLeaving(start, end);
+    for (int row = start; row <= end; ++row)
+        if (auto it = completing_.find(model_->item(row).key); it != completing_.end()) {
+            tellCompleted(*it);
+            completing_.erase(it);
+        }
     for (int row = start; row <= end; ++row) {
         const QString &key = model_->item(row).key;
         if (hovered_ == key)

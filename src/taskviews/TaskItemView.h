@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TaskItem.h"
 #include "TaskItemModel.h"
 #include "TaskRowPainter.h"
 
@@ -15,10 +16,10 @@
 #include <vector>
 
 class HandButton;
+class QLabel;
 class QVariantAnimation;
 class TaskActions;
 class TaskItemModel;
-struct TaskItem;
 
 // A task list that paints its rows: tasks through TaskRowPainter, and around
 // them the sections' tabs, cards, tag-group headings and add rows. It lays
@@ -65,6 +66,11 @@ public:
     // The row's own command, as a click on it runs it: a task's box, a
     // tab's toggle, an add row's field.
     void pressRow(const QString &key);
+    // A task about to be completed (its box clicked, Space): when its row
+    // leaves the list, assistive technology hears "Completed:" and its title
+    // as an alert, since the row it would tell by is gone; a row that stays
+    // tells by its check.
+    void expectCompletion(const QString &key);
     // Selects a task row, as a click on it does (onSelect).
     void selectRow(const QString &key);
     // The add row holding the keyboard focus (reached with Tab), if any.
@@ -177,7 +183,11 @@ private:
     void invalidate();
     int measure(int row, int width) const;
     int measure(int row, int width, const QString &today) const;
+    // Rows of a section but its tab are drawn on the section's card.
+    static bool inCard(const TaskItem &item) { return item.kind != TaskItem::Kind::tab && !item.group.isEmpty(); }
     TaskRowPainter &painterFor(const TaskItem &item) const;
+    // Marks the painters of rows no longer listed away and drops their heights.
+    void setAsideGoneRows();
     Hit hitAt(const QPoint &point) const;
     void setHovered(const std::optional<QString> &key, bool checkHovered);
     // Hover and cursor for the pointer at a point of the viewport (none: not over it).
@@ -209,6 +219,7 @@ private:
     void syncCurrent();
     // Tells assistive technology what the change did, in a bounded number of events.
     void tellChange(const TaskItemModel::Change &change);
+    void tellCompleted(const QString &title);
     // Tells assistive technology about a row (when it listens).
     void tellAccessibility(int row, int event) const;
 
@@ -220,7 +231,8 @@ private:
     bool checkHovered_ = false;
     Hit pressed_;
 
-    // Row tops and heights at layoutWidth_; kept heights per key.
+    // Row tops and heights at layoutWidth_; the heights of the rows around
+    // the tasks kept per key (a task's painter keeps its own).
     mutable bool dirty_ = true;
     // A change of the model not yet laid out, sized and drawn as a whole.
     bool owed_ = false;
@@ -236,7 +248,16 @@ private:
     int goingRows_ = 0;
     mutable int total_ = 0;
     mutable QHash<QString, int> heights_;
-    mutable QHash<QString, TaskRowPainter> painters_;
+    // Task rows' painters by key. Those of rows that went stay, away, for
+    // when the rows come back (a search cleared, a view switched back):
+    // they keep their layouts unless the task changed meanwhile.
+    struct Painter
+    {
+        TaskRowPainter painter;
+        bool away = false;
+    };
+    mutable QHash<QString, Painter> painters_;
+    static constexpr qsizetype keptPainters = 32768;
     // Each card's first and last row, by group, found when first painted
     // after a layout.
     mutable QHash<QString, std::pair<int, int>> cards_;
@@ -246,6 +267,15 @@ private:
     QHash<QString, int> shownCounts_;    // tabs: the count drawn
     QHash<QString, int> previousCounts_; // tabs: the count rolling out
     QHash<QString, QPointer<QWidget>> rowWidgets_;
+    // Tasks expected to complete: their titles, by key.
+    QHash<QString, QString> completing_;
+    static constexpr qsizetype toldTitle = 200; // characters of a title told
+    QPointer<QLabel> told_;
+
+    // The focus ring is drawn: the keyboard brought the focus or acted.
+    bool ringShown_ = false;
+    bool pointerSelecting_ = false; // a click is selecting its row
+    void showRing();
 
     // Takes the focus for the add row keyed with Tab; draws its ring.
     HandButton *addKey_ = nullptr;

@@ -220,6 +220,11 @@ QList<TaskRowPainter::MetaItem> TaskRowPainter::metaItems(const MTask &task, con
 
 void TaskRowPainter::setTask(const MTask &task, const Options &options)
 {
+    // The same row in another place (a search's results, another view)
+    // keeps what it worked out.
+    if (set_ && options == options_ && task == task_)
+        return;
+    set_ = true;
     if (options.compact != options_.compact || geometryWidth_ < 0) {
         title_.setFont(titleFont(options.compact));
         title_.setMaximumLines(options.compact ? 2 : fullTitleLines);

@@ -80,7 +80,8 @@ public:
 
     TaskRowPainter();
 
-    // Keeps the title's layouts when its text and font stay.
+    // Keeps the title's layouts when its text and font stay, and everything
+    // worked out when the task and options are the same.
     void setTask(const MTask &task, const Options &options);
     const MTask &task() const { return task_; }
     const Options &options() const { return options_; }
@@ -136,6 +137,7 @@ private:
     // Whether short plain text fits a line by its characters' advances.
     bool quicklyFits(int width) const;
 
+    bool set_ = false;
     MTask task_;
     Options options_;
     TextClamp title_;

@@ -23,6 +23,7 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
@@ -103,6 +104,10 @@ QRect difference(const QImage &a, const QImage &b)
 std::optional<QRect> rowRect(MainWindowView &window, const QString &taskId)
 {
     MainWindow *model = window.model();
+    // Without the keyboard focus: a focused list also rings the row the
+    // keyboard would take without a selection.
+    if (QWidget *focus = QApplication::focusWidget())
+        focus->clearFocus();
     // A new selection scrolls its row to the centre: once there, selecting
     // it again changes nothing but the row.
     model->setSelectedId(taskId);
@@ -253,9 +258,34 @@ bool hoverRow(MainWindowView &window, const QString &taskId)
     // From elsewhere first: a move to where the pointer already is (as left
     // by an earlier window) is dropped and enters nothing.
     QTest::mouseMove(window.windowHandle(), QPoint(1, window.height() - 2));
-    // Over the title, clear of the check box and the hover buttons.
-    QTest::mouseMove(window.windowHandle(), QPoint(row->left() + row->width() / 3, row->center().y()));
+    // Over the title, clear of the check box and the hover buttons. The
+    // cursor is put there too: a list reads where the pointer is after a
+    // change under it.
+    const QPoint over(row->left() + row->width() / 3, row->center().y());
+    QCursor::setPos(window.mapToGlobal(over));
+    QTest::mouseMove(window.windowHandle(), over);
     return true;
+}
+
+// Holds the mouse button down on a row's title (never let go in the picture).
+bool pressRow(MainWindowView &window, const QString &taskId)
+{
+    if (!hoverRow(window, taskId))
+        return false;
+    const std::optional<QRect> row = rowRect(window, taskId);
+    QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, QPoint(row->left() + row->width() / 3, row->center().y()));
+    return true;
+}
+
+// The list holding the keyboard focus, as Tab leaves it, on a selected row.
+bool focusList(MainWindowView &window, const QString &taskId)
+{
+    window.model()->setSelectedId(taskId);
+    auto *list = window.taskPage()->scrollArea()->widget()->findChild<QAbstractItemView *>();
+    if (!list)
+        return false;
+    list->setFocus(Qt::TabFocusReason);
+    return list->hasFocus();
 }
 
 bool typeIntoInlineAdd(MainWindowView &window, const QString &text)
@@ -321,8 +351,16 @@ int main(int argc, char **argv)
         return true;
     });
     shots.window(QStringLiteral("hovered"), [](MainWindowView &w) { return hoverRow(w, QStringLiteral("b1")); });
+    shots.window(QStringLiteral("pressed"), [](MainWindowView &w) { return pressRow(w, QStringLiteral("b1")); });
+    shots.window(QStringLiteral("focused"), [](MainWindowView &w) { return focusList(w, QStringLiteral("b1")); });
     shots.window(QStringLiteral("collapsed"), [](MainWindowView &w) {
         w.model()->setCollapsed({QStringLiteral("overdue")});
+        return true;
+    });
+    shots.window(QStringLiteral("expanded-again"), [](MainWindowView &w) {
+        w.model()->setCollapsed({QStringLiteral("overdue")});
+        settle();
+        w.model()->setCollapsed({});
         return true;
     });
     // Rows of the same first tag under a heading: the date view's Overdue

@@ -90,11 +90,9 @@ struct Listing
         for (int i = 0; i < 2; ++i) {
             TaskItem row = part(TaskItem::Kind::task, records->at(i).id, "today");
             row.task = &records->at(i);
-            row.inCard = true;
             items.append(row);
         }
         TaskItem addToday = part(TaskItem::Kind::addRow, "add:today", "today");
-        addToday.inCard = true;
         items.append(addToday);
         TaskItem gap = part(TaskItem::Kind::spacer, "end:today", "today");
         gap.height = 8;
@@ -108,14 +106,11 @@ struct Listing
         TaskItem heading = part(TaskItem::Kind::heading, "heading:later", "later");
         heading.tag = QStringLiteral("ops");
         heading.count = 1;
-        heading.inCard = true;
         items.append(heading);
         TaskItem c = part(TaskItem::Kind::task, "c", "later");
         c.task = &records->at(2);
-        c.inCard = true;
         items.append(c);
         TaskItem addLater = part(TaskItem::Kind::addRow, "add:later", "later");
-        addLater.inCard = true;
         items.append(addLater);
     }
 };

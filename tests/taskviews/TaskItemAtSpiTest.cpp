@@ -2,8 +2,8 @@
 // accessibility bus by a listener of its own (atspi-listen.py, through
 // Debian's python3-pyatspi): rows coming and going are told as children
 // changed, a search over a thousand tasks in a bounded number of events, a
-// task done by its check state, and rows whose spoken text and state stayed
-// not at all.
+// task done by its check state (as an alert when its row leaves the list),
+// and rows whose spoken text and state stayed not at all.
 // Runs on a private desktop with the accessibility bus (with-accessibility.sh).
 #include "FakeTaskActions.h"
 
@@ -195,6 +195,43 @@ TEST_F(ListOnTheBus, ATaskDoneIsToldByItsCheckAndNothingElseOfTheRestIs)
             checked.append(e.value("source").toString() + (e.value("detail1").toInt() ? " on" : " off"));
     EXPECT_EQ(checked, QStringList{"Task 3, done on"});
     EXPECT_LE(heard.size(), 3) << typesOf(heard).join(' ').toStdString();
+}
+
+TEST_F(ListOnTheBus, ATaskCompletedThatLeavesTheListIsToldAsAnAlert)
+{
+    struct Case
+    {
+        const char *name;
+        bool completed; // its box pressed first
+        bool leaves;    // else it stays, done
+        QStringList alerts;
+    };
+    const Case cases[] = {
+        {"completed and gone", true, true, {"Completed: Task 3"}},
+        {"another completed and gone", true, true, {"Completed: Task 3"}},
+        {"completed and still listed", true, false, {}},
+        {"gone without being completed", false, true, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        model.setTasks(tasks(1000));
+        if (c.completed)
+            view->pressRow(QStringLiteral("t3"));
+        QList<MTask> next = tasks(1000, [&](int i) { return i != 3 || !c.leaves; });
+        if (!c.leaves)
+            next[3].done = true;
+        const QList<QJsonObject> heard = during([&] { model.setTasks(next); });
+        // What a reader speaks: an alert as it shows, by its name.
+        QStringList alerts, checked;
+        for (const QJsonObject &e : heard) {
+            if (e.value("role") == "alert" && e.value("type") == "object:state-changed:showing" && e.value("detail1").toInt())
+                alerts.append(e.value("source").toString());
+            if (e.value("type") == "object:state-changed:checked")
+                checked.append(e.value("source").toString());
+        }
+        EXPECT_EQ(alerts, c.alerts) << typesOf(heard).join(' ').toStdString();
+        EXPECT_EQ(checked, c.leaves ? QStringList{} : QStringList{"Task 3, done"});
+    }
 }
 
 } // namespace

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // Today is 2026-03-10, pinned by the test environment.
@@ -380,6 +382,51 @@ TEST_F(PaintedRows, TheFocusedListRingsTheSelectedRowAtThreeToOne)
     }
 }
 
+TEST_F(PaintedRows, TheRingShowsOnceTheKeyboardBringsTheFocusOrMovesTheSelection)
+{
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    view.setSelectedKey(QStringLiteral("a"));
+    // The ring's contrast at the left edge of a row against the row's fill.
+    const auto ringed = [&](const QString &key) {
+        const QRect row = view.itemRect(key);
+        const QImage picture = view.viewport()->grab().toImage();
+        const QColor fill = PictureChecks::dominantColor(picture, QRect(row.left() + 5, row.top() + 5, 4, row.height() - 10));
+        const QColor edge = PictureChecks::inkIn(picture, QRect(row.left(), row.center().y() - 2, 4, 4), fill);
+        return PictureChecks::contrast(edge, fill) >= 3.0;
+    };
+    struct Case
+    {
+        const char *name;
+        Qt::FocusReason reason;
+        bool ring;
+    };
+    const Case cases[] = {
+        {"Tab", Qt::TabFocusReason, true},
+        {"Shift+Tab", Qt::BacktabFocusReason, true},
+        {"a click", Qt::MouseFocusReason, false},
+        {"the window coming up", Qt::ActiveWindowFocusReason, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        view.clearFocus();
+        view.setSelectedKey(QStringLiteral("a"));
+        view.setFocus(c.reason);
+        ASSERT_TRUE(view.hasFocus());
+        EXPECT_EQ(ringed("a"), c.ring);
+        // The keyboard moving the selection (the window's Down) shows it.
+        view.setSelectedKey(QStringLiteral("b"));
+        EXPECT_TRUE(ringed("b"));
+    }
+    // A click on a row selects it, as the window does, without a ring.
+    view.onSelect = [this](const QString &key) { view.setSelectedKey(key); };
+    view.clearFocus();
+    click(at("a", &TaskRowPainter::Geometry::title));
+    ASSERT_EQ(view.selectedKey(), "a");
+    EXPECT_TRUE(view.hasFocus());
+    EXPECT_FALSE(ringed("a"));
+}
+
 TEST_F(PaintedRows, ContextMenuEntriesFollowTheTasksState)
 {
     const QStringList push{"Push to [Tomorrow, Next week, Clear date]"};
@@ -541,6 +588,44 @@ TEST_F(PaintedRows, RowsKeepTheirStateByKeyAndAreMeasuredAgainWhenTheyChange)
     EXPECT_EQ(view.taskPainter("a"), nullptr);
 }
 
+TEST_F(PaintedRows, ARowComingBackKeepsItsLayoutUnlessItsTaskChangedWhileAway)
+{
+    // A title of several lines at this width: measured through a text layout.
+    const QString longTitle = QStringLiteral("Draft the hiring plan for the next two quarters ").repeated(6);
+    struct Case
+    {
+        const char *name;
+        std::function<void(MTask &)> whileAway; // null: the task stays as it was
+    };
+    const Case cases[] = {
+        {"unchanged", nullptr},
+        {"retitled", [](MTask &t) { t.text += QStringLiteral(" and the budget that goes with it").repeated(4); }},
+        {"tagged", [](MTask &t) { t.tags = {QStringLiteral("ops")}; }},
+        {"finished", [](MTask &t) { t.done = true; }},
+    };
+    for (const Case &c : cases) {
+        MTask c1 = task("c", longTitle);
+        model.setTasks({task("a"), c1});
+        const int before = view.itemRect("c").height();
+        model.setTasks({task("a")}); // a search leaves it out
+        ASSERT_EQ(view.taskPainter("c"), nullptr) << c.name;
+        MTask back = c1;
+        if (c.whileAway)
+            c.whileAway(back);
+        const qint64 laidOut = TextClamp::charactersLaidOut();
+        model.setTasks({task("a"), back}); // the search cleared
+        ASSERT_NE(view.taskPainter("c"), nullptr) << c.name;
+        EXPECT_EQ(view.taskPainter("c")->task(), back) << c.name << ": the row draws the task as it is now";
+        if (!c.whileAway) {
+            EXPECT_EQ(TextClamp::charactersLaidOut(), laidOut) << "the title is not laid out again";
+            EXPECT_EQ(view.itemRect("c").height(), before);
+        } else if (back.text != c1.text || back.tags != c1.tags) {
+            EXPECT_GT(view.itemRect("c").height(), before) << c.name << ": measured again";
+        }
+        model.setTasks({});
+    }
+}
+
 // Motion on for one test, off again after it.
 class PaintedRowsInMotion : public PaintedRows
 {
@@ -696,7 +781,6 @@ TEST_F(PaintedRowsInMotion, ASectionClosingTakesItsCardAwayAsOneHoweverLong)
             row.key = records->at(i).id;
             row.group = tab.group;
             row.task = &records->at(i);
-            row.inCard = true;
             items.append(row);
         }
         return items;

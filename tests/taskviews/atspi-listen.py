@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Prints, one JSON line each, the AT-SPI object events one process sends:
-children added and removed, names changed, states changed. As a screen
+children added and removed, names changed, states changed, each with its
+source's name and role. As a screen
 reader does, it reads them from the accessibility bus through pyatspi.
    atspi-listen.py PID
 "ready" is printed once the listeners are registered."""
@@ -29,9 +30,10 @@ def heard(event):
         return
     try:
         source = event.source.name
+        role = event.source.getRoleName()
     except Exception:
-        source = None
-    print(json.dumps({"type": event.type, "detail1": event.detail1, "source": source,
+        source = role = None
+    print(json.dumps({"type": event.type, "detail1": event.detail1, "source": source, "role": role,
                       "data": text(event.any_data)}), flush=True)
 
 
