@@ -35,6 +35,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <limits>
+
 namespace {
 
 void fire(QCoro::Task<void> &&task) { QCoro::connect(std::move(task), qApp, [] {}); }
@@ -399,6 +401,10 @@ void TaskDetail::setTask(const MTask &task)
 
 void TaskDetail::seed()
 {
+    // A line edit cuts its text at 32,767 characters by default, and a
+    // title saved from it would lose its tail: leave that much room past
+    // the title instead.
+    title_->setMaxLength(int(qMin<qsizetype>(std::numeric_limits<int>::max(), task_.text.size() + 32767)));
     title_->setText(task_.text);
     const QSignalBlocker blocker(notes_);
     notes_->setPlainText(task_.description);

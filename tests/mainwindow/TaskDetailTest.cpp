@@ -239,4 +239,22 @@ TEST_F(TaskDetailTest, QuickEditsLandAndAChangeFromElsewhereWins)
         << shownTags().join(" ").toStdString();
 }
 
+TEST_F(TaskDetailTest, ATitleLongerThanALineEditHoldsIsKeptWholeWhenReturnIsPressed)
+{
+    // A line edit holds 32,767 characters unless told otherwise; a title
+    // from the service may be longer, and Return must not save it cut.
+    MTask task = sample();
+    task.id = QStringLiteral("t2");
+    task.text = QString(40000, QLatin1Char('a')) + QStringLiteral(" end");
+    detail.setTask(task);
+    QApplication::processEvents();
+    EXPECT_EQ(detail.titleField()->text(), task.text);
+
+    QTest::keyClick(detail.titleField(), Qt::Key_End);
+    QTest::keyClicks(detail.titleField(), "!");
+    QTest::keyClick(detail.titleField(), Qt::Key_Return);
+    ASSERT_FALSE(writesOf("text").isEmpty());
+    EXPECT_EQ(writesOf("text").last(), docdb::Value(task.text + QStringLiteral("!")));
+}
+
 } // namespace
