@@ -59,9 +59,14 @@ QColor secondaryText()
     return Theme::muted();
 }
 
+// The quick-add row's faint band over the popover.
+constexpr int bandShade = 10;
+QColor bandColor() { return Theme::blended(QColor(0, 0, 0, bandShade), 1, Theme::surface()); }
+
+// Fainter than the secondary text, as faint as still reads on the band.
 QColor tertiaryText()
 {
-    return SystemColor::withOpacity(Theme::muted(), 0.6);
+    return Theme::readableOn(Theme::blended(Theme::muted(), 0.6, bandColor()), bandColor());
 }
 
 QFont captionFont()
@@ -102,7 +107,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), QColor(0, 0, 0, 10));
+        p.fillRect(rect(), QColor(0, 0, 0, bandShade));
     }
 };
 
@@ -330,7 +335,8 @@ QWidget *MenuBarView::buildScrollContent()
     if (m_environment.okrs)
         column->addWidget(m_checkIn = new CheckInCard(m_environment.okrs));
 
-    m_overdueSection = buildTaskSection(QStringLiteral("Overdue"), SystemColor::red(), m_overdueRows);
+    m_overdueSection = buildTaskSection(QStringLiteral("Overdue"), Theme::readableOn(SystemColor::red(), Theme::surface()),
+                                        m_overdueRows);
     m_todaySection = buildTaskSection(QStringLiteral("Today"), palette().color(QPalette::Highlight), m_todayRows);
     column->addWidget(m_overdueSection);
     column->addWidget(m_todaySection);
@@ -403,7 +409,7 @@ QWidget *MenuBarView::buildQuickAddRow()
     m_hint->hide();
     row->addWidget(m_hint);
     column->addLayout(row);
-    m_refusal = PlainText::label(QString(), captionFont(), SystemColor::red());
+    m_refusal = PlainText::label(QString(), captionFont(), Theme::readableOn(SystemColor::red(), bandColor()));
     m_refusal->hide();
     column->addWidget(m_refusal);
     connect(m_field, &QLineEdit::textChanged, this, [this](const QString &text) {

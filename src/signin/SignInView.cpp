@@ -61,10 +61,12 @@ int balancedWidth(const QString &text, const QFont &font, int room)
 
 QString fieldStyle()
 {
-    return QStringLiteral("QLineEdit { background: #ffffff; color: %1; border: 1px solid %2;"
+    // No text colour here: a style sheet colour also sets the placeholder to
+    // half of it, which does not read; the palette gives both instead.
+    return QStringLiteral("QLineEdit { background: #ffffff; border: 1px solid %1;"
                           " border-radius: 6px; padding: 0 8px; }"
-                          "QLineEdit:focus { border: 1px solid %3; }")
-        .arg(css(ink()), css(border()), css(accent()));
+                          "QLineEdit:focus { border: 1px solid %2; }")
+        .arg(css(border()), css(accent()));
 }
 
 QLineEdit *field(const QString &placeholder, const char *name, QWidget *parent)
@@ -75,6 +77,10 @@ QLineEdit *field(const QString &placeholder, const char *name, QWidget *parent)
     // The field has no label beside it: its placeholder is its name.
     edit->setAccessibleName(placeholder);
     edit->setFixedHeight(kControlHeight);
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Text, ink());
+    palette.setColor(QPalette::PlaceholderText, muted());
+    edit->setPalette(palette);
     edit->setStyleSheet(fieldStyle());
     edit->setFocusPolicy(Qt::StrongFocus);
     return edit;
@@ -194,13 +200,13 @@ void SignInView::buildStatus(QVBoxLayout *stack)
     m_spinner->setObjectName("spinner");
     stack->addWidget(m_spinner, 0, Qt::AlignHCenter);
 
-    m_error = plainLabel(QString(), smallFont(), errorRed(), this);
+    m_error = plainLabel(QString(), smallFont(), errorInk(), this);
     m_error->setObjectName("errorBox");
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setTextInteractionFlags(Qt::NoTextInteraction);
     AccessibleAlert::mark(m_error);
     m_error->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 6px; padding: 8px; }")
-                               .arg(css(errorRed()), css(QColor(errorRed().red(), errorRed().green(), errorRed().blue(), 20))));
+                               .arg(css(errorInk()), css(errorFill())));
     stack->addWidget(m_error);
 }
 
