@@ -233,6 +233,7 @@ QWidget *MenuBarView::buildSignedOut()
                                            " border-radius: 6px; padding: 5px 14px; font-weight: 500; }"
                                            "QPushButton:pressed { background: %2; }")
                                 .arg(Theme::accent().name(), Theme::accent().darker(115).name()));
+    KeyboardReach::enable(m_signIn, 6, KeyboardReach::Fill::accent);
     connect(m_signIn, &QPushButton::clicked, this, [this] { openAndActivate(WindowIds::signIn); });
     column->addWidget(m_signIn, 0, Qt::AlignHCenter);
     return page;

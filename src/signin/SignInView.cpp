@@ -4,6 +4,7 @@
 #include "AppConfig.h"
 #include "AuthService.h"
 #include "BusySpinner.h"
+#include "KeyboardReach.h"
 #include "Motion.h"
 #include "SignInLook.h"
 
@@ -24,6 +25,8 @@ namespace {
 constexpr int kFormWidth = 320;
 constexpr int kPadding = 24;
 constexpr int kControlHeight = 30;
+// The corner radius of the buttons' style sheets.
+constexpr int kButtonRadius = 6;
 
 QLabel *plainLabel(const QString &text, const QFont &font, const QColor &colour, QWidget *parent)
 {
@@ -143,6 +146,9 @@ QLayout *SignInView::buildActions()
         "QPushButton:disabled { background: %3; }")
         .arg(css(accent()), css(accent().darker(115)), css(QColor(accent().red(), accent().green(), accent().blue(), 110))));
     setHandCursor(m_google);
+    // A style sheet button is drawn by the sheet, not the theme: its
+    // keyboard ring is laid over it.
+    KeyboardReach::enable(m_google, kButtonRadius, KeyboardReach::Fill::accent);
     connect(m_google, &QPushButton::clicked, this, &SignInView::continueWithGoogle);
     actions->addWidget(m_google);
 
@@ -154,6 +160,7 @@ QLayout *SignInView::buildActions()
                                              "QPushButton:pressed { color: %2; }")
                                   .arg(css(accent()), css(accent().darker(130))));
     setHandCursor(m_useEmail);
+    KeyboardReach::enable(m_useEmail, kButtonRadius);
     connect(m_useEmail, &QPushButton::clicked, this, &SignInView::showEmailForm);
     actions->addWidget(m_useEmail, 0, Qt::AlignHCenter);
 
@@ -180,6 +187,7 @@ QWidget *SignInView::buildEmailForm()
         "QPushButton:disabled { color: %4; }")
         .arg(css(ink()), css(border()), css(border()), css(muted())));
     setHandCursor(m_signIn);
+    KeyboardReach::enable(m_signIn, kButtonRadius);
     form->addWidget(m_email);
     form->addWidget(m_password);
     form->addWidget(m_signIn);
@@ -219,6 +227,7 @@ void SignInView::buildWebLink(QVBoxLayout *stack)
     m_webLink->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; }")
                                  .arg(css(accent())));
     setHandCursor(m_webLink);
+    KeyboardReach::enable(m_webLink, kButtonRadius);
     connect(m_webLink, &QPushButton::clicked, this, &SignInView::openWebApp);
     stack->addWidget(m_webLink, 0, Qt::AlignHCenter);
 }
