@@ -18,6 +18,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -148,6 +150,52 @@ TEST_F(KeyboardWalk, TabReachesTheSheetsRemoveButtons)
     EXPECT_TRUE(removes.contains(QStringLiteral("Remove tag %1").arg(task->tags.first()))) << qPrintable(removes.join(", "));
     EXPECT_TRUE(std::any_of(removes.begin(), removes.end(), [](const QString &n) { return !n.startsWith(QLatin1String("Remove tag")); }))
         << "no step's remove button is reached: " << qPrintable(removes.join(", "));
+}
+
+// The window's menus from the keyboard: F10 opens the first one, the arrows
+// move to the next, Escape closes them, and Alt with a menu's letter opens it.
+TEST_F(KeyboardWalk, F10AndTheMenusLettersOpenTheWindowsMenus)
+{
+    SampleWindow sample;
+    MainWindowView &window = sample.window;
+    ASSERT_TRUE(activate(&window));
+    QMenuBar *bar = window.menuBar();
+    QList<QMenu *> menus;
+    for (QAction *action : bar->actions())
+        if (action->menu())
+            menus.append(action->menu());
+    ASSERT_GE(menus.size(), 2);
+    const auto openMenu = [] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); };
+    const auto closeAll = [&] {
+        for (int i = 0; i < 3 && (openMenu() || bar->activeAction()); ++i)
+            type(QStringLiteral("Escape"));
+        EXPECT_FALSE(openMenu());
+    };
+
+    type(QStringLiteral("F10"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->activeAction() != nullptr; }, 5000)) << "F10 opened no menu";
+    EXPECT_EQ(bar->activeAction(), menus[0]->menuAction());
+    type(QStringLiteral("Down"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return openMenu() == menus[0]; }, 5000)) << "the first menu did not drop down";
+    type(QStringLiteral("Right"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return openMenu() == menus[1]; }, 5000)) << "Right did not move to the next menu";
+    closeAll();
+
+    for (QMenu *menu : menus) {
+        const QString title = menu->title();
+        const qsizetype amp = title.indexOf(QLatin1Char('&'));
+        ASSERT_GE(amp, 0) << "no letter in " << qPrintable(title);
+        SCOPED_TRACE(qPrintable(title));
+        ASSERT_TRUE(activate(&window));
+        type(QStringLiteral("alt+") + title.at(amp + 1).toLower());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return openMenu() == menu; }, 5000)) << "Alt+letter did not open it";
+        for (QAction *item : menu->actions()) {
+            if (!item->isSeparator() && item->isEnabled()) {
+                EXPECT_TRUE(item->text().contains(QLatin1Char('&'))) << "no letter in " << qPrintable(item->text());
+            }
+        }
+        closeAll();
+    }
 }
 
 } // namespace
