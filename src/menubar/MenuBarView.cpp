@@ -14,6 +14,7 @@
 #include "HandCursor.h"
 #include "Icons.h"
 #include "KeyboardReach.h"
+#include "RowKeys.h"
 #include "MessageStore.h"
 #include "MirvonLineView.h"
 #include "Motion.h"
@@ -378,9 +379,10 @@ QWidget *MenuBarView::buildTaskSection(const QString &title, const QColor &colou
     column->addWidget(heading);
     rows = new TaskItemView(m_actions.get());
     rows->setCompact(true);
-    // A click on a row leaves the keyboard in the quick-add field.
-    rows->setFocusPolicy(Qt::NoFocus);
     rows->setItemModel(new TaskItemModel(rows));
+    RowKeys::enable(rows);
+    // A Tab stop: read by its heading's words.
+    rows->setAccessibleName(title);
     column->addWidget(padded(rows, QMargins(6, 0, 6, 0)));
     return section;
 }

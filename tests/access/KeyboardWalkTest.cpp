@@ -2,6 +2,10 @@
 // and the window manager (xdotool) on a private desktop, and where the focus
 // lands after each one.
 #include "HandButton.h"
+#include "MenuBarPopover.h"
+#include "PopoverScene.h"
+#include "TaskItemModel.h"
+#include "TaskItemView.h"
 #include "MainWindow.h"
 #include "MainWindowView.h"
 #include "Segmented.h"
@@ -196,6 +200,55 @@ TEST_F(KeyboardWalk, F10AndTheMenusLettersOpenTheWindowsMenus)
         }
         closeAll();
     }
+}
+
+// The popover from the keyboard: its overdue and today rows are Tab stops,
+// the arrows pick a task in them and Space ticks it.
+TEST_F(KeyboardWalk, ThePopoversRowsAreReachedByTabAndSpaceTicksTheirTask)
+{
+    PopoverScene scene;
+    scene.signIn();
+    scene.loadSampleDay();
+    MenuBarPopover *popover = scene.popover.get();
+    popover->showFor(scene.icon);
+    // A popup: it takes the keyboard without becoming the active window.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popover));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == popover || QApplication::activeWindow() == popover; }, 10000));
+    const QList<TaskItemView *> sections = popover->findChildren<TaskItemView *>();
+    QList<TaskItemView *> shown;
+    for (TaskItemView *rows : sections)
+        if (rows->isVisible())
+            shown.append(rows);
+    ASSERT_EQ(shown.size(), 2) << "the sample day has overdue and today rows";
+
+    QList<TaskItemView *> reached;
+    for (int i = 0; i < 40 && reached.size() < shown.size(); ++i) {
+        type(QStringLiteral("Tab"));
+        auto *rows = qobject_cast<TaskItemView *>(QApplication::focusWidget());
+        if (rows && !reached.contains(rows)) {
+            reached.append(rows);
+            const auto *model = qobject_cast<TaskItemModel *>(rows->model());
+            ASSERT_TRUE(model && rows->selectedKey()) << "reaching the rows picks a task";
+            EXPECT_EQ(model->item(model->rowOf(*rows->selectedKey())).kind, TaskItem::Kind::task);
+        }
+    }
+    ASSERT_EQ(reached.size(), shown.size()) << "Tab does not reach every section's rows";
+
+    // The overdue rows: Down picks the next task, Up the first again, Space ticks it.
+    TaskItemView *overdue = shown.first();
+    overdue->setFocus(Qt::TabFocusReason);
+    const QString first = overdue->selectedKey().value_or(QString());
+    type(QStringLiteral("Down"));
+    ASSERT_TRUE(overdue->selectedKey());
+    EXPECT_NE(*overdue->selectedKey(), first);
+    type(QStringLiteral("Up"));
+    EXPECT_EQ(overdue->selectedKey().value_or(QString()), first);
+    const QString ticked = first;
+    type(QStringLiteral("space"));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QList<MTask> open = scene.tasks.open();
+        return std::none_of(open.begin(), open.end(), [&](const MTask &t) { return t.id == ticked; });
+    }, 5000)) << "Space did not tick " << qPrintable(ticked);
 }
 
 } // namespace
