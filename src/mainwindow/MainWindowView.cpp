@@ -23,6 +23,8 @@
 namespace {
 
 constexpr int titleBarRoom = 48;
+// The window manager's borders at the sides.
+constexpr int frameSideRoom = 8;
 
 } // namespace
 
@@ -40,11 +42,11 @@ MainWindowView::MainWindowView(const AppEnvironment &environment, QWidget *paren
     QSize size(960, 820);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect available = screen->availableGeometry();
-        size = size.boundedTo(available.size() - QSize(0, titleBarRoom)).expandedTo(minimumSize());
+        size = size.boundedTo(available.size() - QSize(frameSideRoom, titleBarRoom)).expandedTo(minimumSize());
         resize(size);
         // Placed in the middle of the available area, title bar included: a
         // window manager's own first place for it can run off a short screen.
-        const QSize framed = size + QSize(0, titleBarRoom);
+        const QSize framed = size + QSize(frameSideRoom, titleBarRoom);
         move(available.left() + std::max(0, (available.width() - framed.width()) / 2),
              available.top() + std::max(0, (available.height() - framed.height()) / 2));
     } else {

@@ -590,13 +590,28 @@ void MenuBarView::fitScrollArea()
     int contentHeight = m_scrollContent->layout()->hasHeightForWidth()
                             ? m_scrollContent->layout()->totalHeightForWidth(columnWidth)
                             : m_scrollContent->sizeHint().height();
-    if (contentHeight > scrollMaxHeight && m_scrollContent->layout()->hasHeightForWidth())
+    // The column gives way where the screen is too short for the whole view
+    // at its tallest (large text), so the footer stays on screen.
+    int tallest = scrollMaxHeight;
+    if (m_heightLimit > 0) {
+        const int rest = layout()->sizeHint().height() - m_scroll->height();
+        tallest = std::clamp(m_heightLimit - rest, 0, scrollMaxHeight);
+    }
+    if (contentHeight > tallest && m_scrollContent->layout()->hasHeightForWidth())
         contentHeight = m_scrollContent->layout()->totalHeightForWidth(columnWidth - scrollBar);
-    const int height = std::min(contentHeight, scrollMaxHeight);
+    const int height = std::min(contentHeight, tallest);
     if (m_scroll->height() != height || m_scroll->minimumHeight() != height) {
         m_scroll->setFixedHeight(height);
         Q_EMIT contentResized();
     }
+}
+
+void MenuBarView::setHeightLimit(int height)
+{
+    if (height == m_heightLimit)
+        return;
+    m_heightLimit = height;
+    fitScrollArea();
 }
 
 void MenuBarView::focusQuickAdd()

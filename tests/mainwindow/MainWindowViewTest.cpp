@@ -196,7 +196,9 @@ TEST(MainWindowBody, FirstSizeFitsAShortScreen)
     ASSERT_LT(available.height(), 820) << "the offscreen screen is meant to be shorter than the window's usual size";
     EXPECT_LE(window.height(), available.height() - 48);
     EXPECT_GE(window.height(), window.minimumHeight());
-    EXPECT_EQ(window.width(), std::min(960, available.width()));
+    // As wide as the screen lets it be, less room for the window manager's side borders.
+    EXPECT_LT(window.width(), available.width());
+    EXPECT_GE(window.width(), std::min(960, available.width()) - 16);
 }
 
 TEST(MainWindowBody, SignedOutPlaceholderOpensTheSignInWindow)
