@@ -19,6 +19,7 @@
 #include "ThemedApplication.h"
 
 #include <QApplication>
+#include <QGraphicsEffect>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -165,6 +166,8 @@ TEST_F(Contrast, ThePopoversPlaceholderAndCheckInLineRead)
     MenuBarPopover *popover = scene.popover.get();
     popover->showFor(scene.icon);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(popover));
+    // Laid out again once the column has found its height.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popover->rect().contains(popover->view()->geometry()); }, 5000));
     const Case cases[] = {
         {"quick-add placeholder", 4.5,
          [&] {
@@ -175,10 +178,16 @@ TEST_F(Contrast, ThePopoversPlaceholderAndCheckInLineRead)
              EXPECT_TRUE(field && field->text().isEmpty());
              if (!field)
                  return Part{};
-             // Right of the caret, which is not the placeholder's ink.
+             // Right of the caret, which is not the placeholder's ink, once
+             // the row has come in (it fades in with the column).
+             EXPECT_TRUE(QTest::qWaitFor([&] {
+                 for (QWidget *w = field; w; w = w->parentWidget())
+                     if (w->graphicsEffect())
+                         return false;
+                 return true;
+             }, 5000));
              QRect text = inside(field, popover);
              text.setLeft(text.left() + field->inputMethodQuery(Qt::ImCursorRectangle).toRect().right() + 2);
-             popover->grab().toImage().copy(text).save(QStringLiteral("/tmp/qa.png"));
              return Part{popover->grab().toImage(), text};
          }},
         {"check-in \"At risk\" line", 4.5,
@@ -189,7 +198,6 @@ TEST_F(Contrast, ThePopoversPlaceholderAndCheckInLineRead)
                  for (QWidget *w = line->parentWidget(); w; w = w->parentWidget())
                      if (auto *area = qobject_cast<QScrollArea *>(w))
                          area->ensureWidgetVisible(line);
-                 popover->grab().toImage().copy(inside(line, popover)).save(QStringLiteral("/tmp/ar.png"));
                  return Part{popover->grab().toImage(), inside(line, popover)};
              }
              ADD_FAILURE() << "no At risk line in the popover";
