@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace AppCommands {
 
@@ -23,29 +24,34 @@ void requestFocus(UIState *ui, UIState::Target target)
 
 void addTo(QMenuBar *bar, const AppEnvironment &environment)
 {
-    QMenu *app = bar->addMenu(QStringLiteral("Mirvon"));
-    app->addAction(QStringLiteral("About Mirvon"), [] {
+    QMenu *app = bar->addMenu(QStringLiteral("&Mirvon"));
+    app->addAction(QStringLiteral("&About Mirvon"), [] {
         AboutWindow about;
         about.exec();
     });
-    app->addAction(QStringLiteral("Check for Updates…"), [] { checkForUpdates(); });
+    app->addAction(QStringLiteral("Check for &Updates…"), [] { checkForUpdates(); });
     app->addSeparator();
-    app->addAction(QStringLiteral("Settings…"), QKeySequence(QStringLiteral("Ctrl+,")),
+    app->addAction(QStringLiteral("&Settings…"), QKeySequence(QStringLiteral("Ctrl+,")),
                    [router = environment.router] { router->open(WindowIds::settings, true); });
     app->addSeparator();
-    app->addAction(QStringLiteral("Quit Mirvon"), QKeySequence::Quit, qApp, &QApplication::quit);
+    app->addAction(QStringLiteral("&Quit Mirvon"), QKeySequence::Quit, qApp, &QApplication::quit);
 
-    QMenu *tasks = bar->addMenu(QStringLiteral("Tasks"));
+    QMenu *tasks = bar->addMenu(QStringLiteral("&Tasks"));
     UIState *ui = environment.ui;
-    QAction *newTask = tasks->addAction(QStringLiteral("New Task"), [ui] { requestFocus(ui, UIState::Target::composer); });
+    QAction *newTask = tasks->addAction(QStringLiteral("&New Task"), [ui] { requestFocus(ui, UIState::Target::composer); });
     newTask->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
     newTask->setShortcutContext(Qt::ApplicationShortcut);
-    QAction *search = tasks->addAction(QStringLiteral("Search"), [ui] { requestFocus(ui, UIState::Target::search); });
+    QAction *search = tasks->addAction(QStringLiteral("S&earch"), [ui] { requestFocus(ui, UIState::Target::search); });
     search->setShortcut(QKeySequence(QStringLiteral("Ctrl+K")));
     search->setShortcutContext(Qt::ApplicationShortcut);
     tasks->addSeparator();
     QAction *hint = tasks->addAction(QString::fromUtf8(tasksMenuHint));
     hint->setEnabled(false);
+
+    // F10 opens the first menu, as on the other desktops' windows; the menus
+    // go on with the arrow keys.
+    auto *firstMenu = new QShortcut(QKeySequence(Qt::Key_F10), bar->window());
+    QObject::connect(firstMenu, &QShortcut::activated, bar, [bar, app] { bar->setActiveAction(app->menuAction()); });
 }
 
 QCoro::Task<void> checkForUpdates()

@@ -184,7 +184,9 @@ void CheckInRow::refresh()
         if (!existing_->note.isEmpty())
             line += QStringLiteral(" · ") + existing_->note;
         existingLine_->setText(line);
-        existingLine_->setColor(existingLevel->color);
+        // The level's hue is the dot's fill; as caption text it takes a darker
+        // shade of it that reads on the light cards the row sits on.
+        existingLine_->setColor(Theme::readableOn(existingLevel->color, Theme::background()));
         existingLine_->show();
     } else {
         existingLine_->hide();

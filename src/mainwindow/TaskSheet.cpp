@@ -103,7 +103,9 @@ void TaskSheet::refresh()
 int TaskSheet::maximumHeight() const
 {
     const QScreen *screen = parentWidget() ? parentWidget()->screen() : this->screen();
-    return screen ? qMax(sheetMinimumHeight, screen->availableGeometry().height() - screenMargin) : sheetMinimumHeight;
+    // On a short screen (or large text, which makes the screen shorter in
+    // pixels) the screen wins over the sheet's minimum; the editor scrolls.
+    return screen ? screen->availableGeometry().height() - screenMargin : sheetMinimumHeight;
 }
 
 void TaskSheet::fitHeight()
@@ -118,7 +120,8 @@ void TaskSheet::fitHeight()
         height = chrome + (column->hasHeightForWidth() ? column->totalHeightForWidth(inner)
                                                        : column->totalSizeHint().height());
     }
-    height = qBound(sheetMinimumHeight, height, maximumHeight());
+    const int tallest = maximumHeight();
+    height = qBound(qMin(sheetMinimumHeight, tallest), height, tallest);
     if (height != this->height())
         setFixedHeight(height);
 }

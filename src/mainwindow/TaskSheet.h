@@ -14,7 +14,8 @@ class TaskStore;
 // neither (deleted elsewhere); the editor comes back if the task does.
 // "Done", Escape and a delete made here close it, and a pending notes save is
 // written as it closes. It is 560 wide and as tall as the editor needs, from
-// 600 up to the screen's height; beyond that the editor scrolls.
+// 600 up to the screen's height (less than 600 on a shorter screen); beyond
+// that the editor scrolls.
 class TaskSheet : public QDialog
 {
     Q_OBJECT
@@ -34,7 +35,7 @@ public:
     QPushButton *doneButton() const { return done_; }
 
     void done(int result) override;
-    // The tallest the sheet grows: its screen's height, less a margin.
+    // The tallest the sheet grows: its screen's free height, less a margin.
     int maximumHeight() const;
 
 protected:

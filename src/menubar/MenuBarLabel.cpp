@@ -11,6 +11,7 @@
 #include "WindowRouter.h"
 
 #include <QApplication>
+#include <QMenu>
 
 MenuBarLabel::MenuBarLabel(const AppEnvironment &environment, DesktopNotifier *notifier, QObject *parent)
     : QObject(parent), m_environment(environment), m_notifier(notifier), m_tray(new QSystemTrayIcon(this))
@@ -27,6 +28,10 @@ MenuBarLabel::MenuBarLabel(const AppEnvironment &environment, DesktopNotifier *n
     }
     // The policy follows the session's view of the member (resolved, signed in).
     m_windowPolicy = new WindowPolicy(environment.session->auth(), environment.router, this);
+    m_trayMenu = std::make_unique<QMenu>();
+    m_trayMenu->addAction(tr("Show &Today"), this, [this] { popover()->showFor(m_tray->geometry()); });
+    m_trayMenu->addAction(tr("&Open Mirvon"), this, &MenuBarLabel::openMainWindow);
+    m_tray->setContextMenu(m_trayMenu.get());
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::MiddleClick)
             togglePopover();

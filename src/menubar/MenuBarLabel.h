@@ -7,9 +7,12 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 
+#include <memory>
+
 #include <optional>
 
 class DesktopNotifier;
+class QMenu;
 class MenuBarPopover;
 class WindowPolicy;
 
@@ -32,6 +35,9 @@ public:
     StatusIcon::Symbol symbol() const;
     std::optional<int> count() const;
     QSystemTrayIcon *trayIcon() const { return m_tray; }
+    // The icon's menu: desktops open it from the keyboard, where a click on
+    // the icon is out of reach.
+    QMenu *trayMenu() const { return m_trayMenu.get(); }
     MenuBarPopover *popover();
 
     // Opens "main" and brings the app forward.
@@ -49,6 +55,7 @@ private:
     AppEnvironment m_environment;
     DesktopNotifier *m_notifier;
     QSystemTrayIcon *m_tray;
+    std::unique_ptr<QMenu> m_trayMenu;
     WindowPolicy *m_windowPolicy;
     QPointer<MenuBarPopover> m_popover;
     std::optional<std::pair<StatusIcon::Symbol, std::optional<int>>> m_drawn;

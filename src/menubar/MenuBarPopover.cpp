@@ -104,6 +104,15 @@ QPoint MenuBarPopover::placement(const QRect &iconGeometry, const QPoint &cursor
 void MenuBarPopover::showFor(const QRect &iconGeometry)
 {
     m_iconGeometry = iconGeometry;
+    if (const QScreen *screen = screenFor(iconGeometry)) {
+        // The room beside the icon, on the side the popover opens to; its
+        // shadow may leave the screen.
+        const QRect available = screen->availableGeometry();
+        const QRect icon = iconGeometry.isEmpty() ? QRect(QCursor::pos(), QSize(1, 1)) : iconGeometry;
+        const int room = std::max(available.bottom() - icon.bottom(), icon.top() - available.top()) - gap;
+        const QMargins edges = layout()->contentsMargins();
+        m_view->setHeightLimit(room - (m_composited ? 0 : edges.top() + edges.bottom()));
+    }
     m_view->refresh();
     layout()->activate();
     adjustSize();
@@ -128,12 +137,17 @@ void MenuBarPopover::toggleFor(const QRect &iconGeometry)
     showFor(iconGeometry);
 }
 
+QScreen *MenuBarPopover::screenFor(const QRect &iconGeometry)
+{
+    const QRect icon = iconGeometry.isEmpty() ? QRect(QCursor::pos(), QSize(1, 1)) : iconGeometry;
+    QScreen *screen = QGuiApplication::screenAt(icon.center());
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
 void MenuBarPopover::place()
 {
     const QRect icon = m_iconGeometry.isEmpty() ? QRect(QCursor::pos(), QSize(1, 1)) : m_iconGeometry;
-    QScreen *screen = QGuiApplication::screenAt(icon.center());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+    QScreen *screen = screenFor(m_iconGeometry);
     const QRect available = screen ? screen->availableGeometry() : QRect();
     // What is drawn stays on the screen, its border included; only the
     // shadow around it may leave the screen.

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class MenuBarView;
+class QScreen;
 
 // The window that drops down from the tray icon with the menu-bar view in it:
 // frameless, off the taskbar, centred on the icon (below it when the icon is
@@ -62,6 +63,8 @@ protected:
 
 private:
     void place();
+    // The screen the icon is on (the pointer's, when the tray does not say).
+    static QScreen *screenFor(const QRect &iconGeometry);
     // Hides it unless the app's active window or popup is its own.
     void hideUnlessOwnWindowActive();
     QRect panelRect() const;

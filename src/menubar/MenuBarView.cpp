@@ -14,6 +14,7 @@
 #include "HandCursor.h"
 #include "Icons.h"
 #include "KeyboardReach.h"
+#include "RowKeys.h"
 #include "MessageStore.h"
 #include "MirvonLineView.h"
 #include "Motion.h"
@@ -60,9 +61,14 @@ QColor secondaryText()
     return Theme::muted();
 }
 
+// The quick-add row's faint band over the popover.
+constexpr int bandShade = 10;
+QColor bandColor() { return Theme::blended(QColor(0, 0, 0, bandShade), 1, Theme::surface()); }
+
+// Fainter than the secondary text, as faint as still reads on the band.
 QColor tertiaryText()
 {
-    return SystemColor::withOpacity(Theme::muted(), 0.6);
+    return Theme::readableOn(Theme::blended(Theme::muted(), 0.6, bandColor()), bandColor());
 }
 
 QFont captionFont()
@@ -103,7 +109,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), QColor(0, 0, 0, 10));
+        p.fillRect(rect(), QColor(0, 0, 0, bandShade));
     }
 };
 
@@ -229,6 +235,7 @@ QWidget *MenuBarView::buildSignedOut()
                                            " border-radius: 6px; padding: 5px 14px; font-weight: 500; }"
                                            "QPushButton:pressed { background: %2; }")
                                 .arg(Theme::accent().name(), Theme::accent().darker(115).name()));
+    KeyboardReach::enable(m_signIn, 6, KeyboardReach::Fill::accent);
     connect(m_signIn, &QPushButton::clicked, this, [this] { openAndActivate(WindowIds::signIn); });
     column->addWidget(m_signIn, 0, Qt::AlignHCenter);
     return page;
@@ -331,7 +338,8 @@ QWidget *MenuBarView::buildScrollContent()
     if (m_environment.okrs)
         column->addWidget(m_checkIn = new CheckInCard(m_environment.okrs));
 
-    m_overdueSection = buildTaskSection(QStringLiteral("Overdue"), SystemColor::red(), m_overdueRows);
+    m_overdueSection = buildTaskSection(QStringLiteral("Overdue"), Theme::readableOn(SystemColor::red(), Theme::surface()),
+                                        m_overdueRows);
     m_todaySection = buildTaskSection(QStringLiteral("Today"), palette().color(QPalette::Highlight), m_todayRows);
     column->addWidget(m_overdueSection);
     column->addWidget(m_todaySection);
@@ -372,9 +380,10 @@ QWidget *MenuBarView::buildTaskSection(const QString &title, const QColor &colou
     column->addWidget(heading);
     rows = new TaskItemView(m_actions.get());
     rows->setCompact(true);
-    // A click on a row leaves the keyboard in the quick-add field.
-    rows->setFocusPolicy(Qt::NoFocus);
     rows->setItemModel(new TaskItemModel(rows));
+    RowKeys::enable(rows);
+    // A Tab stop: read by its heading's words.
+    rows->setAccessibleName(title);
     column->addWidget(padded(rows, QMargins(6, 0, 6, 0)));
     return section;
 }
@@ -404,7 +413,7 @@ QWidget *MenuBarView::buildQuickAddRow()
     m_hint->hide();
     row->addWidget(m_hint);
     column->addLayout(row);
-    m_refusal = PlainText::label(QString(), captionFont(), SystemColor::red());
+    m_refusal = PlainText::label(QString(), captionFont(), Theme::readableOn(SystemColor::red(), bandColor()));
     m_refusal->hide();
     column->addWidget(m_refusal);
     connect(m_field, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -588,11 +597,26 @@ void MenuBarView::fitScrollArea()
     const int contentHeight = m_scrollContent->layout()->hasHeightForWidth()
                                   ? m_scrollContent->layout()->totalHeightForWidth(columnWidth)
                                   : m_scrollContent->sizeHint().height();
-    const int height = std::min(contentHeight, scrollMaxHeight);
+    // The column gives way where the screen is too short for the whole view
+    // at its tallest (large text), so the footer stays on screen.
+    int tallest = scrollMaxHeight;
+    if (m_heightLimit > 0) {
+        const int rest = layout()->sizeHint().height() - m_scroll->height();
+        tallest = std::clamp(m_heightLimit - rest, 0, scrollMaxHeight);
+    }
+    const int height = std::min(contentHeight, tallest);
     if (m_scroll->height() != height || m_scroll->minimumHeight() != height) {
         m_scroll->setFixedHeight(height);
         Q_EMIT contentResized();
     }
+}
+
+void MenuBarView::setHeightLimit(int height)
+{
+    if (height == m_heightLimit)
+        return;
+    m_heightLimit = height;
+    fitScrollArea();
 }
 
 void MenuBarView::focusQuickAdd()

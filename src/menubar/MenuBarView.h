@@ -69,6 +69,9 @@ public:
     // Takes the date, the summary, the rows' ages and the lists afresh; the
     // window does it on every show.
     void refresh();
+    // The most the whole view may be tall (the screen's free height, less
+    // the window's edges); none when 0.
+    void setHeightLimit(int height);
     void focusQuickAdd();
     // Return in the quick-add field.
     void submitQuickAdd();
@@ -159,6 +162,7 @@ private:
     QLabel *m_summary = nullptr;
     SymbolButton *m_openMain = nullptr;
     QScrollArea *m_scroll = nullptr;
+    int m_heightLimit = 0;
     QWidget *m_scrollContent = nullptr;
     AgentMessageList *m_messages = nullptr;
     CheckInCard *m_checkIn = nullptr;

@@ -16,6 +16,8 @@ QColor muted() { return Theme::muted(); }
 QColor border() { return Theme::border(); }
 QColor brandShade() { return Theme::brandShade(); }
 QColor errorRed() { return SystemColor::red(); }
+QColor errorFill() { return Theme::blended(errorRed(), 20 / 255.0, background()); }
+QColor errorInk() { return Theme::readableOn(errorRed(), errorFill()); }
 
 QFont inter(qreal size, QFont::Weight weight) { return Theme::interFont(qRound(size), weight); }
 QFont fraunces(qreal size, QFont::Weight weight)

@@ -17,8 +17,12 @@ QColor ink();
 QColor muted();
 QColor border();
 QColor brandShade();
-// The desktop's standard red of error texts.
+// The desktop's standard red, the tint of the error box.
 QColor errorRed();
+// The error box's tint over the window, and its text: the red a shade darker,
+// since the plain red reads under 4.5:1 there.
+QColor errorFill();
+QColor errorInk();
 
 // "Inter Variable" / "Fraunces" at a size in pixels (halves round up).
 QFont inter(qreal size, QFont::Weight weight = QFont::Normal);

@@ -4,6 +4,7 @@
 #include "AppConfig.h"
 #include "AuthService.h"
 #include "BusySpinner.h"
+#include "KeyboardReach.h"
 #include "Motion.h"
 #include "SignInLook.h"
 
@@ -24,6 +25,8 @@ namespace {
 constexpr int kFormWidth = 320;
 constexpr int kPadding = 24;
 constexpr int kControlHeight = 30;
+// The corner radius of the buttons' style sheets.
+constexpr int kButtonRadius = 6;
 
 QLabel *plainLabel(const QString &text, const QFont &font, const QColor &colour, QWidget *parent)
 {
@@ -61,10 +64,12 @@ int balancedWidth(const QString &text, const QFont &font, int room)
 
 QString fieldStyle()
 {
-    return QStringLiteral("QLineEdit { background: #ffffff; color: %1; border: 1px solid %2;"
+    // No text colour here: a style sheet colour also sets the placeholder to
+    // half of it, which does not read; the palette gives both instead.
+    return QStringLiteral("QLineEdit { background: #ffffff; border: 1px solid %1;"
                           " border-radius: 6px; padding: 0 8px; }"
-                          "QLineEdit:focus { border: 1px solid %3; }")
-        .arg(css(ink()), css(border()), css(accent()));
+                          "QLineEdit:focus { border: 1px solid %2; }")
+        .arg(css(border()), css(accent()));
 }
 
 QLineEdit *field(const QString &placeholder, const char *name, QWidget *parent)
@@ -75,6 +80,10 @@ QLineEdit *field(const QString &placeholder, const char *name, QWidget *parent)
     // The field has no label beside it: its placeholder is its name.
     edit->setAccessibleName(placeholder);
     edit->setFixedHeight(kControlHeight);
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Text, ink());
+    palette.setColor(QPalette::PlaceholderText, muted());
+    edit->setPalette(palette);
     edit->setStyleSheet(fieldStyle());
     edit->setFocusPolicy(Qt::StrongFocus);
     return edit;
@@ -137,6 +146,9 @@ QLayout *SignInView::buildActions()
         "QPushButton:disabled { background: %3; }")
         .arg(css(accent()), css(accent().darker(115)), css(QColor(accent().red(), accent().green(), accent().blue(), 110))));
     setHandCursor(m_google);
+    // A style sheet button is drawn by the sheet, not the theme: its
+    // keyboard ring is laid over it.
+    KeyboardReach::enable(m_google, kButtonRadius, KeyboardReach::Fill::accent);
     connect(m_google, &QPushButton::clicked, this, &SignInView::continueWithGoogle);
     actions->addWidget(m_google);
 
@@ -148,6 +160,7 @@ QLayout *SignInView::buildActions()
                                              "QPushButton:pressed { color: %2; }")
                                   .arg(css(accent()), css(accent().darker(130))));
     setHandCursor(m_useEmail);
+    KeyboardReach::enable(m_useEmail, kButtonRadius);
     connect(m_useEmail, &QPushButton::clicked, this, &SignInView::showEmailForm);
     actions->addWidget(m_useEmail, 0, Qt::AlignHCenter);
 
@@ -174,6 +187,7 @@ QWidget *SignInView::buildEmailForm()
         "QPushButton:disabled { color: %4; }")
         .arg(css(ink()), css(border()), css(border()), css(muted())));
     setHandCursor(m_signIn);
+    KeyboardReach::enable(m_signIn, kButtonRadius);
     form->addWidget(m_email);
     form->addWidget(m_password);
     form->addWidget(m_signIn);
@@ -194,13 +208,13 @@ void SignInView::buildStatus(QVBoxLayout *stack)
     m_spinner->setObjectName("spinner");
     stack->addWidget(m_spinner, 0, Qt::AlignHCenter);
 
-    m_error = plainLabel(QString(), smallFont(), errorRed(), this);
+    m_error = plainLabel(QString(), smallFont(), errorInk(), this);
     m_error->setObjectName("errorBox");
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setTextInteractionFlags(Qt::NoTextInteraction);
     AccessibleAlert::mark(m_error);
     m_error->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 6px; padding: 8px; }")
-                               .arg(css(errorRed()), css(QColor(errorRed().red(), errorRed().green(), errorRed().blue(), 20))));
+                               .arg(css(errorInk()), css(errorFill())));
     stack->addWidget(m_error);
 }
 
@@ -213,6 +227,7 @@ void SignInView::buildWebLink(QVBoxLayout *stack)
     m_webLink->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; }")
                                  .arg(css(accent())));
     setHandCursor(m_webLink);
+    KeyboardReach::enable(m_webLink, kButtonRadius);
     connect(m_webLink, &QPushButton::clicked, this, &SignInView::openWebApp);
     stack->addWidget(m_webLink, 0, Qt::AlignHCenter);
 }

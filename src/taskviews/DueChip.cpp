@@ -21,7 +21,12 @@ DueChip::DueChip(const QString &iso, bool overdue, QWidget *parent) : QWidget(pa
 QString DueChip::label() const { return DateISO::dayLabel(iso_).value_or(iso_); }
 
 namespace {
-QColor textColorOf(bool overdue) { return overdue ? SystemColor::red() : Theme::muted(); }
+// The plain red reads under 4.5:1 on the list: the chip's words and symbol
+// take a darker shade of it, its outline keeps the red.
+QColor textColorOf(bool overdue)
+{
+    return overdue ? Theme::readableOn(SystemColor::red(), Theme::background()) : Theme::muted();
+}
 QColor outlineColorOf(bool overdue)
 {
     return overdue ? SystemColor::withOpacity(SystemColor::red(), 0.4) : Theme::border();

@@ -182,12 +182,14 @@ QList<TaskRowPainter::MetaItem> TaskRowPainter::metaItems(const MTask &task, con
     QList<MetaItem> items;
     if (task.dueDate)
         items.append({Kind::due, QStringLiteral("calendar"), dayLabel(*task.dueDate, today),
-                      *task.dueDate < today ? SystemColor::red() : Theme::muted(), *task.dueDate < today, {}});
+                      *task.dueDate < today ? Theme::readableOn(SystemColor::red(), Theme::background()) : Theme::muted(),
+                      *task.dueDate < today, {}});
     if (task.priority) {
         const QString &word = *task.priority;
-        const QColor tint = word == QLatin1String("high")     ? SystemColor::red()
-                          : word == QLatin1String("medium") ? SystemColor::orange()
-                                                              : Theme::muted();
+        // Words in the priority's hue, a shade darker where the hue does not read on the list.
+        const QColor tint = word == QLatin1String("high")   ? Theme::readableOn(SystemColor::red(), Theme::background())
+                          : word == QLatin1String("medium") ? Theme::readableOn(SystemColor::orange(), Theme::background())
+                                                            : Theme::muted();
         items.append({Kind::bit, QStringLiteral("flag"), capitalizedWords(word.left(chipText)), tint, false, {}});
     }
     if (task.effort) {
@@ -372,7 +374,11 @@ void TaskRowPainter::paint(QPainter &p, const QRect &rect, const State &state, c
     }
 
     const qreal rowOpacity = p.opacity();
-    const auto pressedLook = [&](Part part) { p.setOpacity(rowOpacity * (state.pressed == part ? pressedOpacity : 1)); };
+    // Part::none is the look of what cannot be pressed: always whole, also
+    // while nothing is pressed (when state.pressed is none too).
+    const auto pressedLook = [&](Part part) {
+        p.setOpacity(rowOpacity * (part != Part::none && state.pressed == part ? pressedOpacity : 1));
+    };
     pressedLook(Part::check);
     if (state.pop == 1 && (state.doneness == 0 || state.doneness == 1)) {
         const QRectF frame(g.check.center() - QPointF(checkFrame / 2.0, checkFrame / 2.0), QSizeF(checkFrame, checkFrame));

@@ -11,6 +11,8 @@
 namespace {
 constexpr int padX = 12, padY = 7, gap = 6, symbolSize = 12, chevronSize = 9;
 constexpr int capsulePadX = 6, capsulePadY = 1;
+// The tint of the tab at its top edge, the strongest it gets.
+constexpr double tintTop = 0.2;
 QFont labelFont() { return Theme::interFont(13, QFont::Medium); }
 QFont countFont() { return Theme::interFont(10, QFont::Medium); }
 } // namespace
@@ -79,7 +81,20 @@ void SectionTab::setOnToggle(std::function<void()> onToggle)
     update();
 }
 
-QColor SectionTab::labelColor() const { return style_.labelTint.value_or(Theme::ink()); }
+namespace {
+
+// A tinted label is drawn in a darker shade of its hue where the hue itself
+// does not read on the tab's tint (the overdue red on its pink).
+QColor labelInk(const SectionStyle &style)
+{
+    if (!style.labelTint)
+        return Theme::ink();
+    return Theme::readableOn(*style.labelTint, Theme::blended(style.hue, tintTop, Theme::surface()));
+}
+
+} // namespace
+
+QColor SectionTab::labelColor() const { return labelInk(style_); }
 
 void SectionTab::setChevronAngle(qreal angle)
 {
@@ -126,7 +141,7 @@ void SectionTab::paint(QPainter &p, const QRectF &r, const SectionStyle &style, 
     p.fillPath(shape, Theme::surface());
     QLinearGradient gradient(box.topLeft(), box.bottomLeft());
     QColor top = style.hue, bottom = style.hue;
-    top.setAlphaF(0.2f);
+    top.setAlphaF(float(tintTop));
     bottom.setAlphaF(0.1f);
     gradient.setColorAt(0, top);
     gradient.setColorAt(1, bottom);
@@ -142,7 +157,7 @@ void SectionTab::paint(QPainter &p, const QRectF &r, const SectionStyle &style, 
     x += symbolSize + gap;
 
     p.setFont(labelFont());
-    p.setPen(style.labelTint.value_or(Theme::ink()));
+    p.setPen(labelInk(style));
     const QFontMetrics lm(labelFont());
     const int labelW = lm.horizontalAdvance(label);
     p.drawText(QRectF(x, 0, labelW + 1, box.height()), Qt::AlignVCenter | Qt::AlignLeft, label);

@@ -65,7 +65,8 @@ protected:
             p.setBrush(Qt::NoBrush);
             p.drawPath(Painting::roundedRect(pill.adjusted(1, 1, -1, -1), 5));
         }
-        const QColor color = selected ? Theme::ink() : Theme::muted();
+        // The muted role reads under 4.5:1 on the track: a shade darker there.
+        const QColor color = selected ? Theme::ink() : Theme::readableOn(Theme::muted(), Theme::mutedBackground());
         const QFontMetrics fm(font());
         qreal x = metrics_.padX;
         const qreal midY = pill.center().y();

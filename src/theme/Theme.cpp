@@ -6,6 +6,7 @@
 #include <QToolTip>
 #include <QDir>
 
+#include <algorithm>
 #include <cmath>
 #include <future>
 #include <mutex>
@@ -84,6 +85,42 @@ const QColor &muted() { static const QColor c = role(Role::muted, false); return
 const QColor &border() { static const QColor c = role(Role::border, false); return c; }
 const QColor &mutedBackground() { static const QColor c = role(Role::mutedBackground, false); return c; }
 const QColor &brandShade() { static const QColor c = role(Role::brandShade, false); return c; }
+
+namespace {
+
+// Relative luminance of an opaque sRGB colour.
+double luminance(const QColor &c)
+{
+    const auto linear = [](float v) { return v <= 0.03928f ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+double ratioOf(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+QColor readableOn(const QColor &hue, const QColor &background, double ratio)
+{
+    QColor opaque = hue.toRgb();
+    opaque.setAlphaF(1);
+    QColor ink = opaque;
+    // Five percent a step; black ends the loop for any ratio up to 21.
+    for (int factor = 105; ratioOf(ink, background) < ratio && ink.value() > 0; factor += 5)
+        ink = opaque.darker(factor);
+    return ink;
+}
+
+QColor blended(const QColor &top, double opacity, const QColor &under)
+{
+    const double a = top.alphaF() * opacity;
+    const auto mix = [a](float t, float u) { return float(t * a + u * (1 - a)); };
+    return QColor::fromRgbF(mix(top.redF(), under.redF()), mix(top.greenF(), under.greenF()),
+                            mix(top.blueF(), under.blueF()));
+}
 
 namespace {
 

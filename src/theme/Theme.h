@@ -33,6 +33,15 @@ const QColor &border();
 const QColor &mutedBackground();
 const QColor &brandShade();
 
+// Text in a tint: `hue` made darker, in the steps of QColor::darker, until it
+// reads at `ratio` or more on the opaque `background` it is drawn on. The
+// named desktop colours and the muted role are made for fills and symbols;
+// as small text several of them fall under 4.5:1 on white or on their own
+// tints. A hue that already reads comes back as it is.
+QColor readableOn(const QColor &hue, const QColor &background, double ratio = 4.5);
+// What `top` at `opacity` looks like painted over the opaque `under`.
+QColor blended(const QColor &top, double opacity, const QColor &under);
+
 // The same roles for a dark appearance (fixed roles are the same in both).
 enum class Role { accent, background, bar, barInk, surface, ink, muted, border, mutedBackground, brandShade };
 QColor role(Role role, bool dark);

@@ -2,6 +2,10 @@
 // and the window manager (xdotool) on a private desktop, and where the focus
 // lands after each one.
 #include "HandButton.h"
+#include "MenuBarPopover.h"
+#include "PopoverScene.h"
+#include "TaskItemModel.h"
+#include "TaskItemView.h"
 #include "MainWindow.h"
 #include "MainWindowView.h"
 #include "Segmented.h"
@@ -18,6 +22,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -148,6 +154,101 @@ TEST_F(KeyboardWalk, TabReachesTheSheetsRemoveButtons)
     EXPECT_TRUE(removes.contains(QStringLiteral("Remove tag %1").arg(task->tags.first()))) << qPrintable(removes.join(", "));
     EXPECT_TRUE(std::any_of(removes.begin(), removes.end(), [](const QString &n) { return !n.startsWith(QLatin1String("Remove tag")); }))
         << "no step's remove button is reached: " << qPrintable(removes.join(", "));
+}
+
+// The window's menus from the keyboard: F10 opens the first one, the arrows
+// move to the next, Escape closes them, and Alt with a menu's letter opens it.
+TEST_F(KeyboardWalk, F10AndTheMenusLettersOpenTheWindowsMenus)
+{
+    SampleWindow sample;
+    MainWindowView &window = sample.window;
+    ASSERT_TRUE(activate(&window));
+    QMenuBar *bar = window.menuBar();
+    QList<QMenu *> menus;
+    for (QAction *action : bar->actions())
+        if (action->menu())
+            menus.append(action->menu());
+    ASSERT_GE(menus.size(), 2);
+    const auto openMenu = [] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); };
+    const auto closeAll = [&] {
+        for (int i = 0; i < 3 && (openMenu() || bar->activeAction()); ++i)
+            type(QStringLiteral("Escape"));
+        EXPECT_FALSE(openMenu());
+    };
+
+    type(QStringLiteral("F10"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->activeAction() != nullptr; }, 5000)) << "F10 opened no menu";
+    EXPECT_EQ(bar->activeAction(), menus[0]->menuAction());
+    type(QStringLiteral("Down"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return openMenu() == menus[0]; }, 5000)) << "the first menu did not drop down";
+    type(QStringLiteral("Right"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return openMenu() == menus[1]; }, 5000)) << "Right did not move to the next menu";
+    closeAll();
+
+    for (QMenu *menu : menus) {
+        const QString title = menu->title();
+        const qsizetype amp = title.indexOf(QLatin1Char('&'));
+        ASSERT_GE(amp, 0) << "no letter in " << qPrintable(title);
+        SCOPED_TRACE(qPrintable(title));
+        ASSERT_TRUE(activate(&window));
+        type(QStringLiteral("alt+") + title.at(amp + 1).toLower());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return openMenu() == menu; }, 5000)) << "Alt+letter did not open it";
+        for (QAction *item : menu->actions()) {
+            if (!item->isSeparator() && item->isEnabled()) {
+                EXPECT_TRUE(item->text().contains(QLatin1Char('&'))) << "no letter in " << qPrintable(item->text());
+            }
+        }
+        closeAll();
+    }
+}
+
+// The popover from the keyboard: its overdue and today rows are Tab stops,
+// the arrows pick a task in them and Space ticks it.
+TEST_F(KeyboardWalk, ThePopoversRowsAreReachedByTabAndSpaceTicksTheirTask)
+{
+    PopoverScene scene;
+    scene.signIn();
+    scene.loadSampleDay();
+    MenuBarPopover *popover = scene.popover.get();
+    popover->showFor(scene.icon);
+    // A popup: it takes the keyboard without becoming the active window.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popover));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == popover || QApplication::activeWindow() == popover; }, 10000));
+    const QList<TaskItemView *> sections = popover->findChildren<TaskItemView *>();
+    QList<TaskItemView *> shown;
+    for (TaskItemView *rows : sections)
+        if (rows->isVisible())
+            shown.append(rows);
+    ASSERT_EQ(shown.size(), 2) << "the sample day has overdue and today rows";
+
+    QList<TaskItemView *> reached;
+    for (int i = 0; i < 40 && reached.size() < shown.size(); ++i) {
+        type(QStringLiteral("Tab"));
+        auto *rows = qobject_cast<TaskItemView *>(QApplication::focusWidget());
+        if (rows && !reached.contains(rows)) {
+            reached.append(rows);
+            const auto *model = qobject_cast<TaskItemModel *>(rows->model());
+            ASSERT_TRUE(model && rows->selectedKey()) << "reaching the rows picks a task";
+            EXPECT_EQ(model->item(model->rowOf(*rows->selectedKey())).kind, TaskItem::Kind::task);
+        }
+    }
+    ASSERT_EQ(reached.size(), shown.size()) << "Tab does not reach every section's rows";
+
+    // The overdue rows: Down picks the next task, Up the first again, Space ticks it.
+    TaskItemView *overdue = shown.first();
+    overdue->setFocus(Qt::TabFocusReason);
+    const QString first = overdue->selectedKey().value_or(QString());
+    type(QStringLiteral("Down"));
+    ASSERT_TRUE(overdue->selectedKey());
+    EXPECT_NE(*overdue->selectedKey(), first);
+    type(QStringLiteral("Up"));
+    EXPECT_EQ(overdue->selectedKey().value_or(QString()), first);
+    const QString ticked = first;
+    type(QStringLiteral("space"));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QList<MTask> open = scene.tasks.open();
+        return std::none_of(open.begin(), open.end(), [&](const MTask &t) { return t.id == ticked; });
+    }, 5000)) << "Space did not tick " << qPrintable(ticked);
 }
 
 } // namespace

@@ -188,7 +188,7 @@ TEST_F(KeysOnTheDesktop, SpaceAndReturnInTheAboutBoxCloseIt)
     for (QAction *menu : window->menuBar()->actions())
         if (menu->menu())
             for (QAction *action : menu->menu()->actions())
-                if (action->text() == "About Mirvon")
+                if (action->text().remove(QLatin1Char('&')) == "About Mirvon")
                     about = action;
     ASSERT_NE(about, nullptr);
 

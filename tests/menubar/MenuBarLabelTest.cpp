@@ -2,6 +2,7 @@
 // it hands the notifier, and where the popover drops down.
 #include "MenuBarLabel.h"
 #include "DesktopNotifier.h"
+#include "MenuBarPopover.h"
 #include "PictureChecks.h"
 #include "MessageStore.h"
 #include "Session.h"
@@ -12,6 +13,7 @@
 #include "WindowRouter.h"
 
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <QSystemTrayIcon>
 
@@ -295,6 +297,33 @@ TEST_F(LabelTest, ANotificationClickOpensTheMainWindowThroughTheHandedOverAction
     EXPECT_EQ(opened, QStringList{"main"});
     label.reset();
     Q_EMIT center.activated("msg-2"); // the label is gone: nothing to run
+    EXPECT_EQ(opened, QStringList{"main"});
+}
+
+// The tray icon's menu, which desktops open from the keyboard: it reaches the
+// popover and the main window, each item with a mnemonic.
+TEST_F(LabelTest, TheIconsMenuShowsThePopoverOrOpensTheMainWindow)
+{
+    QMenu *menu = label->trayMenu();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(label->trayIcon()->contextMenu(), menu);
+    const auto item = [menu](const QString &text) -> QAction * {
+        for (QAction *action : menu->actions())
+            if (action->text().remove(QLatin1Char('&')) == text) {
+                EXPECT_TRUE(action->text().contains(QLatin1Char('&'))) << "a mnemonic on " << text.toStdString();
+                return action;
+            }
+        ADD_FAILURE() << "no item " << text.toStdString();
+        return nullptr;
+    };
+    QAction *today = item(QStringLiteral("Show Today"));
+    QAction *open = item(QStringLiteral("Open Mirvon"));
+    ASSERT_TRUE(today && open);
+
+    today->trigger();
+    ASSERT_TRUE(label->popover()->isVisible());
+    EXPECT_TRUE(opened.isEmpty());
+    open->trigger();
     EXPECT_EQ(opened, QStringList{"main"});
 }
 

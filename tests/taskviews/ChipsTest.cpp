@@ -1,3 +1,4 @@
+#include "PictureChecks.h"
 #include "DueChip.h"
 #include "HandButton.h"
 #include "MetaBit.h"
@@ -47,7 +48,9 @@ TEST(DueChip, LabelsTheDayAndTurnsRedWhenOverdue)
     EXPECT_EQ(DueChip(QStringLiteral("someday"), false).label(), "someday");
 
     const DueChip late(QStringLiteral("2026-03-09"), true);
-    EXPECT_EQ(late.textColor(), SystemColor::red());
+    // Its words in a shade of the red that reads on the list; the outline keeps the red.
+    EXPECT_NEAR(late.textColor().hsvHue(), SystemColor::red().hsvHue(), 2);
+    EXPECT_GE(PictureChecks::contrast(late.textColor(), Theme::background()), 4.5);
     EXPECT_EQ(late.outlineColor().rgb(), SystemColor::red().rgb());
     EXPECT_NEAR(late.outlineColor().alphaF(), 0.4, 0.01);
 }

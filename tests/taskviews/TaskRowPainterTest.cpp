@@ -7,6 +7,7 @@
 #include "TaskRowPainter.h"
 #include "Theme.h"
 
+#include <cmath>
 #include <QImage>
 #include <QPainter>
 
@@ -28,13 +29,17 @@ MTask makeTask(const QString &text = QStringLiteral("Ship the deck"))
 QString words(int count) { return QStringLiteral("word ").repeated(count).trimmed(); }
 
 // The meta line as drawn, as text: "due:Today:muted", "bit:flag:High:red",
-// "tag:ops", "bit:repeat::muted[tip]".
+// "tag:ops", "bit:repeat::muted[tip]". A tint is named by its hue, as text
+// in it takes a darker shade of the named colour.
 QStringList describeMeta(const TaskRowPainter &row, int width = 480)
 {
     auto tint = [](const QColor &c) -> QString {
-        if (c == SystemColor::red())
+        const auto sameHue = [&c](const QColor &named) {
+            return c != Theme::muted() && std::abs(c.hsvHue() - named.hsvHue()) <= 2 && c.hsvSaturation() > 150;
+        };
+        if (sameHue(SystemColor::red()))
             return QStringLiteral("red");
-        if (c == SystemColor::orange())
+        if (sameHue(SystemColor::orange()))
             return QStringLiteral("orange");
         if (c == Theme::muted())
             return QStringLiteral("muted");

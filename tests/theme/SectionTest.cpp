@@ -1,3 +1,4 @@
+#include "PictureChecks.h"
 #include "Card.h"
 #include "SectionCard.h"
 #include "SectionStyle.h"
@@ -72,7 +73,9 @@ TEST(SectionStyle, SharedStylesAndLabelTint)
     EXPECT_EQ(plain.labelColor(), Theme::ink());
     SectionTab red(SectionStyle{QStringLiteral("alarm"), SystemColor::red(), SystemColor::red()}, QStringLiteral("Overdue"),
                    2, false, {});
-    EXPECT_EQ(red.labelColor(), SystemColor::red());
+    // The label in a shade of its tint that reads on the tab's own pink.
+    EXPECT_NEAR(red.labelColor().hsvHue(), SystemColor::red().hsvHue(), 2);
+    EXPECT_GE(PictureChecks::contrast(red.labelColor(), QColor(255, 216, 214)), 4.5);
 }
 
 TEST(SectionCard, SpansTheWidthOfferedAndCardInsetsByPadding)
