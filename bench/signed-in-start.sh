@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real app signed in on the local emulators, for a member with many open
 # tasks: its warm start to the tray count, and its memory per open task.
-#   bench/signed-in-start.sh [ROUNDS]      (default 5 starts, 3 memory rounds)
+#   bench/signed-in-start.sh [ROUNDS]      (default 9 starts, 3 memory rounds)
 # Seeds two members through the Node client, one with OPEN open tasks (default
 # 10000) and DONE finished ones (default 200), one with none, and starts the
 # app once as each so that its cache holds their tasks.
@@ -19,7 +19,7 @@
 # BASELINE=PATH names the bare tray program (default build/bench/bench_tray_baseline);
 # MIRVON_BINARY and MIRVON_PEER_MODULES as bench/signed-in-desktop.sh says.
 set -euo pipefail
-rounds=${1:-5}
+rounds=${1:-9}
 memory_rounds=${MEMORY_ROUNDS:-3}
 open=${OPEN:-10000}
 done_count=${DONE:-200}
