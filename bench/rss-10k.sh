@@ -40,7 +40,7 @@ echo "RSS settled, before any change: $(rss_mb "$app_pid") MB"
 
 "${node_env[@]}" node "$member" churn "$project" "$open" $((minutes * 60)) >"$scratch/churn.out" 2>&1 &
 churn_pid=$!
-started_pids+=("$churn_pid")
+echo "$churn_pid" >>"$started"
 echo "one change per second for $minutes min; VmRSS every $interval s:"
 churn_began=$(date +%s)
 first_minute=
@@ -57,6 +57,7 @@ while kill -0 "$churn_pid" 2>/dev/null; do
   printf '  %4d s  %8s MB  CPU %3s %%\n' "$elapsed" "$last" "$share"
 done
 wait "$churn_pid" || { echo "The Node client's changes failed:" >&2; cat "$scratch/churn.out" >&2; exit 1; }
+stop_program "$churn_pid"
 peak=$(awk '/^VmHWM:/ { printf "%.1f", $2 / 1024 }' "/proc/$app_pid/status")
 echo "RSS after the first minute of changes: ${first_minute:-?} MB; at the end: $last MB; peak (VmHWM): $peak MB"
 if [[ -n "$first_minute" ]]; then

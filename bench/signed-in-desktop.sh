@@ -19,6 +19,8 @@
 #                                 over WINDOW seconds (at most 10 minutes)
 #   rss_mb PID                    its resident memory (VmRSS), in MB
 #   stop_program PID              ends it (TERM, KILL after 10 s) and waits
+# A program started otherwise is stopped at the end once its pid is added to
+# the file named by $started.
 # MIRVON_BINARY=PATH runs that build (default build/bin/mirvon, which must be
 # built); the npm packages are read from MIRVON_PEER_MODULES (default
 # third_party/peers/node_modules).
@@ -37,21 +39,27 @@ member="$here/bench/node/rss-member.mjs"
 [[ -x /usr/bin/python3 ]] || { echo "No /usr/bin/python3 (package python3)." >&2; exit 1; }
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/mirvon-bench.XXXXXX")
-started_pids=()
+# The programs started, one pid a line: a file, so that those started in a
+# command substitution's subshell are stopped at the end too.
+started="$scratch/started"
+: >"$started"
 ticks_per_second=$(getconf CLK_TCK)
 
 stop_program() {
   local pid=$1
-  kill -0 "$pid" 2>/dev/null || return 0
-  kill -TERM "$pid" 2>/dev/null || true
-  for _ in $(seq 1 200); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.05; done
-  kill -KILL "$pid" 2>/dev/null || true
-  while kill -0 "$pid" 2>/dev/null; do sleep 0.05; done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -TERM "$pid" 2>/dev/null || true
+    for _ in $(seq 1 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+    ! kill -0 "$pid" 2>/dev/null || kill -KILL "$pid" 2>/dev/null || true
+    while kill -0 "$pid" 2>/dev/null; do sleep 0.05; done
+  fi
+  # Gone: its pid may be given to another program.
+  sed -i "/^$pid\$/d" "$started"
 }
 
 bench_cleanup() {
   local pid
-  for pid in "${started_pids[@]}"; do stop_program "$pid"; done
+  while read -r pid; do stop_program "$pid"; done <"$started"
   "$peers/emulators.sh" stop "$scratch"
   "$peers/desktop-session.sh" stop "$scratch/desktop" 2>/dev/null || true
   rm -rf "$scratch"
@@ -102,7 +110,7 @@ launch_until() {
   reply=$("${member_run[@]}" /usr/bin/python3 "$here/bench/launch-until.py" "$out" "$pattern" 600 -- "$@") ||
     { echo "$1 showed no line matching '$pattern'; its error output:" >&2; cat "$out.err" >&2; exit 1; }
   read -r launched_pid launched_ms <<<"$reply"
-  started_pids+=("$launched_pid")
+  echo "$launched_pid" >>"$started"
 }
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
