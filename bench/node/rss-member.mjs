@@ -7,6 +7,11 @@
 //   rss-member.mjs churn PROJECT OPEN SECONDS
 //     renames one open task per second for SECONDS seconds, a different one
 //     each time; prints one line per minute
+//   rss-member.mjs listen PROJECT UID
+//     holds the listeners the signed-in app holds for the member (open tasks
+//     of the quarter, those finished in its window, open agent messages, the
+//     org's check-ins of the quarter) until it is ended; prints
+//     "listening open=N done=M" once each has its first snapshot
 // Needs NODE_PATH (the peers' node_modules), FIRESTORE_EMULATOR_HOST and
 // METADATA_SERVER_DETECTION=none.
 import { createRequire } from "node:module";
@@ -82,9 +87,34 @@ async function churn(projectId, openCount, seconds) {
   await db.terminate();
 }
 
+async function listen(projectId, uid) {
+  const db = new Firestore({ projectId });
+  const org = db.doc("orgs/sample");
+  const now = new Date();
+  const year = now.getFullYear(), quarter = Math.floor(now.getMonth() / 3) + 1;
+  const mine = org.collection("personalTasks").where("ownerId", "==", uid)
+    .where("year", "==", year).where("quarter", "==", quarter);
+  // The finished tasks' window, as the app's: six weeks back from today's start.
+  const today = new Date(now.getFullYear(), now.getMonth(), now.getDate()).getTime();
+  const queries = [
+    mine.where("done", "==", false),
+    mine.where("done", "==", true).where("doneAt", ">=", today - 3628800000).orderBy("doneAt"),
+    org.collection("agentMessages").where("toUserId", "==", uid).where("status", "==", "open"),
+    db.collection("checkins").where("orgId", "==", "sample").where("year", "==", year).where("quarter", "==", quarter),
+  ];
+  const sizes = await Promise.all(queries.map((query) => new Promise((resolve, reject) => {
+    query.onSnapshot((snapshot) => resolve(snapshot.size), reject);
+  })));
+  console.log(`listening open=${sizes[0]} done=${sizes[1]}`);
+  await new Promise(() => {});
+}
+
 const run = command === "seed"
   ? seed(args[0], args[1], Number(args[2]), Number(args[3]))
   : command === "churn"
     ? churn(args[0], Number(args[1]), Number(args[2]))
-    : Promise.reject(new Error("usage: rss-member.mjs seed AUTH PROJECT OPEN DONE | churn PROJECT OPEN SECONDS"));
+    : command === "listen"
+      ? listen(args[0], args[1])
+      : Promise.reject(new Error(
+        "usage: rss-member.mjs seed AUTH PROJECT OPEN DONE | churn PROJECT OPEN SECONDS | listen PROJECT UID"));
 run.catch((error) => { console.error(error.message || error); process.exit(1); });
