@@ -64,6 +64,17 @@ TaskListView::TaskListView(MainWindow *model, TaskStore *tasks, TaskActions *act
     connect(model, &MainWindow::selectedIdChanged, this, [this] { items_->setSelectedKey(model_->selectedId()); });
     connect(model, &MainWindow::completing, items_, &TaskItemView::expectCompletion);
     items_->setSelectedKey(model_->selectedId());
+
+    querySettled_.setSingleShot(true);
+    querySettled_.setInterval(querySettleMs);
+    connect(&querySettled_, &QTimer::timeout, this, &TaskListView::tellResults);
+    connect(model, &MainWindow::queryChanged, this, [this] {
+        // A cleared query is not told: the list it gives back is the view's.
+        if (model_->isSearching())
+            querySettled_.start();
+        else
+            querySettled_.stop();
+    });
     refresh();
 }
 
@@ -86,6 +97,10 @@ void TaskListView::refresh()
     if (empty)
         empty_->setState(model_->view(), searching);
     items_->setVisible(!none);
+    results_ = 0;
+    if (searching)
+        for (const MainWindow::Listing::Part &part : std::as_const(listing->parts))
+            results_ += int(part.rows.size());
 
     const QSet<QString> collapsed = model_->collapsed();
     // A section that closes takes its card away as one.
@@ -98,6 +113,18 @@ void TaskListView::refresh()
         if (!collapsed.contains(id) && rows_->sectionIds().contains(id))
             items_->playGroupEntry(id);
     collapsed_ = collapsed;
+}
+
+void TaskListView::tellResults()
+{
+    if (!model_->isSearching() || !tasks_->loaded())
+        return;
+    if (results_ == 0)
+        items_->tell(tr("No results"));
+    else if (results_ == 1)
+        items_->tell(tr("1 result"));
+    else
+        items_->tell(tr("%1 results").arg(results_));
 }
 
 QLabel *TaskListView::message() const

@@ -3,6 +3,7 @@
 #include "InlineAdd.h"
 #include "MainWindow.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -27,6 +28,7 @@ class TaskListView : public QWidget
 public:
     static inline const QString loadingText = QStringLiteral("Loading your tasks\u2026");
     static inline const QString errorPrefix = QStringLiteral("Couldn't load tasks: ");
+    static constexpr int querySettleMs = 300;
 
     using OnInlineAdd = std::function<void(const QuickAddParser::Result &, const InlineAdd::Defaults &)>;
 
@@ -59,4 +61,9 @@ private:
     TaskListModel *rows_;
     TaskItemView *items_;
     QSet<QString> collapsed_; // as last shown
+    // A query is told to assistive technology once typing pauses on it:
+    // the count of what it found, not one alert per key.
+    QTimer querySettled_;
+    int results_ = 0; // tasks listed by the search last shown
+    void tellResults();
 };

@@ -551,11 +551,10 @@ void TaskItemView::expectCompletion(const QString &key)
     completing_.insert(key, model_->item(row).task->text.left(toldTitle).simplified());
 }
 
-void TaskItemView::tellCompleted(const QString &title)
+void TaskItemView::tell(const QString &text)
 {
     if (!QAccessible::isActive())
         return;
-    const QString text = tr("Completed: %1").arg(title);
     if (told_) {
         told_->setText(text);
         AccessibleAlert::announce(told_);
@@ -1259,7 +1258,7 @@ void TaskItemView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, in
     keepLeaving(start, end);
     for (int row = start; row <= end; ++row)
         if (auto it = completing_.find(model_->item(row).key); it != completing_.end()) {
-            tellCompleted(*it);
+            tell(tr("Completed: %1").arg(*it));
             completing_.erase(it);
         }
     for (int row = start; row <= end; ++row) {

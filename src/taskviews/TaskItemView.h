@@ -55,6 +55,10 @@ public:
     void setCompact(bool compact);
     bool compact() const { return compact_; }
 
+    // Tells assistive technology a short outcome (a task completed, what a
+    // search found) through the list's one alert; nothing while none listens.
+    void tell(const QString &text);
+
     std::function<void(const MTask &)> onOpen;     // title clicked; absent: the title is inert
     std::function<void(const QString &)> onSelect; // a task row clicked
     std::function<void(const QString &)> onToggle; // a tab clicked (its group)
@@ -219,7 +223,6 @@ private:
     void syncCurrent();
     // Tells assistive technology what the change did, in a bounded number of events.
     void tellChange(const TaskItemModel::Change &change);
-    void tellCompleted(const QString &title);
     // Tells assistive technology about a row (when it listens).
     void tellAccessibility(int row, int event) const;
 

@@ -1,0 +1,153 @@
+// What a screen reader hears of a search over the main window's list, read
+// off the real accessibility bus by the list tests' own listener
+// (atspi-listen.py, through Debian's python3-pyatspi): the count of what a
+// query found, once typing pauses on it, as one alert; nothing when the
+// query is cleared. Runs on a private desktop with the accessibility bus
+// (with-accessibility.sh).
+#include "FakeTaskActions.h"
+#include "WindowFixtures.h"
+
+#include "SearchField.h"
+#include "TaskListView.h"
+#include "UIState.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString python = QStringLiteral("/usr/bin/python3");
+
+class SearchOnTheBus : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QTest::qWaitFor([] { return QAccessible::isActive(); }, 10000))
+            << "QAccessible is not active: no accessibility bus? Run through ctest (with-accessibility.sh)";
+        feed(store, openTasks({{.id = "a", .text = "Call the plumber"},
+                               {.id = "b", .text = "Plan the trip"},
+                               {.id = "c", .text = "Pay the plumber"},
+                               {.id = "d", .text = "Water the plants"}}));
+        auto *box = new QVBoxLayout(&window);
+        box->addWidget(marker);
+        box->addWidget(search);
+        box->addWidget(list);
+        QObject::connect(search, &SearchField::textChanged, &model, &MainWindow::setQuery);
+        window.resize(480, 600);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        search->field()->setFocus();
+
+        listener.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        listener.start(python, {QStringLiteral(MIRVON_ATSPI_LISTENER), QString::number(QCoreApplication::applicationPid())});
+        ASSERT_TRUE(listener.waitForStarted(10000)) << "python3 did not start";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return readLines().contains(QStringLiteral("ready")); }, 20000))
+            << "the listener did not come up (is python3-pyatspi installed?)";
+        // The app hears of the listener's registration on its own time:
+        // marks until one comes through.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return heardMark(10, 200); }, 20000))
+            << "no event of this process reached the listener";
+    }
+    void TearDown() override
+    {
+        listener.kill();
+        listener.waitForFinished(5000);
+    }
+
+    QStringList readLines()
+    {
+        QStringList lines;
+        while (listener.canReadLine())
+            lines.append(QString::fromUtf8(listener.readLine()).trimmed());
+        for (const QString &line : std::as_const(lines))
+            if (const QJsonDocument doc = QJsonDocument::fromJson(line.toUtf8()); doc.isObject())
+                events.append(doc.object());
+        return lines;
+    }
+    // Renames the marker field and waits for the listener to hear it: all
+    // the events sent before it have been heard by then.
+    bool heardMark(int tries = 1, int waitMs = 10000)
+    {
+        for (int i = 0; i < tries; ++i) {
+            const QString name = QStringLiteral("mark %1").arg(++marks);
+            marker->setAccessibleName(name);
+            const bool heard = QTest::qWaitFor([&] {
+                readLines();
+                for (const QJsonObject &e : std::as_const(events))
+                    if (e.value("type") == "object:property-change:accessible-name" && e.value("data") == name)
+                        return true;
+                return false;
+            }, waitMs);
+            if (heard)
+                return true;
+        }
+        return false;
+    }
+    // The alerts a reader speaks (an alert as it shows, by its name) after
+    // the keys, once the query has had well over its pause to settle.
+    QStringList alertsAfter(const std::function<void()> &keys)
+    {
+        EXPECT_TRUE(heardMark()) << "the mark before";
+        events.clear();
+        keys();
+        QTest::qWait(TaskListView::querySettleMs * 3);
+        EXPECT_TRUE(heardMark()) << "the mark after";
+        QStringList alerts;
+        for (const QJsonObject &e : std::as_const(events))
+            if (e.value("role") == "alert" && e.value("type") == "object:state-changed:showing"
+                && e.value("detail1").toInt())
+                alerts.append(e.value("source").toString());
+        return alerts;
+    }
+
+    TaskStore store;
+    UIState ui;
+    FakeTaskActions actions;
+    MainWindow model{&store, &ui, &actions};
+    QWidget window;
+    QLineEdit *marker = new QLineEdit;
+    SearchField *search = new SearchField(&ui);
+    TaskListView *list = new TaskListView(&model, &store, &actions, {});
+    QProcess listener;
+    QList<QJsonObject> events;
+    int marks = 0;
+};
+
+TEST_F(SearchOnTheBus, EachSettledQueryIsToldItsCountOnceAndAClearedOneNothing)
+{
+    struct Step
+    {
+        const char *name;
+        const char *typed; // keys typed at the end of the query; null: the query is cleared
+        QStringList alerts;
+    };
+    const Step steps[] = {
+        {"a query typed key by key", "pl", {"4 results"}},
+        {"typed further, to none", "umber c", {"No results"}},
+        {"cleared", nullptr, {}},
+        {"a query matching one", "trip", {"1 result"}},
+        {"cleared again", nullptr, {}},
+        {"the same count as before is told again", "plumber", {"2 results"}},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        const QStringList alerts = alertsAfter([&] {
+            if (step.typed)
+                QTest::keyClicks(search->field(), QString::fromUtf8(step.typed));
+            else
+                search->field()->clear();
+        });
+        EXPECT_EQ(alerts, step.alerts);
+    }
+}
+
+} // namespace
