@@ -136,7 +136,8 @@ TEST_F(SearchOnTheBus, EachSettledQueryIsToldItsCountOnceAndAClearedOneNothing)
         {"cleared", nullptr, {}},
         {"a query matching one", "trip", {"1 result"}},
         {"cleared again", nullptr, {}},
-        {"the same count as before is told again", "plumber", {"2 results"}},
+        {"the same query again is told again", "trip", {"1 result"}},
+        {"typed over the last query", "\b\b\b\bplumber", {"2 results"}},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.name);
