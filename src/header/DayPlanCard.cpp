@@ -186,14 +186,24 @@ void DayPlanCard::refresh()
 {
     const QDateTime now = Clock::now().toLocalTime();
     const QString symbol = greetingSymbol(now.time().hour());
+    bool changed = false;
     if (symbol != m_symbol) {
         m_symbol = symbol;
         m_icon->setPixmap(iconBadge(symbol));
+        changed = true;
     }
-    m_greeting->setText(Greeting::greeting(firstName(m_auth->displayName()), now));
-    m_summary->setText(summaryLine(m_open, m_planned));
-    m_line->setText(m_draft ? draftLine : noDraftLine);
-    m_buttonText->setText(m_draft ? draftButton : noDraftButton);
+    const auto show = [&changed](QLabel *label, const QString &text) {
+        if (label->text() != text) {
+            label->setText(text);
+            changed = true;
+        }
+    };
+    show(m_greeting, Greeting::greeting(firstName(m_auth->displayName()), now));
+    show(m_summary, summaryLine(m_open, m_planned));
+    show(m_line, m_draft ? draftLine : noDraftLine);
+    show(m_buttonText, m_draft ? draftButton : noDraftButton);
+    if (changed)
+        m_enter->contentChanged();
     m_button->setAccessibleName(m_buttonText->text());
     m_clock->setText(QLocale::system().toString(now.time(), clockFormat()));
     m_clock->adjustSize();
