@@ -40,11 +40,6 @@ void TransitionEffect::retake()
     update();
 }
 
-void TransitionEffect::sourceChanged(ChangeFlags)
-{
-    picture_ = QPixmap();
-}
-
 void TransitionEffect::draw(QPainter *painter)
 {
     QPoint offset;

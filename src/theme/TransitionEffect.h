@@ -33,7 +33,6 @@ public:
 
 protected:
     void draw(QPainter *painter) override;
-    void sourceChanged(ChangeFlags flags) override;
 
 private:
     qreal opacity_ = 1;
