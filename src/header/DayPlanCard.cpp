@@ -186,14 +186,24 @@ void DayPlanCard::refresh()
 {
     const QDateTime now = Clock::now().toLocalTime();
     const QString symbol = greetingSymbol(now.time().hour());
+    bool changed = false;
     if (symbol != m_symbol) {
         m_symbol = symbol;
         m_icon->setPixmap(iconBadge(symbol));
+        changed = true;
     }
-    m_greeting->setText(Greeting::greeting(firstName(m_auth->displayName()), now));
-    m_summary->setText(summaryLine(m_open, m_planned));
-    m_line->setText(m_draft ? draftLine : noDraftLine);
-    m_buttonText->setText(m_draft ? draftButton : noDraftButton);
+    const auto show = [&changed](QLabel *label, const QString &text) {
+        if (label->text() != text) {
+            label->setText(text);
+            changed = true;
+        }
+    };
+    show(m_greeting, Greeting::greeting(firstName(m_auth->displayName()), now));
+    show(m_summary, summaryLine(m_open, m_planned));
+    show(m_line, m_draft ? draftLine : noDraftLine);
+    show(m_buttonText, m_draft ? draftButton : noDraftButton);
+    if (changed)
+        m_enter->contentChanged();
     m_button->setAccessibleName(m_buttonText->text());
     m_clock->setText(QLocale::system().toString(now.time(), clockFormat()));
     m_clock->adjustSize();
@@ -252,21 +262,32 @@ void DayPlanCard::resizeEvent(QResizeEvent *event)
 
 void DayPlanCard::paintEvent(QPaintEvent *)
 {
+    // The wash is kept as a picture: the entrance repaints the card on
+    // every frame, and two gradients over the whole card are the dear part.
+    const qreal dpr = devicePixelRatioF();
+    if (m_wash.isNull() || m_wash.deviceIndependentSize() != QSizeF(size()) || m_wash.devicePixelRatio() != dpr) {
+        m_wash = QPixmap((QSizeF(size()) * dpr).toSize());
+        m_wash.setDevicePixelRatio(dpr);
+        m_wash.fill(Qt::transparent);
+        QPainter w(&m_wash);
+        w.setRenderHint(QPainter::Antialiasing);
+        const QRectF card = QRectF(rect());
+        const QPainterPath shape = Painting::roundedRect(card, Theme::radius);
+        QLinearGradient wash(card.topLeft(), card.topRight());
+        wash.setColorAt(0, Theme::hslColor(210, 60, 96));
+        wash.setColorAt(1, Theme::hslColor(30, 90, 95));
+        w.fillPath(shape, wash);
+        QRadialGradient glow(QPointF(card.left() + 0.8 * card.width(), card.top()), 260);
+        glow.setColorAt(0, QColor(255, 165, 0, int(0.28 * 255)));
+        glow.setColorAt(1, QColor(255, 165, 0, 0));
+        w.fillPath(shape, glow);
+        w.setPen(QPen(Theme::border(), 1));
+        w.setBrush(Qt::NoBrush);
+        w.drawPath(Painting::roundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), Theme::radius - 0.5));
+    }
     QPainter p(this);
+    p.drawPixmap(0, 0, m_wash);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect());
-    const QPainterPath shape = Painting::roundedRect(card, Theme::radius);
-    QLinearGradient wash(card.topLeft(), card.topRight());
-    wash.setColorAt(0, Theme::hslColor(210, 60, 96));
-    wash.setColorAt(1, Theme::hslColor(30, 90, 95));
-    p.fillPath(shape, wash);
-    QRadialGradient glow(QPointF(card.left() + 0.8 * card.width(), card.top()), 260);
-    glow.setColorAt(0, QColor(255, 165, 0, int(0.28 * 255)));
-    glow.setColorAt(1, QColor(255, 165, 0, 0));
-    p.fillPath(shape, glow);
-    p.setPen(QPen(Theme::border(), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(Painting::roundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), Theme::radius - 0.5));
 
     // The keyboard focus ring of the draft button.
     if (m_button->hasFocus()) {

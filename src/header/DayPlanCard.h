@@ -2,6 +2,7 @@
 
 #include "MirvonDraft.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
@@ -79,6 +80,7 @@ private:
     int m_done = 0;
     std::optional<MirvonDraft> m_draft;
     QString m_symbol;
+    QPixmap m_wash;
 
     QLabel *m_icon;
     QLabel *m_greeting;

@@ -28,6 +28,12 @@ bool EnterOnAppear::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+void EnterOnAppear::contentChanged()
+{
+    if (effect_)
+        effect_->retake();
+}
+
 void EnterOnAppear::start()
 {
     shown_ = true;
@@ -36,7 +42,10 @@ void EnterOnAppear::start()
     auto *effect = new TransitionEffect;
     effect->setOpacity(0);
     effect->setOffsetY(rise_);
+    // Children painting every frame would cost far more than the motion.
+    effect->setHeld(true);
     widget_->setGraphicsEffect(effect);
+    effect_ = effect;
     QPointer<TransitionEffect> guard(effect);
     QPointer<QWidget> widget(widget_);
     const qreal rise = rise_;

@@ -28,13 +28,37 @@ void TransitionEffect::setAnchor(QPointF anchor)
     update();
 }
 
+void TransitionEffect::setHeld(bool held)
+{
+    held_ = held;
+    retake();
+}
+
+void TransitionEffect::retake()
+{
+    picture_ = QPixmap();
+    update();
+}
+
 void TransitionEffect::draw(QPainter *painter)
 {
     QPoint offset;
-    const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+    QPixmap pixmap;
+    const QRectF bounds = sourceBoundingRect(Qt::LogicalCoordinates);
+    if (held_ && !picture_.isNull() && picture_.deviceIndependentSize() == bounds.size()) {
+        pixmap = picture_;
+        offset = pictureOffset_;
+    } else {
+        // A widget's source keeps no picture of its own: each call renders
+        // the widget and all its children again.
+        pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+        if (held_) {
+            picture_ = pixmap;
+            pictureOffset_ = offset;
+        }
+    }
     if (pixmap.isNull())
         return;
-    const QRectF bounds = sourceBoundingRect(Qt::LogicalCoordinates);
     const QPointF anchor(bounds.left() + anchor_.x() * bounds.width(), bounds.top() + anchor_.y() * bounds.height());
     painter->save();
     painter->setOpacity(painter->opacity() * opacity_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGraphicsEffect>
+#include <QPixmap>
 #include <QPointF>
 
 // Draws a widget faded, scaled around an anchor and shifted, without touching
@@ -23,6 +24,12 @@ public:
     void setOffsetY(qreal offset);
     // Anchor of the scale as fractions of the widget (0.5, 0 = top centre).
     void setAnchor(QPointF anchor);
+    // While held, the widget is drawn from one picture of it, taken at the
+    // first frame, so a frame of the motion repaints none of its children.
+    // A child's own repaint does not reach the picture: retake() takes it
+    // afresh after the content changed.
+    void setHeld(bool held);
+    void retake();
 
 protected:
     void draw(QPainter *painter) override;
@@ -32,4 +39,7 @@ private:
     qreal scale_ = 1;
     qreal offsetY_ = 0;
     QPointF anchor_{0.5, 0.5};
+    bool held_ = false;
+    QPixmap picture_;
+    QPoint pictureOffset_;
 };

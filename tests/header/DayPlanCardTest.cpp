@@ -3,13 +3,17 @@
 #include "Clock.h"
 #include "DayPlanCard.h"
 #include "MirvonPopover.h"
+#include "ReduceMotion.h"
 #include "TestAuth.h"
 
 #include <QLabel>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QGraphicsEffect>
 
 #include "TextPrinting.h"
 
@@ -51,6 +55,42 @@ TEST_F(DayPlanCardTest, SymbolAndGreetingFollowTheHour)
         EXPECT_EQ(card.symbol(), c.symbol) << c.hour << ":" << c.minute;
         EXPECT_EQ(card.greetingText(), c.greeting) << c.hour << ":" << c.minute;
     }
+}
+
+// The card enters as a picture of itself; counts that change while it
+// enters are drawn at once, not only once it has settled.
+TEST_F(DayPlanCardTest, CountsChangedDuringTheEntranceAreDrawnAtOnce)
+{
+    ReduceMotion::setOverride(false);
+    const auto motionOff = qScopeGuard([] { ReduceMotion::setOverride(true); });
+    QWidget window;
+    window.resize(420, 300);
+    DayPlanCard card(&auth.service, {}, &window);
+    card.setGeometry(20, 20, 380, 260);
+    card.setCounts(12, 3, 1);
+    auto *summary = card.findChild<QLabel *>(QStringLiteral("summary"));
+    ASSERT_NE(summary, nullptr);
+    struct : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } watch;
+    summary->installEventFilter(&watch);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QPointer<QGraphicsEffect> entrance = summary->parentWidget()->graphicsEffect();
+    ASSERT_TRUE(entrance) << "the card did not enter";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !entrance || watch.paints > 0; }, 5000));
+    ASSERT_TRUE(entrance) << "the entrance ended before the card was first drawn";
+
+    const int before = watch.paints;
+    card.setCounts(13, 3, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.paints > before; }, 5000)) << "the new count was never drawn";
+    EXPECT_TRUE(entrance) << "the new count was drawn only once the entrance had ended";
 }
 
 TEST_F(DayPlanCardTest, TheNamePartIsTheFirstWordOfTheDisplayName)

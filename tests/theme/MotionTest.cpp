@@ -3,7 +3,11 @@
 #include "PopOnTrue.h"
 #include "ReduceMotion.h"
 #include "SpringAnimation.h"
+#include "TransitionEffect.h"
 
+#include <QImage>
+#include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -20,6 +24,21 @@ class MotionOn : public ::testing::Test
 protected:
     void SetUp() override { ReduceMotion::setOverride(false); }
     void TearDown() override { ReduceMotion::setOverride(true); }
+};
+
+// Counts the paints a widget receives.
+class PaintCount : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
 };
 
 class Target : public QObject
@@ -185,6 +204,78 @@ TEST_F(MotionOn, EnterOnAppearEntersAgainAfterAReset)
     widget.show();
     EXPECT_TRUE(enter->shown());
     EXPECT_NE(widget.graphicsEffect(), nullptr);
+}
+
+// A window with a card of two labels: the card enters, the window around
+// it is what repaints under the card on every frame.
+struct EnteringCard
+{
+    QWidget window;
+    QWidget *card = new QWidget(&window);
+    QLabel *title = new QLabel(QStringLiteral("Good morning"), card);
+    QLabel *line = new QLabel(QStringLiteral("Two due today"), card);
+    PaintCount windowPaints, titlePaints;
+
+    EnteringCard()
+    {
+        window.resize(240, 120);
+        card->setGeometry(20, 20, 200, 80);
+        title->setGeometry(10, 10, 180, 24);
+        line->setGeometry(10, 40, 180, 24);
+        window.installEventFilter(&windowPaints);
+        title->installEventFilter(&titlePaints);
+    }
+};
+
+TEST_F(MotionOn, EnterOnAppearDoesNotRepaintChildrenEveryFrame)
+{
+    EnteringCard scene;
+    auto *enter = EnterOnAppear::attach(scene.card, 0, 10);
+    scene.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&scene.window));
+    ASSERT_NE(scene.card->graphicsEffect(), nullptr);
+    const int titleAtStart = scene.titlePaints.count;
+    const int windowAtStart = scene.windowPaints.count;
+
+    // Half way in, the text changes: the entrance shows the new text.
+    const QPointer<TransitionEffect> effect = qobject_cast<TransitionEffect *>(scene.card->graphicsEffect());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !effect || effect->opacity() > 0.3; }, 5000));
+    ASSERT_TRUE(effect) << "the entrance ended before its middle";
+    const int titleBeforeChange = scene.titlePaints.count;
+    scene.title->setText(QStringLiteral("Good evening"));
+    enter->contentChanged();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.titlePaints.count > titleBeforeChange; }, 1000))
+        << "the changed text was never drawn";
+    EXPECT_TRUE(effect) << "the changed text was drawn only once the entrance had ended";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.card->graphicsEffect() == nullptr; }, 5000));
+    const int frames = scene.windowPaints.count - windowAtStart;
+    ASSERT_GE(frames, 5) << "the entrance played too few frames to tell";
+    // Once for the picture at the start, once after the change, and at most
+    // once each as the entrance begins and ends: never once a frame.
+    EXPECT_LE(scene.titlePaints.count - titleAtStart, 4) << "over " << frames << " frames";
+}
+
+TEST(TransitionEffect, HeldPictureDrawsAsTheLiveWidget)
+{
+    const struct
+    {
+        qreal opacity, offsetY, scale;
+    } states[] = {{0.5, 6, 1}, {0.2, 0, 0.98}, {1, 10, 1}};
+    for (const auto &state : states) {
+        EnteringCard scene;
+        auto *effect = new TransitionEffect;
+        effect->setOpacity(state.opacity);
+        effect->setOffsetY(state.offsetY);
+        effect->setScale(state.scale);
+        scene.card->setGraphicsEffect(effect);
+        const QImage live = scene.window.grab().toImage();
+        effect->setHeld(true);
+        const QImage first = scene.window.grab().toImage();
+        const QImage again = scene.window.grab().toImage();
+        EXPECT_EQ(first, live) << "opacity " << state.opacity << ", offset " << state.offsetY;
+        EXPECT_EQ(again, live) << "opacity " << state.opacity << ", offset " << state.offsetY;
+    }
 }
 
 } // namespace
