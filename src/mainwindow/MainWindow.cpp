@@ -342,16 +342,35 @@ MainWindow::MainWindow(TaskStore *tasks, UIState *ui, TaskActions *actions, QObj
     midnight_.setSingleShot(true);
     midnight_.setTimerType(Qt::PreciseTimer);
     connect(&midnight_, &QTimer::timeout, this, &MainWindow::takeToday);
-    connect(tasks_, &TaskStore::openChanged, this, &MainWindow::sectionsChanged);
-    connect(tasks_, &TaskStore::recentlyDoneChanged, this, &MainWindow::sectionsChanged);
+    connect(tasks_, &TaskStore::openChanged, this, &MainWindow::storeChanged);
+    connect(tasks_, &TaskStore::recentlyDoneChanged, this, &MainWindow::storeChanged);
+    connect(tasks_, &TaskStore::loadedChanged, this, &MainWindow::storeChanged);
+    connect(tasks_, &TaskStore::lastErrorChanged, this, &MainWindow::storeChanged);
     armMidnight();
+}
+
+void MainWindow::storeChanged()
+{
+    if (storeChangePending_)
+        return;
+    storeChangePending_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+        if (storeChangePending_)
+            announceSections();
+    }, Qt::QueuedConnection);
+}
+
+void MainWindow::announceSections()
+{
+    storeChangePending_ = false;
+    Q_EMIT sectionsChanged();
 }
 
 void MainWindow::setView(ListView view)
 {
     view_ = view;
     Q_EMIT viewChanged();
-    Q_EMIT sectionsChanged();
+    announceSections();
 }
 
 void MainWindow::setScope(const QString &scope)
@@ -364,7 +383,7 @@ void MainWindow::setQuery(const QString &query)
 {
     query_ = query;
     Q_EMIT queryChanged();
-    Q_EMIT sectionsChanged();
+    announceSections();
 }
 
 void MainWindow::setOpenTaskId(const std::optional<QString> &id)
@@ -377,7 +396,7 @@ void MainWindow::setCollapsed(const QSet<QString> &ids)
 {
     collapsed_ = ids;
     Q_EMIT collapsedChanged();
-    Q_EMIT sectionsChanged();
+    announceSections();
 }
 
 void MainWindow::setMirvonOpen(bool open)
@@ -396,7 +415,7 @@ void MainWindow::takeToday()
 {
     today_ = DateISO::today();
     Q_EMIT todayChanged();
-    Q_EMIT sectionsChanged();
+    announceSections();
     armMidnight();
 }
 
