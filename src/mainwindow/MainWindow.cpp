@@ -11,7 +11,9 @@
 #include "TextOrder.h"
 #include "UIState.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QEvent>
 #include <QHash>
 #include <QStringMatcher>
 
@@ -349,15 +351,27 @@ MainWindow::MainWindow(TaskStore *tasks, UIState *ui, TaskActions *actions, QObj
     armMidnight();
 }
 
+namespace {
+const QEvent::Type storeChangeEvent = QEvent::Type(QEvent::registerEventType());
+}
+
 void MainWindow::storeChanged()
 {
     if (storeChangePending_)
         return;
     storeChangePending_ = true;
-    QMetaObject::invokeMethod(this, [this] {
-        if (storeChangePending_)
-            announceSections();
-    }, Qt::QueuedConnection);
+    // Below the usual priority: what the delivery itself queued (the tray
+    // icon's update, say) goes first.
+    QCoreApplication::postEvent(this, new QEvent(storeChangeEvent), Qt::LowEventPriority);
+}
+
+bool MainWindow::event(QEvent *event)
+{
+    if (event->type() != storeChangeEvent)
+        return QObject::event(event);
+    if (storeChangePending_)
+        announceSections();
+    return true;
 }
 
 void MainWindow::announceSections()

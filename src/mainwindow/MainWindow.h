@@ -165,6 +165,9 @@ Q_SIGNALS:
     // technology of it when its row goes.
     void completing(const QString &taskId);
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     void armMidnight();
     void storeChanged();

@@ -10,7 +10,6 @@
 #include "TextPrinting.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QList>
 
 #include <ostream>
@@ -78,11 +77,11 @@ inline docdb::Map documentOf(const MTask &task, double order)
     return data;
 }
 
-// Runs what the deliveries so far left for the next turn of the event loop
+// Runs what the deliveries so far left for a later turn of the event loop
 // (the window's list is rebuilt there).
 inline void settleDeliveries()
 {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    QCoreApplication::sendPostedEvents();
 }
 
 // Publishes the lists in the store as its two listeners would, in the given
