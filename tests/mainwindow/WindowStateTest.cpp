@@ -88,9 +88,13 @@ TEST_F(WindowState, TellsTheListOfTheStoresDeliveriesOnceOnTheNextTurn)
     MainWindow window(&store, &ui, &actions);
     QSignalSpy redraws(&window, &MainWindow::sectionsChanged);
     // Whatever else hears of a delivery (the tray's count) goes before the
-    // list's rebuild: the window says nothing inside the delivery.
-    int toldDuringDelivery = -1;
-    QObject::connect(&store, &TaskStore::openChanged, &window, [&] { toldDuringDelivery = int(redraws.size()); });
+    // list's rebuild: the window says nothing inside the delivery, and what
+    // the delivery queued (the tray's own update) runs first.
+    int toldDuringDelivery = -1, toldBeforeQueued = -1;
+    QObject::connect(&store, &TaskStore::openChanged, &window, [&] {
+        toldDuringDelivery = int(redraws.size());
+        QMetaObject::invokeMethod(&window, [&] { toldBeforeQueued = int(redraws.size()); }, Qt::QueuedConnection);
+    });
     const QList<MTask> open = openTasks({{.id = "a"}, {.id = "b"}});
     QList<docdb::DocumentSnapshot> docs;
     for (qsizetype i = 0; i < open.size(); ++i)
@@ -102,6 +106,7 @@ TEST_F(WindowState, TellsTheListOfTheStoresDeliveriesOnceOnTheNextTurn)
     EXPECT_EQ(redraws.size(), 0) << "told inside the delivery";
     settleDeliveries();
     EXPECT_EQ(redraws.size(), 1) << "three deliveries in one turn, one redraw";
+    EXPECT_EQ(toldBeforeQueued, 0) << "the redraw went ahead of what the delivery queued";
     EXPECT_EQ(window.walkOrder(), QStringList{"b"}) << "the redraw sees the last delivery";
 
     // An input told at once in the same turn already shows the delivery.
