@@ -72,7 +72,8 @@ struct Sized
     {
         const double began = threadCpuMs();
         shell.tasks.applyOpenSnapshot(snapshot);
-        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        // The window's list is rebuilt on the turn after the delivery.
+        QApplication::sendPostedEvents();
         window->repaint();
         return threadCpuMs() - began;
     }

@@ -11,7 +11,9 @@
 #include "TextOrder.h"
 #include "UIState.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QEvent>
 #include <QHash>
 #include <QStringMatcher>
 
@@ -342,16 +344,47 @@ MainWindow::MainWindow(TaskStore *tasks, UIState *ui, TaskActions *actions, QObj
     midnight_.setSingleShot(true);
     midnight_.setTimerType(Qt::PreciseTimer);
     connect(&midnight_, &QTimer::timeout, this, &MainWindow::takeToday);
-    connect(tasks_, &TaskStore::openChanged, this, &MainWindow::sectionsChanged);
-    connect(tasks_, &TaskStore::recentlyDoneChanged, this, &MainWindow::sectionsChanged);
+    connect(tasks_, &TaskStore::openChanged, this, &MainWindow::storeChanged);
+    connect(tasks_, &TaskStore::recentlyDoneChanged, this, &MainWindow::storeChanged);
+    connect(tasks_, &TaskStore::loadedChanged, this, &MainWindow::storeChanged);
+    connect(tasks_, &TaskStore::lastErrorChanged, this, &MainWindow::storeChanged);
     armMidnight();
+}
+
+namespace {
+const QEvent::Type storeChangeEvent = QEvent::Type(QEvent::registerEventType());
+}
+
+void MainWindow::storeChanged()
+{
+    if (storeChangePending_)
+        return;
+    storeChangePending_ = true;
+    // Below the usual priority: what the delivery itself queued (the tray
+    // icon's update, say) goes first.
+    QCoreApplication::postEvent(this, new QEvent(storeChangeEvent), Qt::LowEventPriority);
+}
+
+bool MainWindow::event(QEvent *event)
+{
+    if (event->type() != storeChangeEvent)
+        return QObject::event(event);
+    if (storeChangePending_)
+        announceSections();
+    return true;
+}
+
+void MainWindow::announceSections()
+{
+    storeChangePending_ = false;
+    Q_EMIT sectionsChanged();
 }
 
 void MainWindow::setView(ListView view)
 {
     view_ = view;
     Q_EMIT viewChanged();
-    Q_EMIT sectionsChanged();
+    announceSections();
 }
 
 void MainWindow::setScope(const QString &scope)
@@ -364,7 +397,7 @@ void MainWindow::setQuery(const QString &query)
 {
     query_ = query;
     Q_EMIT queryChanged();
-    Q_EMIT sectionsChanged();
+    announceSections();
 }
 
 void MainWindow::setOpenTaskId(const std::optional<QString> &id)
@@ -377,7 +410,7 @@ void MainWindow::setCollapsed(const QSet<QString> &ids)
 {
     collapsed_ = ids;
     Q_EMIT collapsedChanged();
-    Q_EMIT sectionsChanged();
+    announceSections();
 }
 
 void MainWindow::setMirvonOpen(bool open)
@@ -396,7 +429,7 @@ void MainWindow::takeToday()
 {
     today_ = DateISO::today();
     Q_EMIT todayChanged();
-    Q_EMIT sectionsChanged();
+    announceSections();
     armMidnight();
 }
 

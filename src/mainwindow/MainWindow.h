@@ -155,15 +155,23 @@ Q_SIGNALS:
     void selectedIdChanged();
     void todayChanged();
     // Something the sections or their collapsed state are worked out from
-    // changed: the store's lists, the view, the query, the collapsed set or
-    // the day.
+    // changed: the view, the query, the collapsed set or the day at once;
+    // the store's lists, its loaded state or its error on the next turn of
+    // the event loop, once for all deliveries of a turn, so that whatever
+    // else hears of a delivery (the tray's count) is not kept waiting on the
+    // list's rebuild.
     void sectionsChanged();
     // A key is completing the task (Space): the list tells assistive
     // technology of it when its row goes.
     void completing(const QString &taskId);
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     void armMidnight();
+    void storeChanged();
+    void announceSections();
     // The last listing handed out, worked into the one for now; false when
     // only building anew gives it.
     bool patchListing(Listing &listing) const;
@@ -194,4 +202,7 @@ private:
     std::optional<QString> selectedId_;
     QString today_;
     QTimer midnight_;
+    // A store change waits for the next turn; an input announced before
+    // then has already shown it.
+    bool storeChangePending_ = false;
 };

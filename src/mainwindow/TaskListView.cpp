@@ -58,9 +58,9 @@ TaskListView::TaskListView(MainWindow *model, TaskStore *tasks, TaskActions *act
         box->addWidget(w);
     box->addStretch();
 
+    // The store's loaded state and error come through the window's
+    // announcement too, on the turn after the delivery.
     connect(model, &MainWindow::sectionsChanged, this, &TaskListView::refresh);
-    connect(tasks, &TaskStore::loadedChanged, this, &TaskListView::refresh);
-    connect(tasks, &TaskStore::lastErrorChanged, this, &TaskListView::refresh);
     connect(model, &MainWindow::selectedIdChanged, this, [this] { items_->setSelectedKey(model_->selectedId()); });
     connect(model, &MainWindow::completing, items_, &TaskItemView::expectCompletion);
     items_->setSelectedKey(model_->selectedId());

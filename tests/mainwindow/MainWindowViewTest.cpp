@@ -336,6 +336,7 @@ TEST(MainWindowList, ShowsLoadingThenTheErrorOnlyBeforeTheFirstSnapshot)
     EXPECT_NE(window.taskPage()->headGroup(), nullptr) << "the head group shows while loading";
 
     shell.tasks.applyOpenSnapshot(StoreFixtures::failure(QStringLiteral("permission denied")));
+    settleDeliveries();
     ASSERT_NE(list->message(), nullptr);
     EXPECT_EQ(list->message()->text(), "Couldn't load tasks: permission denied");
     EXPECT_TRUE(list->listModel()->sectionIds().isEmpty());
@@ -343,6 +344,7 @@ TEST(MainWindowList, ShowsLoadingThenTheErrorOnlyBeforeTheFirstSnapshot)
 
     feed(shell.tasks, sampleOpen());
     shell.tasks.applyOpenSnapshot(StoreFixtures::failure(QStringLiteral("later failure")));
+    settleDeliveries();
     ASSERT_TRUE(shell.tasks.loaded());
     EXPECT_EQ(list->message(), nullptr) << "a later error is not shown";
     EXPECT_EQ(list->listModel()->sectionIds().size(), 4);

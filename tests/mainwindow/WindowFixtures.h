@@ -9,6 +9,7 @@
 #include "TaskStore.h"
 #include "TextPrinting.h"
 
+#include <QCoreApplication>
 #include <QList>
 
 #include <ostream>
@@ -76,8 +77,15 @@ inline docdb::Map documentOf(const MTask &task, double order)
     return data;
 }
 
+// Runs what the deliveries so far left for a later turn of the event loop
+// (the window's list is rebuilt there).
+inline void settleDeliveries()
+{
+    QCoreApplication::sendPostedEvents();
+}
+
 // Publishes the lists in the store as its two listeners would, in the given
-// order.
+// order, in one turn of the event loop, and lets the window catch up.
 inline void feed(TaskStore &store, const QList<MTask> &open, const QList<MTask> &done = {})
 {
     QList<docdb::DocumentSnapshot> openDocs, doneDocs;
@@ -87,6 +95,7 @@ inline void feed(TaskStore &store, const QList<MTask> &open, const QList<MTask> 
         doneDocs.append(StoreFixtures::doc(task.id, documentOf(task, 0)));
     store.applyOpenSnapshot(StoreFixtures::snapshot(openDocs));
     store.applyDoneSnapshot(StoreFixtures::snapshot(doneDocs));
+    settleDeliveries();
 }
 
 inline std::optional<QString> day(const char *text)

@@ -62,9 +62,11 @@ TEST_F(WindowState, TellsTheListToRedrawOnEveryInputOfTheSections)
     Clock::set(QDateTime(QDate(2026, 3, 11), QTime(10, 0)));
     MainWindow window(&store, &ui, &actions);
     QSignalSpy redraws(&window, &MainWindow::sectionsChanged);
+    // The store's deliveries are told on the turn after them.
     const std::pair<const char *, std::function<void()>> inputs[] = {
-        {"open tasks", [&] { store.applyOpenSnapshot(StoreFixtures::snapshot({})); }},
-        {"finished tasks", [&] { store.applyDoneSnapshot(StoreFixtures::snapshot({})); }},
+        {"open tasks", [&] { store.applyOpenSnapshot(StoreFixtures::snapshot({})); settleDeliveries(); }},
+        {"finished tasks", [&] { store.applyDoneSnapshot(StoreFixtures::snapshot({})); settleDeliveries(); }},
+        {"open tasks failing", [&] { store.applyOpenSnapshot(StoreFixtures::failure(QStringLiteral("down"))); settleDeliveries(); }},
         {"view", [&] { window.setView(MainWindow::ListView::tags); }},
         {"query", [&] { window.setQuery(QStringLiteral("x")); }},
         {"collapse", [&] { window.toggleCollapsed(MainWindow::Section{.id = QStringLiteral("today")}); }},
@@ -79,6 +81,39 @@ TEST_F(WindowState, TellsTheListToRedrawOnEveryInputOfTheSections)
     window.setSelectedId(QStringLiteral("a"));
     window.setScope(QStringLiteral("mine"));
     EXPECT_EQ(redraws.size(), before) << "selection and scope do not change the sections";
+}
+
+TEST_F(WindowState, TellsTheListOfTheStoresDeliveriesOnceOnTheNextTurn)
+{
+    MainWindow window(&store, &ui, &actions);
+    QSignalSpy redraws(&window, &MainWindow::sectionsChanged);
+    // Whatever else hears of a delivery (the tray's count) goes before the
+    // list's rebuild: the window says nothing inside the delivery, and what
+    // the delivery queued (the tray's own update) runs first.
+    int toldDuringDelivery = -1, toldBeforeQueued = -1;
+    QObject::connect(&store, &TaskStore::openChanged, &window, [&] {
+        toldDuringDelivery = int(redraws.size());
+        QMetaObject::invokeMethod(&window, [&] { toldBeforeQueued = int(redraws.size()); }, Qt::QueuedConnection);
+    });
+    const QList<MTask> open = openTasks({{.id = "a"}, {.id = "b"}});
+    QList<docdb::DocumentSnapshot> docs;
+    for (qsizetype i = 0; i < open.size(); ++i)
+        docs.append(StoreFixtures::doc(open[i].id, documentOf(open[i], double(i))));
+    store.applyOpenSnapshot(StoreFixtures::snapshot(docs));
+    EXPECT_EQ(toldDuringDelivery, 0);
+    store.applyDoneSnapshot(StoreFixtures::snapshot({}));
+    store.applyOpenSnapshot(StoreFixtures::snapshot(docs.mid(1)));
+    EXPECT_EQ(redraws.size(), 0) << "told inside the delivery";
+    settleDeliveries();
+    EXPECT_EQ(redraws.size(), 1) << "three deliveries in one turn, one redraw";
+    EXPECT_EQ(toldBeforeQueued, 0) << "the redraw went ahead of what the delivery queued";
+    EXPECT_EQ(window.walkOrder(), QStringList{"b"}) << "the redraw sees the last delivery";
+
+    // An input told at once in the same turn already shows the delivery.
+    store.applyOpenSnapshot(StoreFixtures::snapshot(docs));
+    window.setView(MainWindow::ListView::tags);
+    settleDeliveries();
+    EXPECT_EQ(redraws.size(), 2);
 }
 
 TEST_F(WindowState, CollapsedSectionsStayCollapsedAcrossViewsAndAbsences)
