@@ -4,6 +4,7 @@
 // query found, once typing pauses on it, as one alert; nothing when the
 // query is cleared. Runs on a private desktop with the accessibility bus
 // (with-accessibility.sh).
+#include "AtSpiListener.h"
 #include "FakeTaskActions.h"
 #include "WindowFixtures.h"
 
@@ -16,15 +17,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-const QString python = QStringLiteral("/usr/bin/python3");
 
 class SearchOnTheBus : public ::testing::Test
 {
@@ -47,62 +45,20 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         search->field()->setFocus();
 
-        listener.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        listener.start(python, {QStringLiteral(MIRVON_ATSPI_LISTENER), QString::number(QCoreApplication::applicationPid())});
-        ASSERT_TRUE(listener.waitForStarted(10000)) << "python3 did not start";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return readLines().contains(QStringLiteral("ready")); }, 20000))
-            << "the listener did not come up (is python3-pyatspi installed?)";
-        // The app hears of the listener's registration on its own time:
-        // marks until one comes through.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return heardMark(10, 200); }, 20000))
-            << "no event of this process reached the listener";
-    }
-    void TearDown() override
-    {
-        listener.kill();
-        listener.waitForFinished(5000);
-    }
-
-    QStringList readLines()
-    {
-        QStringList lines;
-        while (listener.canReadLine())
-            lines.append(QString::fromUtf8(listener.readLine()).trimmed());
-        for (const QString &line : std::as_const(lines))
-            if (const QJsonDocument doc = QJsonDocument::fromJson(line.toUtf8()); doc.isObject())
-                events.append(doc.object());
-        return lines;
-    }
-    // Renames the marker field and waits for the listener to hear it: all
-    // the events sent before it have been heard by then.
-    bool heardMark(int tries = 1, int waitMs = 10000)
-    {
-        for (int i = 0; i < tries; ++i) {
-            const QString name = QStringLiteral("mark %1").arg(++marks);
-            marker->setAccessibleName(name);
-            const bool heard = QTest::qWaitFor([&] {
-                readLines();
-                for (const QJsonObject &e : std::as_const(events))
-                    if (e.value("type") == "object:property-change:accessible-name" && e.value("data") == name)
-                        return true;
-                return false;
-            }, waitMs);
-            if (heard)
-                return true;
-        }
-        return false;
+        const QString failure = listener.start();
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     }
     // The alerts a reader speaks (an alert as it shows, by its name) after
     // the keys, once the query has had well over its pause to settle.
     QStringList alertsAfter(const std::function<void()> &keys)
     {
-        EXPECT_TRUE(heardMark()) << "the mark before";
-        events.clear();
+        EXPECT_TRUE(listener.heardMark()) << "the mark before";
+        listener.events.clear();
         keys();
         QTest::qWait(TaskListView::querySettleMs * 3);
-        EXPECT_TRUE(heardMark()) << "the mark after";
+        EXPECT_TRUE(listener.heardMark()) << "the mark after";
         QStringList alerts;
-        for (const QJsonObject &e : std::as_const(events))
+        for (const QJsonObject &e : std::as_const(listener.events))
             if (e.value("role") == "alert" && e.value("type") == "object:state-changed:showing"
                 && e.value("detail1").toInt())
                 alerts.append(e.value("source").toString());
@@ -117,9 +73,7 @@ protected:
     QLineEdit *marker = new QLineEdit;
     SearchField *search = new SearchField(&ui);
     TaskListView *list = new TaskListView(&model, &store, &actions, {});
-    QProcess listener;
-    QList<QJsonObject> events;
-    int marks = 0;
+    AtSpiListener listener{marker};
 };
 
 TEST_F(SearchOnTheBus, EachSettledQueryIsToldItsCountOnceAndAClearedOneNothing)

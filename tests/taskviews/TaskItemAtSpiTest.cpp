@@ -5,6 +5,7 @@
 // task done by its check state (as an alert when its row leaves the list),
 // and rows whose spoken text and state stayed not at all.
 // Runs on a private desktop with the accessibility bus (with-accessibility.sh).
+#include "AtSpiListener.h"
 #include "FakeTaskActions.h"
 
 #include "TaskItemModel.h"
@@ -15,7 +16,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -24,8 +24,6 @@
 namespace {
 
 // Debian's interpreter: the bindings are installed for it.
-const QString python = QStringLiteral("/usr/bin/python3");
-
 MTask task(int i, bool done = false)
 {
     MTask t;
@@ -60,63 +58,18 @@ protected:
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
-        listener.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        listener.start(python, {QStringLiteral(MIRVON_ATSPI_LISTENER), QString::number(QCoreApplication::applicationPid())});
-        ASSERT_TRUE(listener.waitForStarted(10000)) << "python3 did not start";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return readLines().contains(QStringLiteral("ready")); }, 20000))
-            << "the listener did not come up (is python3-pyatspi installed?)";
-        // The app hears of the listener's registration on its own time:
-        // marks until one comes through.
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            if (!heardMark(10, 200))
-                return false;
-            return true;
-        }, 20000)) << "no event of this process reached the listener";
-    }
-    void TearDown() override
-    {
-        listener.kill();
-        listener.waitForFinished(5000);
-    }
-
-    QStringList readLines()
-    {
-        QStringList lines;
-        while (listener.canReadLine())
-            lines.append(QString::fromUtf8(listener.readLine()).trimmed());
-        for (const QString &line : std::as_const(lines))
-            if (const QJsonDocument doc = QJsonDocument::fromJson(line.toUtf8()); doc.isObject())
-                events.append(doc.object());
-        return lines;
-    }
-    // Renames the marker field and waits for the listener to hear it: all
-    // the events sent before it have been heard by then.
-    bool heardMark(int tries = 1, int waitMs = 10000)
-    {
-        for (int i = 0; i < tries; ++i) {
-            const QString name = QStringLiteral("mark %1").arg(++marks);
-            marker->setAccessibleName(name);
-            const bool heard = QTest::qWaitFor([&] {
-                readLines();
-                for (const QJsonObject &e : std::as_const(events))
-                    if (e.value("type") == "object:property-change:accessible-name" && e.value("data") == name)
-                        return true;
-                return false;
-            }, waitMs);
-            if (heard)
-                return true;
-        }
-        return false;
+        const QString failure = listener.start();
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     }
     // The events heard between two marks, the marks left out.
     QList<QJsonObject> during(const std::function<void()> &change)
     {
-        EXPECT_TRUE(heardMark()) << "the mark before";
-        events.clear();
+        EXPECT_TRUE(listener.heardMark()) << "the mark before";
+        listener.events.clear();
         change();
-        EXPECT_TRUE(heardMark()) << "the mark after";
+        EXPECT_TRUE(listener.heardMark()) << "the mark after";
         QList<QJsonObject> heard;
-        for (const QJsonObject &e : std::as_const(events))
+        for (const QJsonObject &e : std::as_const(listener.events))
             if (!e.value("data").toString().startsWith("mark ") && !e.value("source").toString().startsWith("mark "))
                 heard.append(e);
         return heard;
@@ -134,9 +87,7 @@ protected:
     QWidget window;
     QLineEdit *marker = new QLineEdit;
     TaskItemView *view = new TaskItemView(&actions);
-    QProcess listener;
-    QList<QJsonObject> events;
-    int marks = 0;
+    AtSpiListener listener{marker};
 };
 
 TEST_F(ListOnTheBus, ASearchAtAThousandTasksIsToldInABoundedNumberOfEvents)
