@@ -11,18 +11,10 @@ QFont titleFont() { return Theme::interFont(12, QFont::Medium); }
 QFont countFont() { return Theme::interFont(11); }
 } // namespace
 
-TagGroupHeading::TagGroupHeading(std::optional<QString> tag, int count, QWidget *parent)
-    : QWidget(parent), tag_(std::move(tag)), count_(count)
-{
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-}
-
 QString TagGroupHeading::titleFor(const std::optional<QString> &tag)
 {
     return tag ? QStringLiteral("#") + *tag : tr("No tag");
 }
-
-QString TagGroupHeading::title() const { return titleFor(tag_); }
 
 QSize TagGroupHeading::headingSize(const std::optional<QString> &tag, int count)
 {
@@ -31,14 +23,6 @@ QSize TagGroupHeading::headingSize(const std::optional<QString> &tag, int count)
     if (tag)
         width += dot + gap;
     return {width + 2 * padX, qMax(tm.height(), cm.height()) + padTop + padBottom};
-}
-
-QSize TagGroupHeading::sizeHint() const { return headingSize(tag_, count_); }
-
-void TagGroupHeading::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    paint(p, rect(), tag_, count_, palette().color(QPalette::WindowText));
 }
 
 void TagGroupHeading::paint(QPainter &p, const QRectF &r, const std::optional<QString> &tag, int count,

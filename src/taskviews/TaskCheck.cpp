@@ -1,11 +1,8 @@
 #include "TaskCheck.h"
 
 #include "Icons.h"
-#include "Motion.h"
-#include "PopOnTrue.h"
 #include "Theme.h"
 
-#include <QEvent>
 #include <QPainter>
 
 namespace {
@@ -23,48 +20,6 @@ QColor faded(QColor c, qreal opacity)
 }
 } // namespace
 
-TaskCheck::TaskCheck(QWidget *parent) : HandButton(parent), pop_(new PopOnTrue(1.3, this))
-{
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(pop_, &PopOnTrue::scaleChanged, this, [this] { update(); });
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        if (action_)
-            action_();
-    });
-}
-
-void TaskCheck::setDone(bool done)
-{
-    if (initialised_ && done == done_)
-        return;
-    // Until the box is first on screen every value is its first look: a row
-    // built for a finished task shows it done without a spring or a pop.
-    const bool first = !initialised_ || !shownOnce_;
-    initialised_ = true;
-    done_ = done;
-    if (first) {
-        pop_->resetFlag(done);
-        setDoneness(done ? 1 : 0);
-        return;
-    }
-    pop_->setFlag(done);
-    Motion::animate(this, "doneness", done ? 1.0 : 0.0, Motion::checkSpring());
-}
-
-void TaskCheck::showEvent(QShowEvent *event)
-{
-    shownOnce_ = true;
-    HandButton::showEvent(event);
-}
-
-void TaskCheck::setDoneness(qreal value)
-{
-    doneness_ = value;
-    update();
-}
-
-qreal TaskCheck::popScale() const { return pop_->scale(); }
-
 QColor TaskCheck::outlineColorFor(qreal doneness, bool hovering)
 {
     const QColor open = hovering ? faded(Theme::accent(), 0.7) : faded(Theme::muted(), 0.5);
@@ -72,29 +27,6 @@ QColor TaskCheck::outlineColorFor(qreal doneness, bool hovering)
 }
 
 QColor TaskCheck::fillColorFor(qreal doneness) { return faded(Theme::accent(), qBound<qreal>(0, doneness, 1)); }
-
-QColor TaskCheck::outlineColor() const { return outlineColorFor(doneness_, hovering_); }
-
-QColor TaskCheck::fillColor() const { return fillColorFor(doneness_); }
-
-bool TaskCheck::event(QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::Enter:
-    case QEvent::HoverEnter:
-        hovering_ = true;
-        update();
-        break;
-    case QEvent::Leave:
-    case QEvent::HoverLeave:
-        hovering_ = false;
-        update();
-        break;
-    default:
-        break;
-    }
-    return HandButton::event(event);
-}
 
 void TaskCheck::paintBox(QPainter &p, const QPointF &centre, qreal doneness, qreal pop, bool hovering)
 {
@@ -118,11 +50,4 @@ void TaskCheck::paintBox(QPainter &p, const QPointF &centre, qreal doneness, qre
         Icons::paint(p, QStringLiteral("checkmark"), Qt::white, QRectF(-5, -5, 10, 10));
     }
     p.restore();
-}
-
-void TaskCheck::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setOpacity(contentOpacity());
-    paintBox(p, QRectF(rect()).center(), doneness_, popScale(), hovering_);
 }

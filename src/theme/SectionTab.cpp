@@ -1,7 +1,6 @@
 #include "SectionTab.h"
 
 #include "Icons.h"
-#include "Motion.h"
 #include "Painting.h"
 #include "Theme.h"
 
@@ -15,73 +14,6 @@ constexpr int capsulePadX = 6, capsulePadY = 1;
 constexpr double tintTop = 0.2;
 QFont labelFont() { return Theme::interFont(13, QFont::Medium); }
 QFont countFont() { return Theme::interFont(10, QFont::Medium); }
-} // namespace
-
-SectionTab::SectionTab(QWidget *parent) : HandButton(parent)
-{
-    setEnabled(false);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        if (onToggle_)
-            onToggle_();
-    });
-}
-
-SectionTab::SectionTab(const SectionStyle &style, const QString &label, int count, bool collapsed,
-                       std::function<void()> onToggle, QWidget *parent)
-    : SectionTab(parent)
-{
-    style_ = style;
-    label_ = label;
-    count_ = previousCount_ = count;
-    collapsed_ = collapsed;
-    chevronAngle_ = collapsed ? -90 : 0;
-    setOnToggle(std::move(onToggle));
-}
-
-void SectionTab::setSectionStyle(const SectionStyle &style)
-{
-    style_ = style;
-    updateGeometry();
-    update();
-}
-
-void SectionTab::setLabel(const QString &label)
-{
-    label_ = label;
-    updateGeometry();
-    update();
-}
-
-void SectionTab::setCount(int count)
-{
-    if (count == count_)
-        return;
-    previousCount_ = count_;
-    count_ = count;
-    updateGeometry();
-    countRoll_ = 0;
-    Motion::animate(this, "countRoll", 1.0, Motion::listSpring());
-    update();
-}
-
-void SectionTab::setCollapsed(bool collapsed)
-{
-    if (collapsed == collapsed_)
-        return;
-    collapsed_ = collapsed;
-    Motion::animate(this, "chevronAngle", collapsed ? -90.0 : 0.0, Motion::listSpring());
-}
-
-void SectionTab::setOnToggle(std::function<void()> onToggle)
-{
-    onToggle_ = std::move(onToggle);
-    setEnabled(bool(onToggle_));
-    updateGeometry();
-    update();
-}
-
-namespace {
 
 // A tinted label is drawn in a darker shade of its hue where the hue itself
 // does not read on the tab's tint (the overdue red on its pink).
@@ -91,22 +23,7 @@ QColor labelInk(const SectionStyle &style)
         return Theme::ink();
     return Theme::readableOn(*style.labelTint, Theme::blended(style.hue, tintTop, Theme::surface()));
 }
-
 } // namespace
-
-QColor SectionTab::labelColor() const { return labelInk(style_); }
-
-void SectionTab::setChevronAngle(qreal angle)
-{
-    chevronAngle_ = angle;
-    update();
-}
-
-void SectionTab::setCountRoll(qreal roll)
-{
-    countRoll_ = roll;
-    update();
-}
 
 QSize SectionTab::tabSize(const QString &labelText, int countValue, bool toggles)
 {
@@ -119,15 +36,6 @@ QSize SectionTab::tabSize(const QString &labelText, int countValue, bool toggles
         width += gap + chevronSize;
     const int height = qMax(qMax(label.height(), capsuleH), symbolSize);
     return {width + 2 * padX, height + 2 * padY};
-}
-
-QSize SectionTab::sizeHint() const { return tabSize(label_, count_, bool(onToggle_)); }
-
-void SectionTab::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setOpacity(contentOpacity());
-    paint(p, rect(), style_, label_, count_, previousCount_, countRoll_, chevronAngle_, bool(onToggle_));
 }
 
 void SectionTab::paint(QPainter &p, const QRectF &r, const SectionStyle &style, const QString &label, int count,

@@ -17,8 +17,6 @@
 #include "Pictures.h"
 #include "ReduceMotion.h"
 #include "ReplyField.h"
-#include "SectionCard.h"
-#include "SectionTab.h"
 #include "Segmented.h"
 #include "SignedOutPlaceholder.h"
 #include "TaskListView.h"

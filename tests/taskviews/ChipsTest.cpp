@@ -4,7 +4,6 @@
 #include "MetaBit.h"
 #include "SystemColor.h"
 #include "TagChip.h"
-#include "TagGroupHeading.h"
 #include "Theme.h"
 
 #include <QTest>
@@ -28,14 +27,6 @@ TEST(TagChip, ShowsHashAndTagAndARemoveButtonOnlyWithAnAction)
     EXPECT_GT(removable.sizeHint().width(), plain.sizeHint().width());
     QTest::mouseClick(removable.removeButton(), Qt::LeftButton);
     EXPECT_EQ(removed, 1);
-}
-
-TEST(TagGroupHeading, NamesTheTagOrNoTag)
-{
-    EXPECT_EQ(TagGroupHeading(QStringLiteral("eng"), 3).title(), "#eng");
-    const TagGroupHeading none(std::nullopt, 0);
-    EXPECT_EQ(none.title(), "No tag");
-    EXPECT_EQ(none.count(), 0);
 }
 
 TEST(DueChip, LabelsTheDayAndTurnsRedWhenOverdue)

@@ -8,14 +8,10 @@
 #include "PictureChecks.h"
 #include "Greeting.h"
 #include "MetaBit.h"
-#include "SectionCard.h"
 #include "SectionStyle.h"
-#include "SectionTab.h"
 #include "Segmented.h"
 #include "SystemColor.h"
 #include "TagChip.h"
-#include "TagGroupHeading.h"
-#include "TaskCheck.h"
 #include "TaskItemModel.h"
 #include "TaskItemView.h"
 #include "Theme.h"
@@ -82,18 +78,48 @@ TEST(Gallery, Components)
     row->addWidget(new MetaBit(QStringLiteral("checklist"), QStringLiteral("1/3"), Theme::muted()));
     render(chips, QStringLiteral("chips"));
 
+    // The sections as the painted list draws them: a tab that toggles over
+    // its card of tag groups with an open and a done box, a collapsed tab.
+    FakeTaskActions actions;
+    auto records = std::make_shared<QList<MTask>>(QList<MTask>{sample(QStringLiteral("o"), QStringLiteral("Open"))});
+    records->append(sample(QStringLiteral("d"), QStringLiteral("Done")));
+    (*records)[1].done = true;
+    const auto part = [](TaskItem::Kind kind, const QString &key, const QString &group) {
+        TaskItem item;
+        item.kind = kind;
+        item.key = key;
+        item.group = group;
+        return item;
+    };
+    TaskItem overdue = part(TaskItem::Kind::tab, QStringLiteral("tab:overdue"), QStringLiteral("overdue"));
+    overdue.style = SectionStyle{QStringLiteral("alarm"), SystemColor::red(), SystemColor::red()};
+    overdue.label = QStringLiteral("Overdue");
+    overdue.count = 2;
+    overdue.toggles = true;
+    TaskItem eng = part(TaskItem::Kind::heading, QStringLiteral("heading:eng"), overdue.group);
+    eng.tag = QStringLiteral("eng");
+    eng.count = 1;
+    TaskItem open = part(TaskItem::Kind::task, QStringLiteral("o"), overdue.group);
+    open.task = &records->at(0);
+    TaskItem none = part(TaskItem::Kind::heading, QStringLiteral("heading:none"), overdue.group);
+    none.count = 1;
+    TaskItem done = part(TaskItem::Kind::task, QStringLiteral("d"), overdue.group);
+    done.task = &records->at(1);
+    TaskItem day = part(TaskItem::Kind::tab, QStringLiteral("tab:mon9"), QStringLiteral("mon9"));
+    day.style = SectionStyle::completed();
+    day.label = QStringLiteral("Mon 9");
+    day.count = 5;
+    day.toggles = true;
+    day.collapsed = true;
+    TaskItemModel sectionRows;
+    sectionRows.setItems({overdue, eng, open, none, done, day}, records);
+
     QWidget sections;
     auto *column = new QVBoxLayout(&sections);
     column->setSpacing(0);
-    column->addWidget(new SectionTab(SectionStyle{QStringLiteral("alarm"), SystemColor::red(), SystemColor::red()},
-                                     QStringLiteral("Overdue"), 2, false, [] {}),
-                      0, Qt::AlignLeft);
-    auto *card = new SectionCard;
-    card->addRow(new TagGroupHeading(QStringLiteral("eng"), 2));
-    card->addRow(new TagGroupHeading(std::nullopt, 0));
-    column->addWidget(card);
-    column->addSpacing(12);
-    column->addWidget(new SectionTab(SectionStyle::completed(), QStringLiteral("Mon 9"), 5, true, [] {}), 0, Qt::AlignLeft);
+    auto *list = new TaskItemView(&actions);
+    list->setItemModel(&sectionRows);
+    column->addWidget(list);
     column->addSpacing(12);
     auto *plainCard = new Card(12);
     auto *greeting = new QLabel(Greeting::greeting(QStringLiteral("Ada"), QDateTime(QDate(2026, 3, 10), QTime(9, 0))));
@@ -103,6 +129,9 @@ TEST(Gallery, Components)
     column->addWidget(plainCard);
     render(sections, QStringLiteral("sections"), 420);
     EXPECT_EQ(QFontInfo(greeting->font()).family(), "Fraunces");
+    // The list is given the height of its rows: none is cut off.
+    for (int r = 0; r < sectionRows.rowCount(); ++r)
+        EXPECT_TRUE(list->viewport()->rect().contains(list->itemRect(r))) << r;
 
     QWidget segmented;
     auto *segs = new QVBoxLayout(&segmented);
@@ -115,16 +144,6 @@ TEST(Gallery, Components)
     segs->addWidget(normal, 0, Qt::AlignLeft);
     segs->addWidget(large, 0, Qt::AlignLeft);
     render(segmented, QStringLiteral("segmented"));
-
-    QWidget checks;
-    auto *boxes = new QHBoxLayout(&checks);
-    auto *open = new TaskCheck;
-    open->setDone(false);
-    auto *done = new TaskCheck;
-    done->setDone(true);
-    boxes->addWidget(open);
-    boxes->addWidget(done);
-    render(checks, QStringLiteral("checkbox"));
 }
 
 TEST(Gallery, TaskRows)

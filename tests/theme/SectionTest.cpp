@@ -1,6 +1,5 @@
 #include "PictureChecks.h"
 #include "Card.h"
-#include "SectionCard.h"
 #include "SectionStyle.h"
 #include "SectionTab.h"
 #include "SystemColor.h"
@@ -8,59 +7,58 @@
 
 #include <QImage>
 #include <QLabel>
-#include <QTest>
-#include <QVBoxLayout>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(SectionTab, WithoutToggleIsAHeaderThatCannotBePressed)
+// A tab as the painted lists draw it, on the list's background.
+QImage paintedTab(const SectionStyle &style, const QString &label, int count, int previousCount = 0,
+                  qreal countRoll = 1)
 {
-    SectionTab tab(SectionStyle::search(), QStringLiteral("Results"), 0, false, {});
-    tab.resize(tab.sizeHint());
-    tab.show();
-    EXPECT_FALSE(tab.isEnabled());
-    EXPECT_EQ(tab.cursor().shape(), Qt::ArrowCursor);
-    SectionTab toggling(SectionStyle::search(), QStringLiteral("Results"), 0, false, [] {});
-    // The chevron only shows on a tab that can collapse.
-    EXPECT_GT(toggling.sizeHint().width(), tab.sizeHint().width());
+    const QSize size = SectionTab::tabSize(label, count, false);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Theme::background());
+    QPainter p(&image);
+    SectionTab::paint(p, QRectF(QPointF(0, 0), size), style, label, count, previousCount, countRoll, 0, false);
+    return image;
 }
 
 TEST(SectionTab, ACountRollsInFromBelowUpOrDown)
 {
     // Halfway through the roll the new number fills the lower half and the
     // old one the upper half, for a rise and a fall alike.
-    auto halfway = [](int from, int to) {
-        SectionTab tab(SectionStyle::search(), QStringLiteral("Results"), from, false, {});
-        tab.resize(tab.sizeHint());
-        tab.setCount(to);
-        tab.setCountRoll(0.5);
-        return tab.grab().toImage();
-    };
-    const QImage rise = halfway(3, 4), fall = halfway(5, 4);
+    const QImage rise = paintedTab(SectionStyle::search(), QStringLiteral("Results"), 4, 3, 0.5);
+    const QImage fall = paintedTab(SectionStyle::search(), QStringLiteral("Results"), 4, 5, 0.5);
     ASSERT_EQ(rise.size(), fall.size());
     const int middle = rise.height() / 2;
     const QRect lower(0, middle, rise.width(), rise.height() - middle), upper(0, 0, rise.width(), middle);
     EXPECT_EQ(rise.copy(lower), fall.copy(lower)) << "the new 4 comes in from below both times";
     EXPECT_NE(rise.copy(upper), fall.copy(upper)) << "the old 3 and 5 leave at the top";
+    EXPECT_EQ(paintedTab(SectionStyle::search(), QStringLiteral("Results"), 4, 3, 1),
+              paintedTab(SectionStyle::search(), QStringLiteral("Results"), 4, 5, 1))
+        << "rolled in, the old number is gone";
 }
 
-TEST(SectionTab, ToggleRunsOncePerPressAndTheChevronFollowsCollapsed)
+// The colour the tab's label is drawn in: the pixel that stands out most
+// where the label is. The label starts where a tab with an empty label first
+// differs, and is as wide as the tab grows with it.
+QColor labelInk(const SectionStyle &style, const QString &label)
 {
-    int toggles = 0;
-    SectionTab tab(SectionStyle::completed(), QStringLiteral("Mon 9"), 3, false, [&] { ++toggles; });
-    tab.resize(tab.sizeHint());
-    tab.show();
-    EXPECT_EQ(tab.cursor().shape(), Qt::PointingHandCursor);
-    QTest::mouseClick(&tab, Qt::LeftButton);
-    EXPECT_EQ(toggles, 1);
-    EXPECT_EQ(tab.chevronAngle(), 0);
-    tab.setCollapsed(true);
-    EXPECT_EQ(tab.chevronAngle(), -90); // Reduce Motion is on: at once
-    tab.setCount(4);
-    EXPECT_EQ(tab.count(), 4);
-    EXPECT_EQ(tab.countRoll(), 1);
+    const QImage with = paintedTab(style, label, 2), without = paintedTab(style, QString(), 2);
+    int start = 0;
+    const auto sameColumn = [&](int x) {
+        for (int y = 0; y < without.height(); ++y)
+            if (with.pixel(x, y) != without.pixel(x, y))
+                return false;
+        return true;
+    };
+    while (start < without.width() && sameColumn(start))
+        ++start;
+    const int width = with.width() - without.width();
+    const QRect where(start, 4, width, with.height() - 8);
+    return PictureChecks::inkIn(with, where, PictureChecks::dominantColor(with, where));
 }
 
 TEST(SectionStyle, SharedStylesAndLabelTint)
@@ -69,26 +67,16 @@ TEST(SectionStyle, SharedStylesAndLabelTint)
     EXPECT_EQ(SectionStyle::completed().hue, SystemColor::green());
     EXPECT_EQ(SectionStyle::search().icon, "magnifyingglass");
     EXPECT_EQ(SectionStyle::search().hue, SystemColor::gray());
-    SectionTab plain(SectionStyle::search(), QStringLiteral("x"), 0, false, {});
-    EXPECT_EQ(plain.labelColor(), Theme::ink());
-    SectionTab red(SectionStyle{QStringLiteral("alarm"), SystemColor::red(), SystemColor::red()}, QStringLiteral("Overdue"),
-                   2, false, {});
+    EXPECT_EQ(labelInk(SectionStyle::search(), QStringLiteral("Results")).rgb(), Theme::ink().rgb());
+    const SectionStyle red{QStringLiteral("alarm"), SystemColor::red(), SystemColor::red()};
+    const QColor ink = labelInk(red, QStringLiteral("Overdue"));
     // The label in a shade of its tint that reads on the tab's own pink.
-    EXPECT_NEAR(red.labelColor().hsvHue(), SystemColor::red().hsvHue(), 2);
-    EXPECT_GE(PictureChecks::contrast(red.labelColor(), QColor(255, 216, 214)), 4.5);
+    EXPECT_NEAR(ink.hsvHue(), SystemColor::red().hsvHue(), 2) << ink.name().toStdString();
+    EXPECT_GE(PictureChecks::contrast(ink, QColor(255, 216, 214)), 4.5);
 }
 
-TEST(SectionCard, SpansTheWidthOfferedAndCardInsetsByPadding)
+TEST(Card, InsetsItsContentByItsPadding)
 {
-    QWidget host;
-    auto *column = new QVBoxLayout(&host);
-    auto *section = new SectionCard;
-    section->addRow(new QLabel(QStringLiteral("x")));
-    column->addWidget(section);
-    host.resize(300, 100);
-    host.show();
-    EXPECT_EQ(section->width(), 300 - column->contentsMargins().left() - column->contentsMargins().right());
-
     Card card(12);
     auto *content = new QLabel(QStringLiteral("content"));
     card.setContent(content);
