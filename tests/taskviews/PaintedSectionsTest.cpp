@@ -75,7 +75,7 @@ const SectionStyle &overdue()
 
 // A shown list, 480 pixels wide, of one section: "Overdue" (a tab that
 // toggles), the "#eng" heading over an open task, the "No tag" heading over a
-// done one; then a "Results" tab that does not toggle, over nothing.
+// done one; then a "Pinned" tab without a toggle, over nothing.
 class PaintedSections : public ::testing::Test
 {
 protected:
@@ -101,7 +101,7 @@ protected:
         if (!overdueCollapsed)
             items << headingItem("overdue", QStringLiteral("eng"), 1) << taskItem("overdue", &records->at(0))
                   << headingItem("overdue", std::nullopt, 1) << taskItem("overdue", &records->at(1));
-        items << tabItem("results", QStringLiteral("Results"), 0, false);
+        items << tabItem("pinned", QStringLiteral("Pinned"), 0, false);
         model.setItems(items, records);
     }
 
@@ -144,7 +144,7 @@ TEST_F(PaintedSections, OnlyATabThatTogglesShowsTheHandAndAChevronAndAClickToggl
     };
     const Case cases[] = {
         {"a section that collapses", "overdue", Qt::PointingHandCursor, {"overdue"}},
-        {"search results, which stay open", "results", Qt::ArrowCursor, {}},
+        {"a section that cannot collapse", "pinned", Qt::ArrowCursor, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,9 +157,9 @@ TEST_F(PaintedSections, OnlyATabThatTogglesShowsTheHandAndAChevronAndAClickToggl
     }
     // The chevron takes room only on a tab that toggles: the same label and
     // count drawn without it make a narrower tab.
-    const int fixed = tab("results").width();
-    model.setItems({tabItem("results", QStringLiteral("Results"), 0, true)}, records);
-    EXPECT_GT(tab("results").width(), fixed);
+    const int fixed = tab("pinned").width();
+    model.setItems({tabItem("pinned", QStringLiteral("Pinned"), 0, true)}, records);
+    EXPECT_GT(tab("pinned").width(), fixed);
 }
 
 TEST_F(PaintedSections, TheChevronPointsDownOnAnOpenSectionAndRightOnAClosedOne)
