@@ -8,14 +8,16 @@
 # Start: from the exec to the app's "tray-ready count=N" line (the count drawn
 # from the first snapshot, here the cache's), against the bare tray program
 # (bench_tray_baseline) started the same way to its "tray-ready". One warm-up
-# start of each, then ROUNDS rounds, the order flipped every round; medians
-# and ours ÷ bare.
+# start of each, then ROUNDS rounds, the order turned by one every round;
+# medians and ours ÷ bare. COMPARE=PATH adds a second build of the app (an
+# older one, say) to every round, on the same member and cache, so that two
+# builds are judged in one sitting: its median, its ÷ bare and app ÷ it.
 # Memory per open task: the app signed in and settled (under 10 % of a core
 # over 3 s), its VmRSS as the member with OPEN tasks less its VmRSS as the one
 # with none, over OPEN; against the Node client holding the same listeners
 # (bench/node/rss-member.mjs listen) measured the same way. MEMORY_ROUNDS
-# rounds (default 3) after a warm-up of the Node client, the four runs of a
-# round alternated; medians, and ours ÷ Node.
+# rounds (default 3; 0 leaves memory out) after a warm-up of the Node client,
+# the four runs of a round alternated; medians, and ours ÷ Node.
 # BASELINE=PATH names the bare tray program (default build/bench/bench_tray_baseline);
 # MIRVON_BINARY and MIRVON_PEER_MODULES as bench/signed-in-desktop.sh says.
 set -euo pipefail
@@ -26,6 +28,8 @@ done_count=${DONE:-200}
 source "$(dirname "${BASH_SOURCE[0]}")/signed-in-desktop.sh"
 baseline=${BASELINE:-$here/build/bench/bench_tray_baseline}
 [[ -x "$baseline" ]] || { echo "No bare tray program at $baseline: build bench_tray_baseline." >&2; exit 1; }
+compare=${COMPARE:-}
+[[ -z "$compare" || -x "$compare" ]] || { echo "No app to compare with at $compare." >&2; exit 1; }
 began=$(date +%s)
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -44,36 +48,45 @@ for name in many none; do
   stop_program "$launched_pid"
 done
 
-# One start of either program, exec to its tray line; the program ends after.
+# One start of a program, exec to its tray line; the program ends after.
 start_ms() {
-  if [[ $1 == app ]]; then
-    launch_until '^tray-ready count=[0-9]' "$scratch/start.out" -- "$app"
-  else
-    launch_until '^tray-ready' "$scratch/start.out" -- "$baseline"
-  fi
+  case $1 in
+  app) launch_until '^tray-ready count=[0-9]' "$scratch/start.out" -- "$app" ;;
+  compare) launch_until '^tray-ready count=[0-9]' "$scratch/start.out" -- "$compare" ;;
+  bare) launch_until '^tray-ready' "$scratch/start.out" -- "$baseline" ;;
+  esac
   stop_program "$launched_pid"
   echo "$launched_ms"
 }
 
+programs=(app bare)
+[[ -n "$compare" ]] && programs=(app compare bare)
 member_env many
 echo "warm start to the tray count at $open open tasks: a warm-up of each, then $rounds rounds (load: $(cut -d' ' -f1-3 /proc/loadavg))"
-start_ms app >/dev/null
-start_ms bare >/dev/null
-app_starts=()
-bare_starts=()
+[[ -n "$compare" ]] && echo "  app: $app; compare: $compare"
+for program in "${programs[@]}"; do start_ms "$program" >/dev/null; done
+declare -A starts=()
 for ((r = 0; r < rounds; r++)); do
-  order=(app bare)
-  ((r % 2)) && order=(bare app)
-  for program in "${order[@]}"; do
+  line="  round $((r + 1)):"
+  for ((i = 0; i < ${#programs[@]}; i++)); do
+    program=${programs[(i + r) % ${#programs[@]}]}
     ms=$(start_ms "$program")
-    if [[ $program == app ]]; then app_starts+=("$ms"); else bare_starts+=("$ms"); fi
+    starts[$program]+="$ms "
+    line+=$(printf '   %s %8s ms' "$program" "$ms")
   done
-  printf '  round %d: app %8s ms   bare tray %8s ms\n' "$((r + 1))" "${app_starts[r]}" "${bare_starts[r]}"
+  echo "$line"
 done
-app_start=$(printf '%s\n' "${app_starts[@]}" | median)
-bare_start=$(printf '%s\n' "${bare_starts[@]}" | median)
-awk -v a="$app_start" -v b="$bare_start" \
+declare -A start_median=()
+for program in "${programs[@]}"; do
+  start_median[$program]=$(printf '%s\n' ${starts[$program]} | median)
+done
+awk -v a="${start_median[app]}" -v b="${start_median[bare]}" \
   'BEGIN { printf "start to the tray count (median): app %.1f ms, bare tray %.1f ms, app / bare %.2f\n", a, b, a / b }'
+if [[ -n "$compare" ]]; then
+  awk -v a="${start_median[app]}" -v c="${start_median[compare]}" -v b="${start_median[bare]}" \
+    'BEGIN { printf "  compare %.1f ms, compare / bare %.2f, app / compare %.2f\n", c, c / b, a / c }'
+fi
+((memory_rounds > 0)) || { echo "load at the end: $(cut -d' ' -f1-3 /proc/loadavg); the bench took $(( $(date +%s) - began )) s"; exit 0; }
 
 # The settled VmRSS of one run: the app signed in as the member, or the Node
 # client holding their listeners.

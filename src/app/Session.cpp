@@ -93,13 +93,23 @@ void Session::onUserChanged(const std::optional<SessionUser> &user)
     if (user) {
         CrashTags::setUserId(user->uid);
         // Desktop notifications need no permission: nothing to ask first.
+        // The stores' queries need only the org's id and the member, so the
+        // remembered selection is attached at once: the tasks start from the
+        // cache while the orgs are read from the server. The load then moves
+        // a selection the member no longer belongs to.
+        attach();
         loadOrgsThenAttach(*user);
         return;
     }
+    detach();
+    orgs()->setOrgs({});
+}
+
+void Session::detach()
+{
     tasks()->stop();
     inbox()->detach();
     okrs()->stop();
-    orgs()->setOrgs({});
     drafts()->clear();
     m_attachedPeriod.reset();
 }
@@ -115,11 +125,13 @@ QCoro::Task<void> Session::loadOrgsThenAttach(SessionUser user)
 void Session::attach(bool force)
 {
     const auto orgId = orgs()->selectedOrgId();
-    if (!orgId)
-        return;
     const auto uid = auth()->uid();
-    if (!uid)
+    if (!orgId || !uid) {
+        // Attached to the remembered org before the load found none.
+        if (tasks()->orgId())
+            detach();
         return;
+    }
     if (!force && tasks()->orgId() == orgId && tasks()->uid() == uid)
         return;
     tasks()->start(*orgId, *uid);

@@ -70,6 +70,7 @@ public:
     void onUserChanged(const std::optional<SessionUser> &user);
     // Attaches the stores to (selected org, uid) unless they already are;
     // `force` attaches again to the same pair (a new quarter, week or day).
+    // Without an org or a member it detaches them.
     void attach(bool force = false);
     void refreshOnTimer();
     void tick();
@@ -95,6 +96,8 @@ private:
     static Period currentPeriod();
     void startMock();
     void startLive();
+    // Stops the stores and forgets the day's draft; the orgs stay.
+    void detach();
     QCoro::Task<void> loadOrgsThenAttach(SessionUser user);
     QCoro::Task<void> loadDraftThenTick(QString orgId, QString uid);
     QCoro::Task<void> refreshTask();

@@ -6,14 +6,16 @@
 #include <QTimer>
 #include <QWidget>
 
+namespace {
+const QEvent::Type runEvent = QEvent::Type(QEvent::registerEventType());
+}
+
 void TrayPaintWait::start(QSystemTrayIcon *tray, int capMs, std::function<void()> done)
 {
     QWidget *icon = tray && tray->isVisible() ? iconWidget() : nullptr;
-    if (!icon) {
-        QTimer::singleShot(0, qApp, std::move(done));
-        return;
-    }
-    new TrayPaintWait(icon, capMs, std::move(done));
+    auto *wait = new TrayPaintWait(icon, capMs, std::move(done));
+    if (!icon)
+        wait->finish();
 }
 
 QWidget *TrayPaintWait::iconWidget()
@@ -28,6 +30,8 @@ QWidget *TrayPaintWait::iconWidget()
 TrayPaintWait::TrayPaintWait(QWidget *icon, int capMs, std::function<void()> done)
     : QObject(qApp), m_done(std::move(done))
 {
+    if (!icon)
+        return;
     icon->installEventFilter(this);
     // Docking depends on the tray host answering; a host that never maps the
     // icon must not hold the rest of start-up.
@@ -49,10 +53,23 @@ bool TrayPaintWait::eventFilter(QObject *watched, QEvent *event)
 
 void TrayPaintWait::finish()
 {
-    if (!m_done)
+    if (m_finished)
         return;
-    const auto done = std::move(m_done);
-    m_done = nullptr;
-    deleteLater();
-    done();
+    m_finished = true;
+    QCoreApplication::postEvent(this, new QEvent(runEvent), Qt::LowEventPriority);
+}
+
+bool TrayPaintWait::event(QEvent *event)
+{
+    if (event->type() != runEvent)
+        return QObject::event(event);
+    // Events posted while a pass of the queue runs wait for the next pass,
+    // even ahead of this one: one more turn lets what the queued work posted
+    // (the tray icon's repaint after a first snapshot) go first.
+    QTimer::singleShot(0, this, [this] {
+        const auto done = std::move(m_done);
+        deleteLater();
+        done();
+    });
+    return true;
 }

@@ -18,7 +18,10 @@ class TrayPaintWait : public QObject
     Q_OBJECT
 public:
     // Call after the icon's show(). The callback runs on a later turn of the
-    // event loop, after the paint has been flushed, and exactly once.
+    // event loop, after the paint has been flushed, and exactly once. It waits
+    // behind what is queued at normal priority and what that queues in turn:
+    // the first snapshot of a cache read during the wait, and the tray count
+    // drawn from it.
     static void start(QSystemTrayIcon *tray, int capMs, std::function<void()> done);
 
     // The widget Qt draws the icon in, if it made one (found by the object
@@ -27,10 +30,13 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
+    // Without an icon widget nothing is watched: the callback is posted at once.
     TrayPaintWait(QWidget *icon, int capMs, std::function<void()> done);
     void finish();
 
     std::function<void()> m_done;
+    bool m_finished = false;
 };

@@ -5,7 +5,12 @@
 #include "SessionPorts.h"
 #include "TextPrinting.h"
 
+#include <QCoro/QCoroFuture>
+
 #include <QHash>
+#include <QPromise>
+
+#include <memory>
 
 class FakeAuth : public AuthPort
 {
@@ -35,6 +40,8 @@ public:
     std::optional<QString> persisted;
     QHash<QString, QList<SessionOrg>> membership; // uid -> orgs
     int loads = 0;
+    // When set, a load waits for the server until the promise is finished.
+    std::shared_ptr<QPromise<void>> server;
     QList<SessionOrg> orgs() const override { return m_orgs; }
     void setOrgs(const QList<SessionOrg> &o) override { m_orgs = o; Q_EMIT orgsChanged(); }
     std::optional<QString> selectedOrgId() const override { return m_selected; }
@@ -43,6 +50,8 @@ public:
     QCoro::Task<void> load(QString uid) override
     {
         ++loads;
+        if (const auto answer = server)
+            co_await answer->future();
         setOrgs(membership.value(uid));
         const bool kept = std::any_of(m_orgs.begin(), m_orgs.end(), [&](const SessionOrg &o) { return o.id == m_selected; });
         if (!kept) {

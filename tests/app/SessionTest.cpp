@@ -36,7 +36,18 @@ protected:
         center = std::make_unique<DesktopNotifications>(*bus);
         notifier = std::make_unique<DesktopNotifier>(center.get());
         QObject::connect(notifier.get(), &DesktopNotifier::posted, [this](const DesktopNotifier::Content &c) { posted.append(c.identifier); });
+        makeSession();
+    }
+    void TearDown() override
+    {
+        Clock::reset();
+        qunsetenv("MIRVON_MOCK");
+    }
 
+    // A session on new stand-ins.
+    void makeSession()
+    {
+        session.reset();
         Session::Parts parts;
         parts.auth = std::make_unique<FakeAuth>();
         parts.orgs = std::make_unique<FakeOrgs>();
@@ -54,11 +65,6 @@ protected:
         orgs->membership["bo"] = {{"zeta", "Zeta", std::nullopt}};
         session = std::make_unique<Session>(std::move(parts), notifier.get());
         session->setTickDelay(std::chrono::milliseconds(0));
-    }
-    void TearDown() override
-    {
-        Clock::reset();
-        qunsetenv("MIRVON_MOCK");
     }
 
     // Lets queued deliveries and the session's tasks run.
@@ -153,6 +159,53 @@ TEST_F(SessionTest, SignInAttachesOnceAndAnOrgChangeAttachesAgain)
     EXPECT_EQ(attached.size(), 2);
 }
 
+// The remembered org is attached before the orgs' server read answers, and
+// the answer moves the stores where the member now belongs.
+TEST_F(SessionTest, TheRememberedOrgIsAttachedBeforeTheOrgsAnswerAndTheAnswerCorrectsIt)
+{
+    using Starts = QList<std::pair<QString, QString>>;
+    struct Case
+    {
+        const char *what;
+        std::optional<QString> remembered;
+        QString uid;
+        Starts beforeTheAnswer;
+        Starts afterIt;
+        int detaches; // of the stores, once the answer came
+    };
+    const QList<Case> cases = {
+        {"still a member", "beta", "ana", {{"beta", "ana"}}, {{"beta", "ana"}}, 0},
+        {"no longer a member", "zeta", "ana", {{"zeta", "ana"}}, {{"zeta", "ana"}, {"acme", "ana"}}, 0},
+        {"in no org now", "acme", "cy", {{"acme", "cy"}}, {{"acme", "cy"}}, 1},
+        {"nothing remembered", std::nullopt, "ana", {}, {{"acme", "ana"}}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        makeSession();
+        orgs->membership["cy"] = {};
+        orgs->m_selected = c.remembered;
+        orgs->server = std::make_shared<QPromise<void>>();
+        orgs->server->start();
+        session->start();
+        settle();
+        signIn(c.uid);
+        EXPECT_EQ(orgs->loads, 1);
+        EXPECT_EQ(tasks->starts, c.beforeTheAnswer) << "tasks listened to before the orgs' server read answers";
+        EXPECT_EQ(inbox->starts, c.beforeTheAnswer);
+
+        const int inboxDetaches = inbox->detaches, okrStops = okrs->stops;
+        orgs->server->finish();
+        settle();
+        EXPECT_EQ(tasks->starts, c.afterIt);
+        EXPECT_EQ(inbox->starts, c.afterIt);
+        EXPECT_EQ(inbox->detaches - inboxDetaches, c.detaches);
+        const bool attached = orgs->selectedOrgId().has_value();
+        EXPECT_EQ(tasks->orgId(), attached ? std::optional(c.afterIt.last().first) : std::nullopt);
+        EXPECT_EQ(tasks->uid(), attached ? std::optional(c.uid) : std::nullopt);
+        EXPECT_EQ(okrs->stops - okrStops, c.detaches);
+    }
+}
+
 TEST_F(SessionTest, SignOutEmptiesEverythingAndTheNextSignInAttachesAgain)
 {
     session->start();
@@ -175,12 +228,14 @@ TEST_F(SessionTest, SignOutEmptiesEverythingAndTheNextSignInAttachesAgain)
     ASSERT_EQ(tasks->starts.size(), 2) << "same member, same org: attached again";
     EXPECT_EQ(tasks->starts[1], std::make_pair(QString("acme"), QString("ana")));
 
-    // Another member whose orgs do not hold the remembered one.
+    // Another member whose orgs do not hold the remembered one: attached
+    // there until their orgs are read, then to theirs.
     auth->setUser(std::nullopt);
     settle();
     signIn("bo");
-    ASSERT_EQ(tasks->starts.size(), 3);
-    EXPECT_EQ(tasks->starts[2], std::make_pair(QString("zeta"), QString("bo")));
+    ASSERT_EQ(tasks->starts.size(), 4);
+    EXPECT_EQ(tasks->starts[2], std::make_pair(QString("acme"), QString("bo")));
+    EXPECT_EQ(tasks->starts[3], std::make_pair(QString("zeta"), QString("bo")));
 }
 
 TEST_F(SessionTest, TheTickPostsTheLineFromEightAndOverdueFromNineOnceADay)

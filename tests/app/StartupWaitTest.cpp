@@ -1,6 +1,8 @@
 // Start-up's wait for the tray icon's first paint: the first window is held
 // until the icon widget has painted, or until the cap when it never does, and
-// opens at once when no icon widget of ours exists.
+// opens at once when no icon widget of ours exists; either way behind the
+// work already queued.
+#include "TextPrinting.h"
 #include "TrayPaintWait.h"
 #include "WindowRouter.h"
 
@@ -90,6 +92,45 @@ TEST(TrayPaintWaitTest, RunsAfterTheIconWidgetsFirstPaintOrAfterTheCapWhenNoneCo
             EXPECT_GE(paintsBeforeRun, 1) << "ran before the icon's first paint";
         else
             EXPECT_EQ(paintsBeforeRun, 0);
+    }
+}
+
+// A cache read during the wait queues its first snapshot, whose delivery
+// queues the tray count's report: both run before the rest of start-up.
+TEST(TrayPaintWaitTest, WorkQueuedBeforeTheWaitEndsAndWhatItQueuesRunFirst)
+{
+    for (const bool withIcon : {true, false}) {
+        SCOPED_TRACE(withIcon ? "after the icon's paint" : "no icon widget");
+        QSystemTrayIcon tray(someIcon());
+        tray.show();
+        std::unique_ptr<QWidget> icon = withIcon ? standInIconWidget() : nullptr;
+        QStringList ran;
+        TrayPaintWait::start(&tray, 60000, [&] { ran << "rest of start-up"; });
+        if (icon) {
+            bool painted = false;
+            struct PaintSeen : QObject
+            {
+                bool *painted;
+                explicit PaintSeen(bool *p) : painted(p) {}
+                bool eventFilter(QObject *, QEvent *e) override
+                {
+                    *painted = *painted || e->type() == QEvent::Paint;
+                    return false;
+                }
+            } seen(&painted);
+            icon->installEventFilter(&seen);
+            icon->show();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return painted; }, 10000));
+            icon->removeEventFilter(&seen);
+        }
+        QObject context;
+        QMetaObject::invokeMethod(&context, [&] {
+            ran << "first snapshot";
+            QMetaObject::invokeMethod(&context, [&] { ran << "count reported"; }, Qt::QueuedConnection);
+        }, Qt::QueuedConnection);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ran.contains("rest of start-up"); }, 5000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ran, (QStringList{"first snapshot", "count reported", "rest of start-up"}));
     }
 }
 
