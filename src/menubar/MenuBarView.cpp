@@ -202,7 +202,8 @@ MenuBarView::MenuBarView(const AppEnvironment &environment, QWidget *parent)
     }
     if (MessageStore *inbox = environment.inbox)
         connect(inbox, &MessageStore::messagesChanged, this, &MenuBarView::refreshMessages);
-    refresh();
+    // Laid out when first shown: the popover refreshes on every show.
+    refreshParts();
 }
 
 MenuBarView::~MenuBarView() = default;
@@ -477,6 +478,17 @@ QString MenuBarView::dateText() const
 
 void MenuBarView::refresh()
 {
+    refreshParts();
+    // Lay the fresh content out now, so the window is placed at its final
+    // size and shows no step on the way there.
+    for (int pass = 0; pass < 2; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        fitScrollArea();
+    }
+}
+
+void MenuBarView::refreshParts()
+{
     showContent();
     refreshHeader();
     {
@@ -487,12 +499,6 @@ void MenuBarView::refresh()
         refreshTasks();
     }
     refreshFooter();
-    // Lay the fresh content out now, so the window is placed at its final
-    // size and shows no step on the way there.
-    for (int pass = 0; pass < 2; ++pass) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        fitScrollArea();
-    }
 }
 
 void MenuBarView::showContent()

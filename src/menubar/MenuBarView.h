@@ -129,6 +129,8 @@ private:
     QWidget *buildQuickAddRow();
     QWidget *buildFooter();
 
+    // Every part's content, without laying them out.
+    void refreshParts();
     void showContent();
     void refreshHeader();
     void refreshMessages();
