@@ -7,7 +7,6 @@
 #include "BusySpinner.h"
 #include "CheckInCard.h"
 #include "Clock.h"
-#include "DateISO.h"
 #include "Divider.h"
 #include "GlobalHotKey.h"
 #include "HandButton.h"
