@@ -201,8 +201,7 @@ MenuBarView::MenuBarView(const AppEnvironment &environment, QWidget *parent)
     }
     if (MessageStore *inbox = environment.inbox)
         connect(inbox, &MessageStore::messagesChanged, this, &MenuBarView::refreshMessages);
-    // Laid out when first shown: the popover refreshes on every show.
-    refreshParts();
+    refresh();
 }
 
 MenuBarView::~MenuBarView() = default;
@@ -477,17 +476,6 @@ QString MenuBarView::dateText() const
 
 void MenuBarView::refresh()
 {
-    refreshParts();
-    // Lay the fresh content out now, so the window is placed at its final
-    // size and shows no step on the way there.
-    for (int pass = 0; pass < 2; ++pass) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        fitScrollArea();
-    }
-}
-
-void MenuBarView::refreshParts()
-{
     showContent();
     refreshHeader();
     {
@@ -498,6 +486,12 @@ void MenuBarView::refreshParts()
         refreshTasks();
     }
     refreshFooter();
+    // Lay the fresh content out now, so the window is placed at its final
+    // size and shows no step on the way there.
+    for (int pass = 0; pass < 2; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        fitScrollArea();
+    }
 }
 
 void MenuBarView::showContent()

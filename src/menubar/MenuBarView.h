@@ -129,8 +129,6 @@ private:
     QWidget *buildQuickAddRow();
     QWidget *buildFooter();
 
-    // Every part's content, without laying them out.
-    void refreshParts();
     void showContent();
     void refreshHeader();
     void refreshMessages();
