@@ -12,6 +12,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 
@@ -19,10 +20,45 @@ namespace {
 constexpr int outside = 14;
 constexpr int inside = 10;
 constexpr int iconSize = 14;
+
+// A rich-text label that keeps the heights it gave: QLabel lays its whole
+// document out again for every height a layout asks of it, and the
+// popover's layouts ask the same few widths many times over on each show.
+class LineLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    int heightForWidth(int width) const override
+    {
+        if (text() != heightsText_) {
+            heights_.clear();
+            heightsText_ = text();
+        }
+        if (const auto known = heights_.constFind(width); known != heights_.cend())
+            return *known;
+        const int height = QLabel::heightForWidth(width);
+        heights_.insert(width, height);
+        return height;
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange
+            || event->type() == QEvent::ContentsRectChange)
+            heights_.clear();
+        QLabel::changeEvent(event);
+    }
+
+private:
+    mutable QHash<int, int> heights_;
+    mutable QString heightsText_;
+};
 } // namespace
 
 MirvonLineView::MirvonLineView(DraftStore *drafts, QWidget *parent)
-    : QWidget(parent), drafts_(drafts), text_(new QLabel(this))
+    : QWidget(parent), drafts_(drafts), text_(new LineLabel(this))
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(outside + inside, inside, outside + inside, inside);

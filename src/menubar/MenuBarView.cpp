@@ -7,7 +7,6 @@
 #include "BusySpinner.h"
 #include "CheckInCard.h"
 #include "Clock.h"
-#include "DateISO.h"
 #include "Divider.h"
 #include "GlobalHotKey.h"
 #include "HandButton.h"
@@ -192,7 +191,12 @@ MenuBarView::MenuBarView(const AppEnvironment &environment, QWidget *parent)
         connect(orgs, &OrgStore::selectedOrgIdChanged, this, &MenuBarView::refreshFooter);
     }
     if (TaskStore *tasks = environment.tasks) {
-        connect(tasks, &TaskStore::openChanged, this, &MenuBarView::refreshTasks);
+        // Away, a change is only noted: the next show works in what changed.
+        connect(tasks, &TaskStore::openChanged, this, [this, tasks] {
+            m_dayLists.note(*tasks);
+            if (isVisible())
+                refreshTasks();
+        });
         connect(tasks, &TaskStore::recentlyDoneChanged, this, &MenuBarView::refreshHeader);
     }
     if (MessageStore *inbox = environment.inbox)
@@ -524,14 +528,14 @@ void MenuBarView::refreshMessages()
 void MenuBarView::refreshTasks()
 {
     // The rows stay while the open list and the day are those they show.
-    const Shown shown{m_environment.tasks ? m_environment.tasks->openSerial() : 0, DateISO::today()};
-    if (m_shownTasks == shown) {
+    const TaskStore *tasks = m_environment.tasks;
+    if (tasks && m_dayLists.update(*tasks) == PopoverDayLists::Update::none) {
         refreshHeader();
         return;
     }
-    m_shownTasks = shown;
-    const QList<MTask> overdue = m_environment.tasks ? m_environment.tasks->overdue() : QList<MTask>();
-    const QList<MTask> today = m_environment.tasks ? m_environment.tasks->today() : QList<MTask>();
+    static const QList<MTask> noTasks;
+    const QList<MTask> &overdue = tasks ? m_dayLists.overdue() : noTasks;
+    const QList<MTask> &today = tasks ? m_dayLists.today() : noTasks;
     m_overdueRows->itemModel()->setTasks(overdue);
     m_todayRows->itemModel()->setTasks(today);
     setPresent(m_overdueSection, !overdue.isEmpty(), false);

@@ -3,6 +3,7 @@
 #include "AppEnvironment.h"
 #include "MTask.h"
 #include "Org.h"
+#include "PopoverDayLists.h"
 
 #include <QList>
 #include <QString>
@@ -66,8 +67,8 @@ public:
     QString summaryText() const;
     QString dateText() const;
 
-    // Takes the date, the summary, the rows' ages and the lists afresh; the
-    // window does it on every show.
+    // Takes the date and the summary afresh, and brings the task rows to
+    // what changed since they were set; the window does it on every show.
     void refresh();
     // The most the whole view may be tall (the screen's free height, less
     // the window's edges); none when 0.
@@ -137,14 +138,8 @@ private:
     // Shows or hides a part with its transition.
     void setPresent(QWidget *part, bool present, bool fadeOnly);
 
-    // The open list and day the task rows were last built for.
-    struct Shown
-    {
-        quint64 openSerial = 0;
-        QString day;
-        bool operator==(const Shown &) const = default;
-    };
-    std::optional<Shown> m_shownTasks;
+    // The rows' lists, brought up to date when shown.
+    PopoverDayLists m_dayLists;
     bool m_holdFit = false; // refresh() fits the scroll area once for all its parts
 
     AppEnvironment m_environment;

@@ -243,13 +243,19 @@ struct AwayCase
 // would be.
 // A head group that comes back comes back as a new one would: its day-plan
 // card enters again.
+// Motion on for one test, then back to what the tests before had: the
+// suite runs with Reduce Motion pinned on, and the tests after it in the
+// same process count on that.
+struct MotionOn
+{
+    MotionOn() { ReduceMotion::setOverride(false); }
+    ~MotionOn() { ReduceMotion::setOverride(before); }
+    const bool before = ReduceMotion::isOn();
+};
+
 TEST_F(MainWindowViewTest, TheDayPlanCardEntersAgainWhenTheHeadGroupComesBack)
 {
-    struct MotionOn
-    {
-        MotionOn() { ReduceMotion::setOverride(false); }
-        ~MotionOn() { ReduceMotion::setOverride(std::nullopt); }
-    } motion;
+    const MotionOn motion;
     const auto entering = [this] {
         const QList<QWidget *> parts = page()->dayPlanCard()->findChildren<QWidget *>();
         return std::any_of(parts.cbegin(), parts.cend(), [](QWidget *part) { return part->graphicsEffect(); });
@@ -415,11 +421,7 @@ TEST_F(MainWindowViewTest, TabCollapsesAndExpandsItsCardAndTheStateOutlivesAView
 
 TEST_F(MainWindowViewTest, ACollapsingCardLeavesAsOneWhileItsSpaceClosesAndComesBackFromAbove)
 {
-    struct MotionOn
-    {
-        MotionOn() { ReduceMotion::setOverride(false); }
-        ~MotionOn() { ReduceMotion::setOverride(std::nullopt); }
-    } motion;
+    const MotionOn motion;
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     settle();

@@ -65,6 +65,36 @@ TEST_F(MenuBarGallery, SignedOutNoOrgAndTheSampleDayAreWholeAndRead)
 // The scroll column is as tall as its parts: the daily line's tinted card
 // holds its text and padding, no more, and the empty state's two lines stand
 // 4 pixels apart, also when the popover is taller than its column.
+TEST_F(MenuBarGallery, TheFirstShowIsAtItsFinalSizeAndPlace)
+{
+    // The tray's first click builds the popover over the member's day: it
+    // comes up as it stays, with no step after it is first drawn.
+    Clock::set(QDateTime(QDate(2026, 3, 10), QTime(9, 41)));
+    PopoverScene scene;
+    scene.signIn();
+    scene.loadSampleDay();
+    AppEnvironment env;
+    env.auth = &scene.auth.service;
+    env.orgs = &scene.orgs;
+    env.tasks = &scene.tasks;
+    env.inbox = &scene.inbox;
+    env.drafts = &scene.drafts;
+    env.okrs = &scene.okrs;
+    const auto where = [](const QWidget &w) {
+        return QStringLiteral("%1,%2 %3x%4").arg(w.x()).arg(w.y()).arg(w.width()).arg(w.height()).toStdString();
+    };
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        MenuBarPopover popover(env);
+        popover.showFor(scene.icon);
+        const std::string shown = where(popover);
+        settle();
+        EXPECT_EQ(where(popover), shown);
+        popover.hide();
+    }
+    Clock::reset();
+}
+
 TEST_F(MenuBarGallery, TheScrollColumnsPartsKeepTheirOwnHeights)
 {
     // The gallery's day, without motion: the parts stand still when measured.

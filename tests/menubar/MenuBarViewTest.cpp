@@ -9,6 +9,7 @@
 #include "MenuBarView.h"
 #include "MessageStore.h"
 #include "OrgStore.h"
+#include "PopoverDayLists.h"
 #include "StoreFixtures.h"
 #include "SymbolButton.h"
 #include "TaskItemModel.h"
@@ -267,6 +268,143 @@ TEST_F(MenuBarViewTest, SectionsFollowTheOverdueAndTodayLists)
     EXPECT_TRUE(texts.contains("TODAY"));
     EXPECT_TRUE(texts.contains("Nothing planned for today."));
     EXPECT_TRUE(texts.contains("Type below, or press Ctrl Alt Space from anywhere."));
+}
+
+// Rows as a list of "id: text", in their order.
+QStringList rowTexts(const TaskItemView *rows)
+{
+    QStringList texts;
+    for (const TaskItem &item : rows->itemModel()->items())
+        texts.append(item.key + ": " + (item.task ? item.task->text : QString()));
+    return texts;
+}
+
+QStringList listTexts(const QList<MTask> &tasks)
+{
+    QStringList texts;
+    for (const MTask &task : tasks)
+        texts.append(task.id + ": " + task.text);
+    return texts;
+}
+
+// An open task of the given day fields, with its own order.
+docdb::Map openFields(double order, const QString &text, docdb::Map day)
+{
+    day.insert("text", text);
+    day.insert("order", order);
+    return day;
+}
+const docdb::Map overdueDay{{"dueDate", "2026-03-02"}};
+const docdb::Map todayDay{{"todayDate", "2026-03-10"}};
+const docdb::Map laterDay{{"dueDate", "2026-05-01"}};
+
+TEST_F(MenuBarViewTest, RowsChangedWhileAwayShowAsAFreshViewShowsThem)
+{
+    auth.signIn("uid-ana");
+    orgs.setOrgs({{"a", "Acme", std::nullopt}});
+    orgs.setSelectedOrgId(QStringLiteral("a"));
+    const QList<docdb::DocumentSnapshot> base = {
+        doc("o1", openFields(1, "Overdue one", overdueDay)), doc("t1", openFields(2, "Today one", todayDay)),
+        doc("o2", openFields(3, "Overdue two", overdueDay)), doc("l1", openFields(4, "Later one", laterDay)),
+        doc("t2", openFields(5, "Today two", todayDay)),     doc("o3", openFields(6, "Overdue three", overdueDay)),
+        doc("t3", openFields(7, "Today three", todayDay)),
+    };
+    // Many tasks coming one delivery at a time, past what the notes keep.
+    QList<QList<Edit>> oneByOne;
+    for (int i = 0; i <= PopoverDayLists::mostNoted; ++i)
+        oneByOne.append({{QStringLiteral("n%1").arg(i), openFields(10 + i, "New", todayDay)}});
+    QList<Edit> manyAtOnce;
+    for (int i = 0; i < 600; ++i)
+        manyAtOnce.append({QStringLiteral("m%1").arg(i), openFields(1000 - i, "Many", i % 2 ? overdueDay : todayDay)});
+
+    using Update = PopoverDayLists::Update;
+    struct Case
+    {
+        const char *name;
+        QList<QList<Edit>> deliveries; // while away, in turn
+        Update update;                 // what the next show does
+        QDateTime shownAt = QDateTime(QDate(2026, 3, 10), QTime(9, 0));
+    } cases[] = {
+        {"nothing changed", {}, Update::none},
+        {"a later task changed: the rows stay", {{{"l1", openFields(4, "Later, renamed", laterDay)}}}, Update::patched},
+        {"renamed in place", {{{"o2", openFields(3, "Overdue two, renamed", overdueDay)}}}, Update::patched},
+        {"came at the front, between and at the end of both lists",
+         {{{"o0", openFields(0.5, "Overdue first", overdueDay)},
+           {"t15", openFields(2.5, "Today between", todayDay)},
+           {"o9", openFields(9, "Overdue last", overdueDay)},
+           {"t9", openFields(9.5, "Today last", todayDay)}}},
+         Update::patched},
+        {"left: the first, one finished and one moved to later",
+         {{{"o1", std::nullopt}, {"t2", std::nullopt}, {"o3", openFields(6, "Overdue three", laterDay)}}},
+         Update::patched},
+        {"moved between the lists and along them",
+         {{{"l1", openFields(4, "Later one", overdueDay)}, {"t1", openFields(8, "Today one", todayDay)},
+           {"o2", openFields(3, "Overdue two", todayDay)}}},
+         Update::patched},
+        {"one task came, was renamed, moved and left over four deliveries",
+         {{{"x", openFields(4.5, "Came", todayDay)}},
+          {{"x", openFields(4.5, "Renamed", todayDay)}},
+          {{"x", openFields(0.1, "Moved", overdueDay)}, {"t3", openFields(7, "Today three, renamed", todayDay)}},
+          {{"x", std::nullopt}}},
+         Update::patched},
+        {"an order another row has: only a whole read places it",
+         {{{"t4", openFields(3, "Shares an order", todayDay)}}},
+         Update::rebuilt},
+        {"more tasks in one delivery than a patch takes", {manyAtOnce}, Update::rebuilt},
+        {"more deliveries than the notes keep", oneByOne, Update::rebuilt},
+        {"a new day", {}, Update::rebuilt, QDateTime(QDate(2026, 3, 11), QTime(8, 0))},
+        {"a change and a new day", {{{"o2", openFields(3, "Overdue two, renamed", overdueDay)}}}, Update::rebuilt,
+         QDateTime(QDate(2026, 3, 11), QTime(8, 0))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Clock::set(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+        TaskStore store;
+        AppEnvironment env = environment();
+        env.tasks = &store;
+        store.applyOpenSnapshot(snapshot(base));
+        PopoverDayLists lists;
+        ASSERT_EQ(lists.update(store), Update::rebuilt);
+        MenuBarView away(env);
+        away.show();
+        away.hide();
+
+        // Away, a change does no list work.
+        QSignalSpy overdueSet(away.overdueRows()->itemModel(), &TaskItemModel::itemsApplied);
+        QSignalSpy todaySet(away.todayRows()->itemModel(), &TaskItemModel::itemsApplied);
+        QList<docdb::DocumentSnapshot> documents = base;
+        for (const QList<Edit> &edits : c.deliveries) {
+            const docdb::QuerySnapshot next = delivered(documents, edits);
+            store.applyOpenSnapshot(docdb::Result<docdb::QuerySnapshot>(next));
+            lists.note(store);
+            documents = next.documents;
+        }
+        EXPECT_EQ(overdueSet.size() + todaySet.size(), 0);
+
+        Clock::set(c.shownAt);
+        EXPECT_EQ(lists.update(store), c.update);
+        EXPECT_EQ(listTexts(lists.overdue()), listTexts(store.overdue()));
+        EXPECT_EQ(listTexts(lists.today()), listTexts(store.today()));
+
+        // Shown, it has the rows of a view built now, and the next show with
+        // nothing changed sets none.
+        away.refresh();
+        away.show();
+        MenuBarView fresh(env);
+        fresh.show();
+        EXPECT_EQ(rowTexts(away.overdueRows()), rowTexts(fresh.overdueRows()));
+        EXPECT_EQ(rowTexts(away.todayRows()), rowTexts(fresh.todayRows()));
+        EXPECT_EQ(away.overdueSection()->isVisible(), fresh.overdueSection()->isVisible());
+        EXPECT_EQ(away.todaySection()->isVisible(), fresh.todaySection()->isVisible());
+        EXPECT_EQ(away.emptyState()->isVisible(), fresh.emptyState()->isVisible());
+        EXPECT_EQ(away.summaryText(), fresh.summaryText());
+        const qsizetype setOnShow = overdueSet.size() + todaySet.size();
+        EXPECT_EQ(setOnShow, c.update == Update::none ? 0 : 2);
+        away.hide();
+        away.refresh();
+        away.show();
+        EXPECT_EQ(overdueSet.size() + todaySet.size(), setOnShow);
+    }
 }
 
 TEST_F(MenuBarViewTest, HeaderCountsTodayAndOverdueAndWhatWasFinished)
