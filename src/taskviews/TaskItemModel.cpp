@@ -11,6 +11,15 @@
 namespace {
 constexpr int manyRuns = 32;
 
+// Rows inserted in runs grow the list to the next power of two (before the
+// first row, whatever its room at the end). The rows are held for as long as
+// the list shows, so for a long list that room is given back.
+void giveBackRoom(QList<TaskItem> &items)
+{
+    if (items.capacity() - items.size() > items.size() / 8)
+        items.squeeze();
+}
+
 QString counted(const QString &label, int count)
 {
     return count == 1 ? TaskItemModel::tr("%1, 1 task").arg(label) : TaskItemModel::tr("%1, %2 tasks").arg(label).arg(count);
@@ -160,6 +169,7 @@ void TaskItemModel::setItems(QList<TaskItem> next, std::shared_ptr<const void> r
         endInsertRows();
         change.inserted += i - first;
     }
+    giveBackRoom(items_);
     reindex();
     applyChanged(next, fresh, change);
     lastChange_ = change;

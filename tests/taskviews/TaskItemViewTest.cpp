@@ -99,6 +99,33 @@ TEST(TaskItemModel, AppliesANewListAsTheRowsThatWentCameAndMoved)
     }
 }
 
+TEST(TaskItemModel, HoldsALongListsRowsWithoutRoomForMoreRows)
+{
+    // The rows are held for as long as the list shows: room left over in a
+    // list of ten thousand is memory held for nothing. Rows arrive into an
+    // empty model, then in a few runs into a long one.
+    QStringList most, all;
+    for (int i = 0; i < 10000; ++i) {
+        all.append(QString::number(i));
+        if (i % 1000 >= 100)
+            most.append(QString::number(i));
+    }
+    for (const QStringList *ids : {&all, &most}) {
+        TaskItemModel model;
+        model.setTasks(tasks(*ids));
+        ASSERT_EQ(keys(model), *ids);
+        EXPECT_LE(model.items().capacity(), model.items().size() + model.items().size() / 8)
+            << ids->size() << " rows into an empty model";
+        if (ids == &most) {
+            model.setTasks(tasks(all));
+            ASSERT_EQ(keys(model), all);
+            EXPECT_EQ(model.lastChange().inserted, 1000);
+            EXPECT_LE(model.items().capacity(), model.items().size() + model.items().size() / 8)
+                << "a thousand rows in ten runs into a long list";
+        }
+    }
+}
+
 TEST(TaskItemModel, ShowsRowsComingInManyPlacesAsANewListNamingTheChangedOnes)
 {
     // Every other row goes, then comes back: a hundred runs each way.
