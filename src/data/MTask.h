@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SharedOptional.h"
 #include "Value.h"
 
 #include <QHash>
@@ -48,7 +49,8 @@ public:
     QString description;
     QStringList tags;
     QList<Subtask> subtasks;
-    std::optional<Link> link;
+    // Shared between copies: few tasks have one.
+    SharedOptional<Link> link;
     QString repeatRule = QStringLiteral("none");
     std::optional<QString> priority;
     std::optional<QString> effort;
@@ -98,8 +100,9 @@ public:
                                                  const QString &today);
 };
 
-// Every member is a Qt value or an optional of one, none pointing into the
-// task itself: lists of tasks move them in memory as they grow or shift.
+// Every member is a Qt value, an optional of one or a shared pointer, none
+// pointing into the task itself: lists of tasks move them in memory as they
+// grow or shift.
 Q_DECLARE_TYPEINFO(MTask::Subtask, Q_RELOCATABLE_TYPE);
 Q_DECLARE_TYPEINFO(MTask::Link, Q_RELOCATABLE_TYPE);
 Q_DECLARE_TYPEINFO(MTask, Q_RELOCATABLE_TYPE);

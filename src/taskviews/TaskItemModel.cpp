@@ -11,6 +11,16 @@
 namespace {
 constexpr int manyRuns = 32;
 
+// Rows inserted in runs grow the list to the next power of two (before the
+// first row, whatever its room at the end), as does a new list built row by
+// row. The rows are held for as long as the list shows, so for a long list
+// that room is given back.
+void giveBackRoom(QList<TaskItem> &items)
+{
+    if (items.capacity() - items.size() > items.size() / 8)
+        items.squeeze();
+}
+
 QString counted(const QString &label, int count)
 {
     return count == 1 ? TaskItemModel::tr("%1, 1 task").arg(label) : TaskItemModel::tr("%1, %2 tasks").arg(label).arg(count);
@@ -82,6 +92,7 @@ void TaskItemModel::setItems(QList<TaskItem> next, std::shared_ptr<const void> r
                 reset.changedKeys.append(item.key);
         beginResetModel();
         items_ = std::move(next);
+        giveBackRoom(items_);
         spacers_.reset();
         reindex();
         endResetModel();
@@ -160,6 +171,7 @@ void TaskItemModel::setItems(QList<TaskItem> next, std::shared_ptr<const void> r
         endInsertRows();
         change.inserted += i - first;
     }
+    giveBackRoom(items_);
     reindex();
     applyChanged(next, fresh, change);
     lastChange_ = change;

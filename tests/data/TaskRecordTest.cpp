@@ -184,6 +184,33 @@ TEST(TaskRecord, ALinkNeedsAKeyResultOrObjectiveEntry)
     EXPECT_FALSE(partial->krId.has_value());
 }
 
+TEST(TaskRecord, CopiesShareTheirLinkWhichComparesByValue)
+{
+    const Map linked = withText({{QStringLiteral("link"), Map{{QStringLiteral("krId"), QStringLiteral("k1")},
+                                                              {QStringLiteral("label"), QStringLiteral("Grow ARR")}}}});
+    const MTask task = read(linked);
+    ASSERT_TRUE(task.link);
+    // The lists of tasks copy every task: the link is held once.
+    MTask copy = task;
+    EXPECT_EQ(&*copy.link, &*task.link);
+    // Read again, the same link is equal, and so is the task.
+    const MTask again = read(linked);
+    EXPECT_NE(&*again.link, &*task.link);
+    EXPECT_TRUE(again == task);
+    EXPECT_EQ(again.link, (MTask::Link{std::nullopt, QStringLiteral("k1"), std::nullopt, QStringLiteral("Grow ARR")}));
+    // A copy given another link leaves the task's as it was.
+    copy.link = MTask::Link{std::nullopt, QStringLiteral("k1"), std::nullopt, QStringLiteral("Grow MRR")};
+    EXPECT_FALSE(copy == task);
+    EXPECT_EQ(task.link->label, QStringLiteral("Grow ARR"));
+    copy.link = std::nullopt;
+    EXPECT_FALSE(copy.link.has_value());
+    EXPECT_FALSE(copy == task);
+    // What a new task's inputs take: the value, or none.
+    const std::optional<MTask::Link> taken = task.link;
+    EXPECT_EQ(taken, *task.link);
+    EXPECT_EQ(std::optional<MTask::Link>(copy.link), std::nullopt);
+}
+
 TEST(TaskRecord, EqualityIgnoresBookkeepingAndHashingUsesTheIdAlone)
 {
     const Map base = withText({{QStringLiteral("dueDate"), QStringLiteral("2026-03-10")}});

@@ -99,6 +99,49 @@ TEST(TaskItemModel, AppliesANewListAsTheRowsThatWentCameAndMoved)
     }
 }
 
+TEST(TaskItemModel, HoldsALongListsRowsWithoutRoomForMoreRows)
+{
+    // The rows are held for as long as the list shows: room left over in a
+    // list of ten thousand is memory held for nothing. Rows arrive into an
+    // empty model, in a few runs into a long one, and as a new list.
+    QStringList most, all;
+    for (int i = 0; i < 10000; ++i) {
+        all.append(QString::number(i));
+        if (i % 1000 >= 100)
+            most.append(QString::number(i));
+    }
+    for (const QStringList *ids : {&all, &most}) {
+        TaskItemModel model;
+        model.setTasks(tasks(*ids));
+        ASSERT_EQ(keys(model), *ids);
+        EXPECT_LE(model.items().capacity(), model.items().size() + model.items().size() / 8)
+            << ids->size() << " rows into an empty model";
+        if (ids == &most) {
+            model.setTasks(tasks(all));
+            ASSERT_EQ(keys(model), all);
+            EXPECT_EQ(model.lastChange().inserted, 1000);
+            EXPECT_LE(model.items().capacity(), model.items().size() + model.items().size() / 8)
+                << "a thousand rows in ten runs into a long list";
+        }
+    }
+    // A new list built row by row, with room for more, coming in too many
+    // places to be applied as changes.
+    TaskItemModel model;
+    model.setTasks(tasks(all));
+    auto records = std::make_shared<const QList<MTask>>(tasks(all));
+    QList<TaskItem> everyOther;
+    for (qsizetype i = 0; i < records->size(); i += 2) {
+        TaskItem item;
+        item.key = records->at(i).id;
+        item.task = &records->at(i);
+        everyOther.append(std::move(item));
+    }
+    ASSERT_GT(everyOther.capacity(), everyOther.size() + everyOther.size() / 8) << "the fixture has room to give";
+    model.setItems(std::move(everyOther), records);
+    ASSERT_TRUE(model.lastChange().reset);
+    EXPECT_LE(model.items().capacity(), model.items().size() + model.items().size() / 8) << "a new list";
+}
+
 TEST(TaskItemModel, ShowsRowsComingInManyPlacesAsANewListNamingTheChangedOnes)
 {
     // Every other row goes, then comes back: a hundred runs each way.
