@@ -287,3 +287,60 @@ TEST_F(Listening, AWriteRightAfterSeedingAnnouncesOnlyItsDocument)
     EXPECT_EQ(arrivals, 1);
     registration.remove();
 }
+
+TEST_F(Listening, AResultSentAgainAfterEachChangeShowsWhatAWholeReadDoes)
+{
+    // Tasks as the app writes them, under its four equality filters. The
+    // emulator answers each change with the whole result again: every
+    // document but the changed one comes as the client holds it.
+    const auto task = [](const QString &text, int order, bool done) {
+        return QStringLiteral(R"({"ownerId":"U","year":2026,"quarter":4,"done":%1,"text":"%2","order":%3})")
+            .arg(done ? "true" : "false", text)
+            .arg(order);
+    };
+    for (int i = 0; i < 6; ++i)
+        runNode({"set", QStringLiteral("again/t%1").arg(i), task(QStringLiteral("text %1").arg(i), i, false)});
+    const Query open = collection("again")
+                           .whereEqualTo("ownerId", "U")
+                           .whereEqualTo("year", 2026)
+                           .whereEqualTo("quarter", 4)
+                           .whereEqualTo("done", false);
+    SnapshotLog log;
+    ListenerRegistration registration = open.addSnapshotListener(nullptr, log.callback());
+    ASSERT_TRUE(log.waitFor([](const QuerySnapshot &s) { return s.documents.size() == 6 && !s.fromCache; }));
+
+    // By another client, so each comes from the server; most keep the
+    // message's size, so only its bytes tell it from the copy held.
+    const struct
+    {
+        const char *name;
+        QString path;
+        QString document;
+    } edits[] = {
+        {"one text changed, the same length", "again/t2", task("TEXT 2", 2, false)},
+        {"one number changed, the same size", "again/t3", task("text 3", 7, false)},
+        {"two texts swapped", "again/t4", task("text 5", 4, false)},
+        {"the other of the two", "again/t5", task("text 4", 5, false)},
+        {"one leaves the query", "again/t1", task("text 1", 1, true)},
+        {"one comes into it", "again/t9", task("text 9", 9, false)},
+        {"one changed back", "again/t2", task("text 2", 2, false)},
+        {"one that left comes back", "again/t1", task("text 1", 1, false)},
+    };
+    for (const auto &edit : edits) {
+        SCOPED_TRACE(edit.name);
+        runNode({"set", edit.path, edit.document});
+        const Result<QuerySnapshot> whole = await(open.get());
+        ASSERT_TRUE(whole.ok());
+        const QList<DocumentSnapshot> expected = whole.value().documents;
+        if (log.waitFor([&](const QuerySnapshot &s) { return !s.hasPendingWrites && s.documents == expected; }))
+            continue;
+        QStringList shown, read;
+        for (const DocumentSnapshot &document : log.received.last().value().documents)
+            shown << document.id + QLatin1Char(' ') + document.data.value("text").toString();
+        for (const DocumentSnapshot &document : expected)
+            read << document.id + QLatin1Char(' ') + document.data.value("text").toString();
+        ADD_FAILURE() << "the listener shows " << shown.join(", ").toStdString() << "; a whole read "
+                      << read.join(", ").toStdString();
+    }
+    registration.remove();
+}

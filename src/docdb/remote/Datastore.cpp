@@ -7,6 +7,8 @@
 
 #include <AppConfig.h>
 
+#include <absl/synchronization/mutex.h>
+
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
@@ -50,6 +52,16 @@ QString channelKey(const QString &host, bool tls)
 // With channelsMutex held.
 std::shared_ptr<grpc::Channel> newChannel(const QString &host, bool tls)
 {
+    // The system's abseil is built with its debug checks, so every lock gRPC
+    // takes is entered in a graph of lock order to find deadlocks: about a
+    // twentieth of a listen stream's CPU while it takes thousands of
+    // messages. A check for abseil's and gRPC's own developers, off before
+    // the first channel.
+    static const bool unchecked = [] {
+        absl::SetMutexDeadlockDetectionMode(absl::OnDeadlockCycle::kIgnore);
+        return true;
+    }();
+    Q_UNUSED(unchecked);
     std::shared_ptr<grpc::Channel> channel =
         grpc::CreateCustomChannel(toUtf8String(host),
                                   tls ? grpc::SslCredentials(grpc::SslCredentialsOptions())

@@ -66,7 +66,7 @@ void WatchChangeAggregator::changed(TargetState &target, const QString &path, st
 {
     if (!target.resentAt.isEmpty())
         if (auto at = target.resentAt.constFind(path); at != target.resentAt.constEnd()) {
-            target.resent[*at] = DocumentSnapshot();
+            target.resent[*at - 1] = DocumentSnapshot();
             target.resentAt.erase(at);
         }
     target.documents.insert(path, std::move(document));
@@ -76,11 +76,13 @@ void WatchChangeAggregator::resent(TargetState &target, const DocumentSnapshot &
 {
     if (!target.documents.isEmpty())
         target.documents.remove(document.path);
+    // One lookup for both: a path not sent yet gets a place of 0.
+    qsizetype &at = target.resentAt[document.path];
     // Sent twice as held: the first copy stands for both.
-    if (target.resentAt.contains(document.path))
+    if (at)
         return;
-    target.resentAt.insert(document.path, target.resent.size());
     target.resent.append(document);
+    at = target.resent.size();
 }
 
 void WatchChangeAggregator::setToken(TargetState &target, const std::string &token)

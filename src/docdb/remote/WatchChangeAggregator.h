@@ -68,8 +68,9 @@ private:
         // new contents, or nothing when it left.
         QHash<QString, std::optional<DocumentSnapshot>> documents;
         // Since the last event, and in no entry of documents: the documents
-        // sent again as the client holds them, and where each is in resent
-        // (a later change of one leaves an empty copy in its place).
+        // sent again as the client holds them, and where each is in resent,
+        // counted from 1 (a later change of one leaves an empty copy in its
+        // place).
         QList<DocumentSnapshot> resent;
         QHash<QString, qsizetype> resentAt;
         // How many documents the last reset brought: the next is sized so.
