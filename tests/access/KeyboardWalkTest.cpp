@@ -19,6 +19,8 @@
 #include "TextPrinting.h"
 #include "ThemedApplication.h"
 #include "TopBar.h"
+#include "TypedKeys.h"
+#include "ViewSegmentsWalk.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -32,27 +34,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-bool activate(QWidget *w)
-{
-    w->show();
-    w->raise();
-    w->activateWindow();
-    return QTest::qWaitFor([&] { return QApplication::activeWindow() == w; }, 10000);
-}
-
-// Types one X key name ("Tab", "Right") into the window with the X focus,
-// then lets the app take it in.
-void type(const QString &key)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), key});
-    ASSERT_TRUE(tool.waitForFinished(20000)) << "xdotool did not finish";
-    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-    // The key's X events reach the app through the event loop.
-    QWidget *before = QApplication::focusWidget();
-    (void)QTest::qWaitFor([&] { return QApplication::focusWidget() != before; }, 300);
-}
 
 class KeyboardWalk : public ::testing::Test
 {
@@ -126,6 +107,12 @@ TEST_F(KeyboardWalk, TabRunsThroughTheMainWindowInReadingOrderAndTheArrowsSwitch
     EXPECT_EQ(window.model()->view(), MainWindow::ListView::tags);
     type(QStringLiteral("Left"));
     EXPECT_EQ(window.model()->view(), MainWindow::ListView::dates);
+}
+
+TEST_F(KeyboardWalk, TheViewSegmentsAreOneTabStopAtTheChosenViewAndMoveAlongTheirRow)
+{
+    SampleWindow sample;
+    walkTheViewSegments(sample.window);
 }
 
 TEST_F(KeyboardWalk, TabReachesTheSheetsRemoveButtons)
