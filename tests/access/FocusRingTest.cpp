@@ -1,6 +1,7 @@
 // Buttons drawn by a style sheet show the same keyboard ring as the theme's:
 // when Tab reaches them, not when a click does, and standing out from their
 // fill.
+#include "AccountMenu.h"
 #include "BarEntry.h"
 #include "LaunchAtLogin.h"
 #include "MenuBarPopover.h"
@@ -105,7 +106,7 @@ QImage drawn(QWidget *control)
 // Controls that draw their own focus: once Tab reaches one, the pixels that
 // changed stand out 3:1 from what was there before, on enough of them to
 // be a ring around the control (half its edge at least), not a tint.
-TEST(KeyboardFocus, TheFootersOrganisationTheSwitchesAndTheBarsLinksShowARingAt3To1)
+TEST(KeyboardFocus, TheFootersOrganisationTheSwitchesAndTheBarsControlsShowARingAt3To1)
 {
     ThemedApplication themed;
     PopoverScene popover;
@@ -158,6 +159,10 @@ TEST(KeyboardFocus, TheFootersOrganisationTheSwitchesAndTheBarsLinksShowARingAt3
                  if (e->kind() == BarEntry::Kind::link && e->isVisible())
                      return e;
              return nullptr;
+         }},
+        {"top bar's account menu", [&]() -> QWidget * {
+             shown(&sample.window);
+             return sample.window.taskPage()->topBar()->findChild<AccountMenu *>();
          }},
     };
     for (const auto &c : cases) {
