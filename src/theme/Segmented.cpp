@@ -28,11 +28,11 @@ public:
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         // Read as a checkable button named by its label. As in a group of
         // radio buttons, Tab reaches the chosen segment only (see
-        // Segmented::updateTabStop) and the arrows
-        // along the row move the choice. The owner keeps the segments
-        // exclusive, so Qt's own exclusive-button keys stay out: they pick
-        // a neighbour by its position on screen, and at fractional scales
-        // Up or Down could then change the choice.
+        // Segmented::updateTabStop) and the arrows along the row move the
+        // choice. The owner keeps the segments exclusive, so Qt's own
+        // exclusive-button keys stay out: they pick a neighbour by its
+        // position on screen, and at fractional scales Up or Down could
+        // then change the choice.
         setText(option.label);
         setCheckable(true);
         setFocusPolicy(Qt::TabFocus);
