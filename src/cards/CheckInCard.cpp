@@ -11,6 +11,7 @@
 #include "Motion.h"
 #include "OKRStore.h"
 #include "Presence.h"
+#include "TabOrder.h"
 #include "Theme.h"
 
 #include <QEvent>
@@ -135,6 +136,7 @@ CheckInCard::CheckInCard(OKRStore *okrs, QWidget *parent) : QWidget(parent), okr
     toggleRow->addStretch(1);
     column->addLayout(toggleRow);
 
+    connect(list_, &KeyedList::widgetsAdded, this, &CheckInCard::orderTabs);
     connect(okrs_, &OKRStore::keyResultsChanged, this, &CheckInCard::refresh);
     connect(okrs_, &OKRStore::checkinsChanged, this, &CheckInCard::refresh);
     connect(okrs_, &OKRStore::loadedChanged, this, &CheckInCard::refresh);
@@ -234,7 +236,18 @@ void CheckInCard::refresh()
         LayoutChain::refresh(toggleLabel_);
         toggle_->setAccessibleName(text);
     }
+    orderTabs();
     rowsChanged(nullptr);
+}
+
+void CheckInCard::orderTabs()
+{
+    // Rows are made after the toggle below them, and as key results come
+    // and go: Tab reads them top down, then the toggle.
+    const QList<CheckInRow *> listed = rows();
+    QList<QWidget *> parts(listed.begin(), listed.end());
+    parts.append(toggle_);
+    TabOrder::follow(this, parts);
 }
 
 int CheckInCard::rowsHeight(int width) const

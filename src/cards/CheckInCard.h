@@ -51,6 +51,7 @@ protected:
 
 private:
     void refresh();
+    void orderTabs();
     int rowsHeight(int width) const;
     void rowsChanged(CheckInRow *row);
 

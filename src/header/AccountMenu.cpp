@@ -207,4 +207,10 @@ void AccountMenu::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillPath(Painting::capsule(QRectF(rect())), QColor(255, 255, 255, isOpen() ? 20 : 36));
+    if (hasFocus()) {
+        // The same light ring as the bar's links.
+        p.setPen(QPen(Theme::barInk(), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(Painting::capsule(QRectF(rect()).adjusted(1, 1, -1, -1)));
+    }
 }

@@ -80,6 +80,11 @@ void BarEntry::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     if (m_kind == Kind::current)
         p.fillPath(Painting::roundedRect(QRectF(rect()), 6), QColor(255, 255, 255, 26));
-    else if (hasFocus())
+    else if (hasFocus()) {
+        // A light ring: the accent reads too dark on the bar.
         p.fillPath(Painting::roundedRect(QRectF(rect()), 6), QColor(255, 255, 255, 18));
+        p.setPen(QPen(Theme::barInk(), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(Painting::roundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5));
+    }
 }

@@ -25,6 +25,7 @@
 #include "SearchField.h"
 #include "KeyboardReach.h"
 #include "Segmented.h"
+#include "TabOrder.h"
 #include "TaskActions.h"
 #include "TaskListView.h"
 #include "TaskStore.h"
@@ -238,25 +239,7 @@ void TaskPage::orderTabs()
 {
     if (!list_)
         return;
-    const QList<QWidget *> parts{topBar_, scope_, draftButton_, view_, search_, head_, list_};
-    QList<QList<QWidget *>> stops(parts.size());
-    // The chain as it is, each Tab stop put with the part that holds it.
-    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
-        if (!(w->focusPolicy() & Qt::TabFocus) || !isAncestorOf(w))
-            continue;
-        for (qsizetype i = 0; i < parts.size(); ++i)
-            if (parts[i] && (parts[i] == w || parts[i]->isAncestorOf(w))) {
-                stops[i].append(w);
-                break;
-            }
-    }
-    QWidget *previous = nullptr;
-    for (const QList<QWidget *> &part : std::as_const(stops))
-        for (QWidget *w : part) {
-            if (previous)
-                QWidget::setTabOrder(previous, w);
-            previous = w;
-        }
+    TabOrder::follow(this, {topBar_, scope_, draftButton_, view_, search_, head_, list_});
 }
 
 TaskPage::~TaskPage()

@@ -24,6 +24,7 @@
 #include "QuickAddView.h"
 #include "SymbolButton.h"
 #include "SystemColor.h"
+#include "TabOrder.h"
 #include "TaskItemModel.h"
 #include "TaskItemView.h"
 #include "TaskStore.h"
@@ -269,7 +270,8 @@ QWidget *MenuBarView::buildMain()
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(buildHeader());
+    m_header = buildHeader();
+    column->addWidget(m_header);
     column->addWidget(new Divider);
     m_scroll = new QScrollArea;
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -285,7 +287,8 @@ QWidget *MenuBarView::buildMain()
     m_scrollContent->installEventFilter(this);
     column->addWidget(m_scroll);
     column->addWidget(new Divider);
-    column->addWidget(buildQuickAddRow());
+    m_quickAddRow = buildQuickAddRow();
+    column->addWidget(m_quickAddRow);
     column->addWidget(new Divider);
     m_footer = buildFooter();
     column->addWidget(m_footer);
@@ -445,6 +448,8 @@ QWidget *MenuBarView::buildFooter()
                                             "QToolButton::menu-indicator { image: none; width: 0; }")
                                  .arg(secondaryText().name()));
     HandCursor::apply(m_orgMenu);
+    // Its style sheet draws no focus: the theme's ring shows where Tab is.
+    KeyboardReach::enable(m_orgMenu, 4);
     m_orgMenu->hide();
     row->addWidget(m_orgMenu);
     row->addStretch(1);
@@ -621,6 +626,23 @@ void MenuBarView::setHeightLimit(int height)
         return;
     m_heightLimit = height;
     fitScrollArea();
+}
+
+bool MenuBarView::focusNextPrevChild(bool next)
+{
+    // The column's rows and cards are made as the day changes, after the
+    // footer: Tab follows the panel from the top down all the same, the
+    // column's parts in the order they are laid out.
+    if (m_mainPage) {
+        QList<QWidget *> parts{m_header};
+        QLayout *column = m_scrollContent->layout();
+        for (int i = 0; i < column->count(); ++i)
+            if (QWidget *part = column->itemAt(i)->widget())
+                parts.append(part);
+        parts << m_quickAddRow << m_footer;
+        TabOrder::follow(m_mainPage, parts);
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 void MenuBarView::focusQuickAdd()

@@ -117,6 +117,7 @@ Q_SIGNALS:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QWidget *buildSignedOut();
@@ -173,6 +174,8 @@ private:
     QLabel *m_hint = nullptr;
     QLabel *m_refusal = nullptr;
     QWidget *m_footer = nullptr;
+    QWidget *m_header = nullptr;
+    QWidget *m_quickAddRow = nullptr;
     QToolButton *m_orgMenu = nullptr;
     SymbolButton *m_update = nullptr;
     SymbolButton *m_settings = nullptr;

@@ -33,10 +33,14 @@ void Switch::paintEvent(QPaintEvent *)
     p.setBrush(Qt::white);
     p.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
     if (hasFocus()) {
-        QColor ring = Theme::accent();
-        ring.setAlphaF(0.45);
+        // The whole accent around the switch, 3:1 and more on the card. On
+        // the accent track a white line inside its edge keeps the two apart.
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(ring, 2));
+        if (isChecked()) {
+            p.setPen(QPen(Qt::white, 1.5));
+            p.drawPath(Painting::capsule(track.adjusted(0.75, 0.75, -0.75, -0.75)));
+        }
+        p.setPen(QPen(Theme::accent(), 2));
         p.drawPath(Painting::capsule(QRectF(rect()).adjusted(1, 1, -1, -1)));
     }
 }

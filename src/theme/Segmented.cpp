@@ -5,7 +5,9 @@
 #include "Painting.h"
 #include "Theme.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace {
@@ -24,12 +26,15 @@ public:
         : HandButton(owner), option_(option), metrics_(metrics(large)), owner_(owner)
     {
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        // Read as a checkable button named by its label; Tab reaches the
-        // control and the arrow keys move the choice among its segments,
-        // as in a group of radio buttons.
+        // Read as a checkable button named by its label. As in a group of
+        // radio buttons, Tab reaches the chosen segment only (see
+        // Segmented::updateTabStop) and the arrows along the row move the
+        // choice. The owner keeps the segments exclusive, so Qt's own
+        // exclusive-button keys stay out: they pick a neighbour by its
+        // position on screen, and at fractional scales Up or Down could
+        // then change the choice.
         setText(option.label);
         setCheckable(true);
-        setAutoExclusive(true);
         setFocusPolicy(Qt::TabFocus);
     }
 
@@ -46,6 +51,27 @@ public:
     }
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const bool reverse = owner_->layoutDirection() == Qt::RightToLeft;
+        int step = 0;
+        if (event->key() == Qt::Key_Right)
+            step = reverse ? -1 : 1;
+        else if (event->key() == Qt::Key_Left)
+            step = reverse ? 1 : -1;
+        else if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
+            // Across the row: not the segments' key, the page's.
+            event->ignore();
+            return;
+        }
+        if (step == 0 || event->modifiers() & ~Qt::KeypadModifier) {
+            HandButton::keyPressEvent(event);
+            return;
+        }
+        if (HandButton *next = owner_->segment(owner_->indexOf(this) + step))
+            next->click();
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
@@ -104,20 +130,56 @@ Segmented::Segmented(const QList<Option> &options, bool large, QWidget *parent)
         row->addWidget(segment, 0, Qt::AlignVCenter);
         segments_.append(segment);
     }
+    updateTabStop();
 }
 
 void Segmented::setSelection(const QVariant &key)
 {
     selection_ = key;
     for (int i = 0; i < segments_.size(); ++i) {
-        HandButton *segment = segments_[i];
-        // An exclusive button cannot be unchecked while it is the checked one.
-        segment->setAutoExclusive(false);
-        segment->setChecked(options_[i].key == key);
-        segment->setAutoExclusive(true);
-        segment->update();
+        segments_[i]->setChecked(options_[i].key == key);
+        segments_[i]->update();
     }
+    updateTabStop();
     Q_EMIT selectionChanged(selection_);
+}
+
+void Segmented::updateTabStop()
+{
+    HandButton *stop = segments_.value(std::max(selectedIndex(), 0));
+    if (!stop)
+        return;
+    const bool focused = isAncestorOf(QApplication::focusWidget());
+    // The group's place in the window's Tab order is where its last stop
+    // is (the window may have moved that one alone): the others join it
+    // there, so whichever is chosen next is reached at the same place.
+    // Qt moves only focusable widgets in the chain.
+    HandButton *anchor = stop;
+    for (HandButton *segment : std::as_const(segments_))
+        if (segment->focusPolicy() & Qt::TabFocus) {
+            anchor = segment;
+            break;
+        }
+    for (HandButton *segment : std::as_const(segments_))
+        segment->setFocusPolicy(Qt::TabFocus);
+    QWidget *previous = anchor;
+    for (HandButton *segment : std::as_const(segments_))
+        if (segment != anchor) {
+            QWidget::setTabOrder(previous, segment);
+            previous = segment;
+        }
+    if (focused)
+        stop->setFocus(Qt::TabFocusReason);
+    for (HandButton *segment : std::as_const(segments_))
+        segment->setFocusPolicy(segment == stop ? Qt::TabFocus : Qt::NoFocus);
+}
+
+int Segmented::indexOf(const HandButton *segment) const
+{
+    for (int i = 0; i < segments_.size(); ++i)
+        if (segments_[i] == segment)
+            return i;
+    return -1;
 }
 
 int Segmented::selectedIndex() const

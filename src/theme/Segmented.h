@@ -34,7 +34,9 @@ public:
     int selectedIndex() const;
     bool large() const { return large_; }
     const QList<Option> &options() const { return options_; }
+    // The segment at `index`, or null out of range.
     HandButton *segment(int index) const { return segments_.value(index); }
+    int indexOf(const HandButton *segment) const;
 
 Q_SIGNALS:
     void selectionChanged(const QVariant &key);
@@ -43,6 +45,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void updateTabStop();
+
     QList<Option> options_;
     QList<HandButton *> segments_;
     QVariant selection_;

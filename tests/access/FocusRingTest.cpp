@@ -1,16 +1,29 @@
 // Buttons drawn by a style sheet show the same keyboard ring as the theme's:
 // when Tab reaches them, not when a click does, and standing out from their
 // fill.
+#include "AccountMenu.h"
+#include "BarEntry.h"
+#include "LaunchAtLogin.h"
 #include "MenuBarPopover.h"
+#include "OrgStore.h"
 #include "PictureChecks.h"
 #include "PopoverScene.h"
+#include "SampleWindow.h"
+#include "SettingsView.h"
 #include "SignInWindow.h"
+#include "Switch.h"
+#include "TaskPage.h"
 #include "TestAuth.h"
 #include "ThemedApplication.h"
+#include "TopBar.h"
+#include "UserDefaults.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +93,99 @@ TEST_F(StyleSheetButtons, ShowTheKeyboardRingOnlyWhenTabReachesThem)
         const QColor ring = pixel(button, ringAt);
         EXPECT_GE(PictureChecks::contrast(ring, fill), 3.0) << ring.name().toStdString() << " on " << fill.name().toStdString();
         EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus);
+    }
+}
+
+// The control's part of its window as drawn now, its background included.
+QImage drawn(QWidget *control)
+{
+    QWidget *window = control->window();
+    return window->grab(QRect(control->mapTo(window, QPoint(0, 0)), control->size())).toImage();
+}
+
+// Controls that draw their own focus: once Tab reaches one, the pixels that
+// changed stand out 3:1 from what was there before, on enough of them to
+// be a ring around the control (half its edge at least), not a tint.
+TEST(KeyboardFocus, TheFootersOrganisationTheSwitchesAndTheBarsControlsShowARingAt3To1)
+{
+    ThemedApplication themed;
+    PopoverScene popover;
+    popover.signIn();
+    popover.loadSampleDay();
+    TestAuth auth;
+    auth.signIn("uid-ana", "ana.lindqvist@northwind.example", "Ana Lindqvist");
+    OrgStore orgs;
+    orgs.setOrgs({{"a", "Acme", std::nullopt}, {"b", "Birch", "birch.example"}});
+    QTemporaryDir home;
+    UserDefaults defaults(home.filePath(QStringLiteral("defaults.json")));
+    SettingsView settings(&auth.service, &orgs, &defaults,
+                          LaunchAtLogin(QStringLiteral("mirvon-focus-ring-test"), QStringLiteral("Mirvon"), QStringLiteral("/opt/mirvon")));
+    SampleWindow sample;
+
+    const auto shown = [](QWidget *window) {
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    };
+    const auto aSwitch = [&](bool on) -> QWidget * {
+        shown(&settings);
+        for (Switch *s : settings.findChildren<Switch *>())
+            if (s->accessibleName() == QStringLiteral("Open at login")) {
+                // Drawn on or off; nothing is written for it.
+                const QSignalBlocker quiet(s);
+                s->setChecked(on);
+                return s;
+            }
+        return nullptr;
+    };
+    const struct
+    {
+        const char *name;
+        std::function<QWidget *()> control;
+    } cases[] = {
+        {"popover's Organisation", [&]() -> QWidget * {
+             popover.popover->showFor(popover.icon);
+             shown(popover.popover.get());
+             for (QToolButton *b : popover.popover->findChildren<QToolButton *>())
+                 if (b->accessibleName() == QStringLiteral("Organisation") && b->isVisible())
+                     return b;
+             return nullptr;
+         }},
+        {"Open at login, off", [&] { return aSwitch(false); }},
+        {"Open at login, on", [&] { return aSwitch(true); }},
+        {"top bar's link", [&]() -> QWidget * {
+             shown(&sample.window);
+             for (BarEntry *e : sample.window.taskPage()->topBar()->findChildren<BarEntry *>())
+                 if (e->kind() == BarEntry::Kind::link && e->isVisible())
+                     return e;
+             return nullptr;
+         }},
+        {"top bar's account menu", [&]() -> QWidget * {
+             shown(&sample.window);
+             return sample.window.taskPage()->topBar()->findChild<AccountMenu *>();
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget *control = c.control();
+        ASSERT_TRUE(control && control->isVisible());
+        control->clearFocus();
+        QTest::qWait(50);
+        const QImage before = drawn(control);
+        control->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(control->hasFocus());
+        const QImage after = drawn(control);
+        int standing = 0;
+        double best = 1;
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x) {
+                const double ratio = PictureChecks::contrast(after.pixelColor(x, y), before.pixelColor(x, y));
+                best = std::max(best, ratio);
+                standing += ratio >= 3.0;
+            }
+        const int halfEdge = control->width() + control->height();
+        EXPECT_GE(standing, halfEdge) << "pixels at 3:1 or more: " << standing << ", the best " << best;
+        control->clearFocus();
     }
 }
 

@@ -3,6 +3,7 @@
 // lands after each one.
 #include "HandButton.h"
 #include "MenuBarPopover.h"
+#include "MenuBarView.h"
 #include "PopoverScene.h"
 #include "TaskItemModel.h"
 #include "TaskItemView.h"
@@ -19,9 +20,12 @@
 #include "TextPrinting.h"
 #include "ThemedApplication.h"
 #include "TopBar.h"
+#include "TypedKeys.h"
+#include "ViewSegmentsWalk.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -32,27 +36,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-bool activate(QWidget *w)
-{
-    w->show();
-    w->raise();
-    w->activateWindow();
-    return QTest::qWaitFor([&] { return QApplication::activeWindow() == w; }, 10000);
-}
-
-// Types one X key name ("Tab", "Right") into the window with the X focus,
-// then lets the app take it in.
-void type(const QString &key)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), key});
-    ASSERT_TRUE(tool.waitForFinished(20000)) << "xdotool did not finish";
-    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-    // The key's X events reach the app through the event loop.
-    QWidget *before = QApplication::focusWidget();
-    (void)QTest::qWaitFor([&] { return QApplication::focusWidget() != before; }, 300);
-}
 
 class KeyboardWalk : public ::testing::Test
 {
@@ -126,6 +109,12 @@ TEST_F(KeyboardWalk, TabRunsThroughTheMainWindowInReadingOrderAndTheArrowsSwitch
     EXPECT_EQ(window.model()->view(), MainWindow::ListView::tags);
     type(QStringLiteral("Left"));
     EXPECT_EQ(window.model()->view(), MainWindow::ListView::dates);
+}
+
+TEST_F(KeyboardWalk, TheViewSegmentsAreOneTabStopAtTheChosenViewAndMoveAlongTheirRow)
+{
+    SampleWindow sample;
+    walkTheViewSegments(sample.window);
 }
 
 TEST_F(KeyboardWalk, TabReachesTheSheetsRemoveButtons)
@@ -249,6 +238,69 @@ TEST_F(KeyboardWalk, ThePopoversRowsAreReachedByTabAndSpaceTicksTheirTask)
         const QList<MTask> open = scene.tasks.open();
         return std::none_of(open.begin(), open.end(), [&](const MTask &t) { return t.id == ticked; });
     }, 5000)) << "Space did not tick " << qPrintable(ticked);
+}
+
+// Tab from the quick-add field, where the popover opens, runs down the panel
+// as it is read (top to bottom, a row left to right), round to its top once,
+// and back to the field; the first stop is shown whole.
+TEST_F(KeyboardWalk, ThePopoversTabOrderRunsDownThePanelAsItIsRead)
+{
+    PopoverScene scene;
+    scene.signIn();
+    scene.loadSampleDay();
+    MenuBarPopover *popover = scene.popover.get();
+    popover->showFor(scene.icon);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popover));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == popover || QApplication::activeWindow() == popover; }, 10000));
+    QWidget *field = QApplication::focusWidget();
+    ASSERT_TRUE(qobject_cast<QLineEdit *>(field)) << "the popover opens in its quick-add field";
+    QScrollArea *scroll = popover->view()->scrollArea();
+    // Where a stop lies on the panel: its band (the scrolling column is one,
+    // between the header and the field), then its place in the column
+    // unscrolled, then across.
+    struct Place
+    {
+        int band, y, x;
+    };
+    const auto place = [&](QWidget *w) {
+        const QPoint at = w->mapTo(popover, QPoint(0, 0));
+        if (scroll->widget()->isAncestorOf(w))
+            return Place{scroll->mapTo(popover, QPoint(0, 0)).y(), w->mapTo(scroll->widget(), QPoint(0, 0)).y(), at.x()};
+        return Place{at.y(), 0, at.x()};
+    };
+    // The same line within a few pixels.
+    const auto readBefore = [](Place a, Place b) {
+        if (std::abs(a.band - b.band) > 4)
+            return a.band < b.band;
+        if (std::abs(a.y - b.y) > 4)
+            return a.y < b.y;
+        return a.x < b.x;
+    };
+    const auto nameOf = [](QWidget *w) {
+        const auto *button = qobject_cast<QAbstractButton *>(w);
+        return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ')
+               + (w->accessibleName().isEmpty() && button ? button->text() : w->accessibleName());
+    };
+
+    QStringList path;
+    int wraps = 0;
+    Place last = place(field);
+    for (int i = 0; i < 60 && (i == 0 || QApplication::focusWidget() != field); ++i) {
+        type(QStringLiteral("Tab"));
+        QWidget *now = QApplication::focusWidget();
+        ASSERT_TRUE(now && now->window() == popover) << "the focus left the popover after " << qPrintable(path.join(", "));
+        path.append(nameOf(now));
+        if (i == 0) {
+            EXPECT_TRUE(now->isVisible());
+            EXPECT_TRUE(popover->view()->geometry().contains(QRect(now->mapTo(popover, QPoint(0, 0)), now->size())))
+                << "the first stop is not shown whole: " << qPrintable(path.last());
+        }
+        if (!readBefore(last, place(now)))
+            ++wraps;
+        last = place(now);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), field) << "Tab does not come round: " << qPrintable(path.join(", "));
+    EXPECT_EQ(wraps, 1) << qPrintable(path.join(", "));
 }
 
 } // namespace

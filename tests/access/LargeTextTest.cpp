@@ -20,6 +20,8 @@
 #include "TestAuth.h"
 #include "ThemedApplication.h"
 #include "UserDefaults.h"
+#include "SampleWindow.h"
+#include "ViewSegmentsWalk.h"
 
 #include <QAbstractButton>
 #include <QPushButton>
@@ -118,6 +120,13 @@ TEST_F(LargeText, TheMainWindowAndTheTaskSheetFitTheScreenAndTheSheetScrolls)
         EXPECT_TRUE(scroll->viewport()->rect().contains(in)) << qPrintable(button->text()) << " cannot be scrolled to";
         expectShown(button, qPrintable(button->text()));
     }
+}
+
+// The keys on the view segments do at 150 % what they do at 100 %.
+TEST_F(LargeText, TheViewSegmentsTakeTheSameKeysAsAtNormalSize)
+{
+    SampleWindow sample;
+    walkTheViewSegments(sample.window);
 }
 
 TEST_F(LargeText, ThePopoverFitsAndShowsItsFooter)

@@ -180,7 +180,8 @@ TEST_F(ScreenReader, MainWindowInEachViewNamesEveryControlAndItsPickedView)
             EXPECT_TRUE(checkable(segment[0])) << qPrintable(other.segment) << " reads as " << qPrintable(segment[0].role) << " "
                                            << qPrintable(segment[0].states.join(QLatin1Char(' ')));
             EXPECT_EQ(segment[0].has(QStringLiteral("checked")), other.view == c.view) << qPrintable(other.segment);
-            EXPECT_TRUE(segment[0].has(QStringLiteral("focusable"))) << qPrintable(other.segment);
+            // The chosen one is the group's Tab stop; the arrows reach the others.
+            EXPECT_EQ(segment[0].has(QStringLiteral("focusable")), other.view == c.view) << qPrintable(other.segment);
         }
         // The scope and the draft button say what they are.
         const auto scope = read->findAll([](const ScreenReaderNode &n) { return n.name.startsWith(QLatin1String("Mine (")); });

@@ -11,10 +11,12 @@
 #include "ProgramHome.h"
 #include "ShownWindows.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusObjectPath>
 #include <QDBusReply>
+#include <QDBusVariant>
 #include <QDBusUnixFileDescriptor>
 #include <QDir>
 #include <QImage>
@@ -247,6 +249,78 @@ private:
     std::string m_error;
 };
 
+// The program started with a tray host on the bus, and its tray item as the
+// host sees it: "service/path", or the service alone at the usual path.
+struct TrayApp
+{
+    ProgramHome home;
+    QProcess app;
+    QString service;
+    QString path;
+
+    void start()
+    {
+        ASSERT_TRUE(home.isValid());
+        app.setProcessEnvironment(home.environment(QProcessEnvironment::systemEnvironment()));
+        app.start(QStringLiteral(MIRVON_BINARY), {});
+        ASSERT_TRUE(app.waitForStarted(10000));
+        QByteArray out;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                out += app.readAllStandardOutput();
+                return out.contains("tray-ready") || app.state() == QProcess::NotRunning;
+            },
+            30000));
+        ASSERT_TRUE(out.contains("tray-ready")) << app.readAllStandardError().toStdString();
+        QStringList items;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                items = TrayHost::watcher().property("RegisteredStatusNotifierItems").toStringList();
+                return !items.isEmpty();
+            },
+            20000))
+            << "no tray item registered with the watcher: " << app.readAllStandardError().toStdString();
+        ASSERT_EQ(items.size(), 1) << items.join(u' ').toStdString();
+        const QString item = items.first();
+        const qsizetype slash = item.indexOf(u'/');
+        service = slash > 0 ? item.left(slash) : item;
+        path = slash > 0 ? item.mid(slash) : QStringLiteral("/StatusNotifierItem");
+    }
+
+    QDBusInterface item() const
+    {
+        return QDBusInterface(service, path, QStringLiteral("org.kde.StatusNotifierItem"), QDBusConnection::sessionBus());
+    }
+
+    // The popover on screen with the focus in it, as the compositor gave it.
+    ::testing::AssertionResult popoverHasTheFocus()
+    {
+        std::optional<ScreenReaderNode> popover;
+        const bool active = QTest::qWaitFor(
+            [&] {
+                return (popover = ShownWindows::window(app.processId(), popoverTitle))
+                       && popover->has(QStringLiteral("active"));
+            },
+            20000);
+        if (!active)
+            return ::testing::AssertionFailure()
+                   << (popover ? "the popover never took the focus: " + popover->states.join(u' ').toStdString()
+                               : std::string("no popover opened"));
+        const auto focused = popover->findAll([](const ScreenReaderNode &n) { return n.has(QStringLiteral("focused")); });
+        if (focused.isEmpty())
+            return ::testing::AssertionFailure() << "nothing in the popover has the focus";
+        return ::testing::AssertionSuccess() << "focus on " << focused.first().spokenName().toStdString();
+    }
+
+    void quit()
+    {
+        app.terminate();
+        ASSERT_TRUE(app.waitForFinished(10000));
+        const QString errors = QString::fromUtf8(app.readAllStandardError());
+        EXPECT_FALSE(errors.contains(QLatin1String("no system tray"))) << errors.toStdString();
+    }
+};
+
 TEST(KWinDesktop, TheTrayItemRegistersWithPlasmasWatcherAndItsPopoverClosesOnEsc)
 {
     ASSERT_EQ(qEnvironmentVariable("XDG_CURRENT_DESKTOP"), "KDE") << "run through tests/support/with-kwin.sh (ctest does)";
@@ -254,61 +328,101 @@ TEST(KWinDesktop, TheTrayItemRegistersWithPlasmasWatcherAndItsPopoverClosesOnEsc
     ASSERT_EQ(keyboard.error(), "");
     TrayHost host;
     ASSERT_EQ(host.error(), "");
-    ProgramHome home;
-    ASSERT_TRUE(home.isValid());
-
-    QProcess app;
-    app.setProcessEnvironment(home.environment(QProcessEnvironment::systemEnvironment()));
-    app.start(QStringLiteral(MIRVON_BINARY), {});
-    ASSERT_TRUE(app.waitForStarted(10000));
-    QByteArray out;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            out += app.readAllStandardOutput();
-            return out.contains("tray-ready") || app.state() == QProcess::NotRunning;
-        },
-        30000));
-    ASSERT_TRUE(out.contains("tray-ready")) << app.readAllStandardError().toStdString();
-
-    QStringList items;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            items = TrayHost::watcher().property("RegisteredStatusNotifierItems").toStringList();
-            return !items.isEmpty();
-        },
-        20000))
-        << "no tray item registered with the watcher: " << app.readAllStandardError().toStdString();
-    ASSERT_EQ(items.size(), 1) << items.join(u' ').toStdString();
-    // An item is "service/path", or the service alone at the usual path.
-    const QString item = items.first();
-    const qsizetype slash = item.indexOf(u'/');
-    QDBusInterface tray(slash > 0 ? item.left(slash) : item,
-                        slash > 0 ? item.mid(slash) : QStringLiteral("/StatusNotifierItem"),
-                        QStringLiteral("org.kde.StatusNotifierItem"), QDBusConnection::sessionBus());
+    TrayApp running;
+    running.start();
+    if (HasFatalFailure())
+        return;
+    QProcess &app = running.app;
+    QDBusInterface tray = running.item();
 
     // A click on the item, as the host passes it on.
     const QDBusMessage activated = tray.call(QStringLiteral("Activate"), 1200, 10);
     ASSERT_NE(activated.type(), QDBusMessage::ErrorMessage) << activated.errorMessage().toStdString();
     // Esc goes where the compositor has put the focus: pressed once the popover has it.
-    std::optional<ScreenReaderNode> popover;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return (popover = ShownWindows::window(app.processId(), popoverTitle))
-                   && popover->has(QStringLiteral("active"));
-        },
-        20000))
-        << (popover ? "the popover never took the focus: " + popover->states.join(u' ').toStdString()
-                    : std::string("Activate opened no popover"));
+    ASSERT_TRUE(running.popoverHasTheFocus());
     screenshot(QStringLiteral("kwin-popover.png"));
     ASSERT_TRUE(keyboard.send("press escape"));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return !ShownWindows::window(app.processId(), popoverTitle).has_value(); }, 20000))
         << "Esc did not close the popover";
+    running.quit();
+}
 
-    app.terminate();
-    ASSERT_TRUE(app.waitForFinished(10000));
-    const QString errors = QString::fromUtf8(app.readAllStandardError());
-    EXPECT_FALSE(errors.contains(QLatin1String("no system tray"))) << errors.toStdString();
+// One entry of a menu the item exports over com.canonical.dbusmenu.
+struct MenuEntry
+{
+    int id = 0;
+    QVariantMap properties;
+    QList<MenuEntry> children;
+
+    static MenuEntry read(const QDBusArgument &argument)
+    {
+        MenuEntry entry;
+        argument.beginStructure();
+        argument >> entry.id >> entry.properties;
+        argument.beginArray();
+        while (!argument.atEnd()) {
+            QDBusVariant child;
+            argument >> child;
+            entry.children.append(read(child.variant().value<QDBusArgument>()));
+        }
+        argument.endArray();
+        argument.endStructure();
+        return entry;
+    }
+
+    // The label as read, its mnemonic marker ("_") taken out.
+    QString label() const { return properties.value(QStringLiteral("label")).toString().remove(u'_'); }
+};
+
+// The tray's menu as a keyboard-driven host shows it: the host reads the
+// item's exported menu, the member moves to "Show Today" with the arrows and
+// presses Return, and the host sends the item's "clicked" event. The popover
+// then opens with the focus inside it, so the keys go on there.
+TEST(KWinDesktop, ShowTodayFromTheTraysMenuOpensThePopoverWithTheFocusInIt)
+{
+    ASSERT_EQ(qEnvironmentVariable("XDG_CURRENT_DESKTOP"), "KDE") << "run through tests/support/with-kwin.sh (ctest does)";
+    CompositorKeyboard keyboard;
+    ASSERT_EQ(keyboard.error(), "");
+    TrayHost host;
+    ASSERT_EQ(host.error(), "");
+    TrayApp running;
+    running.start();
+    if (HasFatalFailure())
+        return;
+    const QDBusInterface tray = running.item();
+    const QDBusObjectPath menuPath = tray.property("Menu").value<QDBusObjectPath>();
+    ASSERT_FALSE(menuPath.path().isEmpty()) << "the tray item exports no menu";
+    QDBusInterface menu(running.service, menuPath.path(), QStringLiteral("com.canonical.dbusmenu"), QDBusConnection::sessionBus());
+    // The host opens the menu: it tells the item, then reads what it shows.
+    (void)menu.call(QStringLiteral("AboutToShow"), 0);
+    const QDBusMessage layout = menu.call(QStringLiteral("GetLayout"), 0, -1, QStringList());
+    ASSERT_NE(layout.type(), QDBusMessage::ErrorMessage) << layout.errorMessage().toStdString();
+    ASSERT_EQ(layout.arguments().size(), 2);
+    const MenuEntry root = MenuEntry::read(layout.arguments().at(1).value<QDBusArgument>());
+    QStringList labels;
+    std::optional<MenuEntry> showToday;
+    for (const MenuEntry &entry : root.children) {
+        labels.append(entry.label());
+        if (entry.label() == QStringLiteral("Show Today"))
+            showToday = entry;
+    }
+    ASSERT_TRUE(showToday) << "the menu reads " << labels.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(showToday->properties.value(QStringLiteral("label")).toString().contains(u'_'))
+        << "the entry has no letter for the keyboard";
+    EXPECT_NE(showToday->properties.value(QStringLiteral("enabled"), true).toBool(), false);
+
+    const QDBusMessage clicked = menu.call(QStringLiteral("Event"), showToday->id, QStringLiteral("clicked"),
+                                           QVariant::fromValue(QDBusVariant(QVariant(0))), uint(0));
+    ASSERT_NE(clicked.type(), QDBusMessage::ErrorMessage) << clicked.errorMessage().toStdString();
+    EXPECT_TRUE(running.popoverHasTheFocus());
+    screenshot(QStringLiteral("kwin-popover-from-menu.png"));
+    // The keys reach it: Esc closes it.
+    ASSERT_TRUE(keyboard.send("press escape"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !ShownWindows::window(running.app.processId(), popoverTitle).has_value(); }, 20000))
+        << "Esc did not close the popover";
+    running.quit();
 }
 
 } // namespace

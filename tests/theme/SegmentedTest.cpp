@@ -50,8 +50,11 @@ TEST(Segmented, SegmentsAreCheckedAsSelectedAndTheArrowKeysMoveTheChoice)
     };
     EXPECT_EQ(checked(), (QList<bool>{false, true, false}));
     EXPECT_EQ(control->segment(0)->text(), control->options()[0].label);
-    EXPECT_TRUE(control->segment(0)->focusPolicy() & Qt::TabFocus);
-    EXPECT_FALSE(control->segment(0)->focusPolicy() & Qt::ClickFocus) << "a click leaves the focus where it was";
+    // Only the chosen segment is a Tab stop, as in a group of radio buttons.
+    EXPECT_FALSE(control->segment(0)->focusPolicy() & Qt::TabFocus);
+    EXPECT_TRUE(control->segment(1)->focusPolicy() & Qt::TabFocus);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(control->segment(i)->focusPolicy() & Qt::ClickFocus) << "a click leaves the focus where it was";
 
     control->segment(1)->setFocus(Qt::TabFocusReason);
     struct Step
@@ -60,11 +63,14 @@ TEST(Segmented, SegmentsAreCheckedAsSelectedAndTheArrowKeysMoveTheChoice)
         int focused;
         const char *selection;
     };
-    for (const Step &step : {Step{Qt::Key_Right, 2, "done"}, Step{Qt::Key_Left, 1, "tag"}, Step{Qt::Key_Left, 0, "date"}}) {
+    // Up and Down go across the row: they leave the choice alone.
+    for (const Step &step : {Step{Qt::Key_Right, 2, "done"}, Step{Qt::Key_Down, 2, "done"}, Step{Qt::Key_Left, 1, "tag"},
+                             Step{Qt::Key_Up, 1, "tag"}, Step{Qt::Key_Left, 0, "date"}, Step{Qt::Key_Left, 0, "date"}}) {
         QTest::keyClick(QApplication::focusWidget(), step.key);
         EXPECT_EQ(QApplication::focusWidget(), control->segment(step.focused));
         EXPECT_EQ(control->selection().toString(), step.selection);
         EXPECT_TRUE(control->segment(step.focused)->isChecked());
+        EXPECT_TRUE(control->segment(step.focused)->focusPolicy() & Qt::TabFocus);
     }
     // A selection that matches no segment leaves every one unchecked.
     control->setSelection(QStringLiteral("search"));
