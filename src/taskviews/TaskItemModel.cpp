@@ -19,7 +19,7 @@ QString counted(const QString &label, int count)
 
 TaskItemModel::TaskItemModel(QObject *parent) : QAbstractListModel(parent) {}
 
-void TaskItemModel::setTasks(const QList<MTask> &tasks, bool dividers)
+void TaskItemModel::setTasks(const QList<MTask> &tasks)
 {
     // A shared copy of the list: its records stay where they are.
     auto records = std::make_shared<const QList<MTask>>(tasks);
@@ -29,7 +29,6 @@ void TaskItemModel::setTasks(const QList<MTask> &tasks, bool dividers)
         TaskItem item;
         item.key = task.id;
         item.task = &task;
-        item.divider = dividers && !items.isEmpty();
         items.append(std::move(item));
     }
     setItems(std::move(items), std::move(records));
@@ -82,7 +81,6 @@ void TaskItemModel::setItems(QList<TaskItem> next, std::shared_ptr<const void> r
                 reset.changedKeys.append(item.key);
         beginResetModel();
         items_ = std::move(next);
-        spacers_.reset();
         reindex();
         endResetModel();
         lastChange_ = std::move(reset);
@@ -101,7 +99,6 @@ void TaskItemModel::setItems(QList<TaskItem> next, std::shared_ptr<const void> r
             --i;
         beginRemoveRows({}, i + 1, last);
         items_.remove(i + 1, last - i);
-        spacers_.reset();
         endRemoveRows();
         change.removed += last - i;
     }
@@ -125,7 +122,6 @@ void TaskItemModel::setItems(QList<TaskItem> next, std::shared_ptr<const void> r
             reordered.append(std::move(items_[order[k]]));
         }
         items_ = std::move(reordered);
-        spacers_.reset();
         const QModelIndexList from = persistentIndexList();
         QModelIndexList to;
         to.reserve(from.size());
@@ -156,7 +152,6 @@ void TaskItemModel::setItems(QList<TaskItem> next, std::shared_ptr<const void> r
             items_[k] = std::move(next[k]);
             fresh[k] = true;
         }
-        spacers_.reset();
         endInsertRows();
         change.inserted += i - first;
     }
@@ -173,7 +168,7 @@ void TaskItemModel::follow(const RecordMoves &moves)
     for (TaskItem &item : items_) {
         if (!item.task)
             continue;
-        if (const MTask *moved = moves.now(item.task))
+        if (const MTask *moved = moves.now(item.task.get()))
             item.task = moved;
     }
 }
@@ -227,41 +222,6 @@ void TaskItemModel::applyChanged(QList<TaskItem> &next, const QList<bool> &fresh
         Q_EMIT dataChanged(index(first), index(i - 1));
     }
 }
-
-const QList<int> &TaskItemModel::spacers() const
-{
-    if (!spacers_) {
-        QList<int> rows;
-        for (int row = 0; row < items_.size(); ++row)
-            if (items_[row].kind == TaskItem::Kind::spacer)
-                rows.append(row);
-        spacers_ = std::move(rows);
-    }
-    return *spacers_;
-}
-
-int TaskItemModel::accessibleIndex(int row) const
-{
-    if (row < 0 || row >= items_.size() || items_[row].kind == TaskItem::Kind::spacer)
-        return -1;
-    const QList<int> &gaps = spacers();
-    return row - int(std::lower_bound(gaps.cbegin(), gaps.cend(), row) - gaps.cbegin());
-}
-
-int TaskItemModel::rowOfAccessible(int index) const
-{
-    if (index < 0 || index >= accessibleCount())
-        return -1;
-    int row = index;
-    for (const int gap : spacers()) {
-        if (gap > row)
-            break;
-        ++row;
-    }
-    return row;
-}
-
-int TaskItemModel::accessibleCount() const { return int(items_.size() - spacers().size()); }
 
 void TaskItemModel::reindex()
 {
@@ -328,8 +288,6 @@ QVariant TaskItemModel::data(const QModelIndex &index, int role) const
         return TagGroupHeading::titleFor(item.tag);
     case TaskItem::Kind::addRow:
         return tr("Add task");
-    case TaskItem::Kind::spacer:
-        break;
     }
     return {};
 }
@@ -351,8 +309,6 @@ QVariant TaskItemModel::spoken(const TaskItem &item)
         return counted(TagGroupHeading::titleFor(item.tag), item.count);
     case TaskItem::Kind::addRow:
         return tr("Add task");
-    case TaskItem::Kind::spacer:
-        break;
     }
     return {};
 }

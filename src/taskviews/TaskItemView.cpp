@@ -35,6 +35,10 @@ namespace {
 constexpr int sectionGap = 28;
 constexpr int addRowHeight = 33;
 constexpr int dividerIndent = 40;
+// A card's space above and below each run of its tasks.
+constexpr int runPad = 4;
+// A card's bottom edge and its shadow.
+constexpr int cardFoot = 3;
 constexpr int shadowSpace = 2;
 // More rows than this coming at once show at once.
 constexpr int fewRows = 3;
@@ -244,15 +248,17 @@ int TaskItemView::measure(int row, int width, const QString &today) const
     const TaskItem &item = model_->item(row);
     // A task's painter keeps its height at the last width and day asked.
     if (item.kind == TaskItem::Kind::task)
-        return (item.divider ? 1 : 0) + painterFor(item).heightForWidth(inCard(item) ? width - 2 : width, today);
+        return (divided(row) ? 1 : 0) + painterFor(item).heightForWidth(inCard(item) ? width - 2 : width, today);
+    // A tab below another section stands apart from it.
+    const int gap = item.kind == TaskItem::Kind::tab && row > 0 ? sectionGap : 0;
     if (auto it = heights_.constFind(item.key); it != heights_.constEnd())
-        return *it;
+        return gap + *it;
     int height = 0;
     switch (item.kind) {
     case TaskItem::Kind::task: // measured above
         break;
     case TaskItem::Kind::tab:
-        height = (item.gapAbove ? sectionGap : 0) + SectionTab::tabSize(item.label, item.count, item.toggles).height();
+        height = SectionTab::tabSize(item.label, item.count, item.toggles).height();
         break;
     case TaskItem::Kind::heading:
         height = TagGroupHeading::headingSize(item.tag, item.count).height();
@@ -260,12 +266,45 @@ int TaskItemView::measure(int row, int width, const QString &today) const
     case TaskItem::Kind::addRow:
         height = 1 + addRowHeight;
         break;
-    case TaskItem::Kind::spacer:
-        height = item.height;
-        break;
     }
     heights_.insert(item.key, height);
-    return height;
+    return gap + height;
+}
+
+bool TaskItemView::divided(int row) const
+{
+    // Tasks of a card after the first of their run, and the add row.
+    const TaskItem &item = model_->item(row);
+    if (item.kind == TaskItem::Kind::addRow)
+        return true;
+    if (item.kind != TaskItem::Kind::task || !inCard(item) || row == 0)
+        return false;
+    const TaskItem &above = model_->item(row - 1);
+    return above.kind == TaskItem::Kind::task && above.group == item.group;
+}
+
+int TaskItemView::spaceBetween(const TaskItem *above, const TaskItem *below)
+{
+    if (!above)
+        return 0;
+    const bool sameGroup = below && below->group == above->group;
+    int space = 0;
+    // A run of tasks on a card has room above it under the tab and below it.
+    if (above->kind == TaskItem::Kind::tab && sameGroup && below->kind == TaskItem::Kind::task)
+        space += runPad;
+    if (inCard(*above)) {
+        if (above->kind == TaskItem::Kind::task && !(sameGroup && below->kind == TaskItem::Kind::task))
+            space += runPad;
+        if (!(sameGroup && inCard(*below)))
+            space += cardFoot;
+    }
+    return space;
+}
+
+int TaskItemView::spaceAbove(int row) const
+{
+    const int rows = model_->rowCount();
+    return spaceBetween(row > 0 ? &model_->item(row - 1) : nullptr, row < rows ? &model_->item(row) : nullptr);
 }
 
 void TaskItemView::relayout() const
@@ -287,19 +326,27 @@ void TaskItemView::relayout() const
             spaceBefore_[at] += ghost.space();
     }
     tops_.resize(rows + 1);
+    heightsOf_.resize(rows);
     const QString today = DateISO::today();
     int y = 0;
+    // Between two rows: the space their kinds keep, then the rooms of rows
+    // leaving there.
     for (int row = 0; row < rows; ++row) {
-        y += spaceBefore_.value(row);
+        y += spaceAbove(row) + spaceBefore_.value(row);
         tops_[row] = y;
-        y += measure(row, width, today);
+        heightsOf_[row] = measure(row, width, today);
+        y += heightsOf_[row];
     }
-    y += spaceBefore_.value(rows);
+    y += spaceAbove(rows) + spaceBefore_.value(rows);
     tops_[rows] = y;
     total_ = y;
 }
 
-int TaskItemView::rowHeight(int row) const { return tops_[row + 1] - tops_[row] - spaceBefore_.value(row + 1); }
+int TaskItemView::rowHeight(int row) const { return heightsOf_[row]; }
+
+int TaskItemView::slotTop(int row) const { return row > 0 ? tops_[row - 1] + heightsOf_[row - 1] : 0; }
+
+int TaskItemView::slotBottom(int row) const { return tops_[row + 1] - spaceBefore_.value(row + 1); }
 
 int TaskItemView::contentHeight() const
 {
@@ -330,7 +377,9 @@ int TaskItemView::rowAt(int y) const
     if (rows == 0 || y < 0 || y >= total_)
         return -1;
     const auto it = std::upper_bound(tops_.cbegin(), tops_.cbegin() + rows, y);
-    return int(it - tops_.cbegin()) - 1;
+    const int row = int(it - tops_.cbegin()) - 1;
+    // Between rows is no row.
+    return row >= 0 && y < tops_[row] + heightsOf_[row] ? row : -1;
 }
 
 const TaskRowPainter *TaskItemView::taskPainter(const QString &key) const
@@ -488,7 +537,7 @@ void TaskItemView::tellChange(const TaskItemModel::Change &change)
         QAccessible::State states;
         states.checked = true;
         QAccessibleStateChangeEvent event(this, states);
-        event.setChild(model_->accessibleIndex(model_->rowOf(key)));
+        event.setChild(model_->rowOf(key));
         QAccessible::updateAccessibility(&event);
     }
     for (const QString &key : change.reopened) {
@@ -496,18 +545,14 @@ void TaskItemView::tellChange(const TaskItemModel::Change &change)
         states.expanded = true;
         states.collapsed = true;
         QAccessibleStateChangeEvent event(this, states);
-        event.setChild(model_->accessibleIndex(model_->rowOf(key)));
+        event.setChild(model_->rowOf(key));
         QAccessible::updateAccessibility(&event);
     }
 }
 
 void TaskItemView::tellAccessibility(int row, int type) const
 {
-    if (!QAccessible::isActive() || !model_)
-        return;
-    // Told by the row's index among the rows assistive technology sees.
-    row = model_->accessibleIndex(row);
-    if (row < 0)
+    if (!QAccessible::isActive() || !model_ || row < 0)
         return;
     QAccessibleEvent event(const_cast<TaskItemView *>(this), QAccessible::Event(type));
     event.setChild(row);
@@ -713,7 +758,7 @@ void TaskItemView::placeRowWidgets()
             continue;
         }
         QRect r = itemRect(row);
-        if (model_->item(row).divider)
+        if (divided(row))
             r.setTop(r.top() + 1);
         it.value()->setGeometry(r);
         ++it;
@@ -750,8 +795,8 @@ void TaskItemView::resizeEvent(QResizeEvent *event)
 
 QRect TaskItemView::cardRect(int firstRow, int lastRow) const
 {
-    const int top = tops_[firstRow] - 1; // under the tab's bottom edge
-    const int bottom = tops_[lastRow] + rowHeight(lastRow) - shadowSpace;
+    const int top = slotTop(firstRow) - 1; // under the tab's bottom edge
+    const int bottom = slotBottom(lastRow) - shadowSpace;
     return QRect(0, top, layoutWidth_, bottom - top);
 }
 
@@ -763,11 +808,13 @@ void TaskItemView::paintEvent(QPaintEvent *event)
     const QRect exposed = event->rect();
     QPainter p(viewport());
     p.setClipRect(exposed);
-    const int first = rowAt(qMax(0, exposed.top()));
-    if (first >= 0) {
-        int last = rowAt(exposed.bottom());
-        if (last < 0)
-            last = model_->rowCount() - 1;
+    if (const int rows = model_->rowCount(); rows > 0) {
+        // From the row above to the row below what is exposed: the space
+        // between rows belongs to a card above or below it.
+        const auto from = std::upper_bound(tops_.cbegin(), tops_.cbegin() + rows, exposed.top());
+        const auto to = std::upper_bound(tops_.cbegin(), tops_.cbegin() + rows, exposed.bottom());
+        const int first = std::max(0, int(from - tops_.cbegin()) - 1);
+        const int last = std::min(rows - 1, int(to - tops_.cbegin()));
         paintRows(p, exposed, first, last);
     }
     paintGhosts(p, exposed);
@@ -777,7 +824,7 @@ void TaskItemView::paintEvent(QPaintEvent *event)
     if (hasFocus() && ringShown_) {
         if (const int row = focusRow(); row >= 0 && itemRect(row).intersects(exposed)) {
             QRect rect = itemRect(row);
-            if (model_->item(row).divider)
+            if (divided(row))
                 rect.setTop(rect.top() + 1);
             p.setRenderHint(QPainter::Antialiasing);
             p.setPen(QPen(Theme::accent(), focusRingWidth));
@@ -795,7 +842,7 @@ QTransform TaskItemView::groupMotion(const QString &group, qreal entry) const
     if (entry >= 1)
         return motion;
     const auto extent = cards_.constFind(group);
-    const qreal top = extent != cards_.constEnd() ? tops_[extent->first] : 0;
+    const qreal top = extent != cards_.constEnd() ? slotTop(extent->first) : 0;
     const qreal scale = 0.98 + 0.02 * qBound<qreal>(0, entry, 1);
     motion.translate(layoutWidth_ / 2.0, top - (1 - entry) * groupRise);
     motion.scale(scale, scale);
@@ -856,7 +903,7 @@ void TaskItemView::paintItem(QPainter &p, int row, const QRect &rect, const QStr
     switch (item.kind) {
     case TaskItem::Kind::task: {
         QRect body = rect;
-        if (item.divider) {
+        if (divided(row)) {
             drawDivider(p, rect.left() + dividerIndent, rect.right() + 1, rect.top());
             body.setTop(rect.top() + 1);
         }
@@ -905,8 +952,6 @@ void TaskItemView::paintItem(QPainter &p, int row, const QRect &rect, const QStr
                    Qt::AlignVCenter | Qt::AlignLeft, tr("Add task"));
         break;
     }
-    case TaskItem::Kind::spacer:
-        break;
     }
     p.restore();
 }
@@ -944,7 +989,7 @@ TaskItemView::Hit TaskItemView::hitAt(const QPoint &point) const
     }
     if (item.kind != TaskItem::Kind::task)
         return hit;
-    if (item.divider)
+    if (divided(hit.row))
         rect.setTop(rect.top() + 1);
     hit.part = painterFor(item).partAt(rect.width(), QPointF(point - rect.topLeft()), hovered_ == item.key);
     if (hit.part == TaskRowPainter::Part::title && !onOpen)
@@ -1126,7 +1171,7 @@ bool TaskItemView::viewportEvent(QEvent *event)
         QString text;
         if (row >= 0 && model_->item(row).kind == TaskItem::Kind::task) {
             QRect rect = itemRect(row);
-            if (model_->item(row).divider)
+            if (divided(row))
                 rect.setTop(rect.top() + 1);
             text = painterFor(model_->item(row))
                        .toolTipAt(rect.width(), QPointF(help->pos() - rect.topLeft()), hovered_ == model_->item(row).key);
@@ -1277,7 +1322,7 @@ void TaskItemView::expectGroupExit(const QString &group) { exitingGroups_.insert
 
 void TaskItemView::keepLeaving(int start, int end)
 {
-    if (!isVisible() || !model_ || (start == end && model_->item(start).kind == TaskItem::Kind::spacer))
+    if (!isVisible() || !model_)
         return;
     const TaskItem &first = model_->item(start);
     const bool wholeGroup = exitingGroups_.contains(first.group);
@@ -1289,18 +1334,26 @@ void TaskItemView::keepLeaving(int start, int end)
     if (!wholeGroup && leavingTasks_ > fewRows)
         return;
     relayout();
-    const int top = tops_[start];
-    const int height = tops_[end] + rowHeight(end) - top;
+    // The rows with the space around them, from the row above to the row
+    // below; those two keep the space their kinds ask between them, above
+    // the room the rows leave.
+    const int rows = model_->rowCount();
+    const int top = slotTop(start);
+    const int extent = slotBottom(end) - top;
+    const int lift = spaceBetween(start > 0 ? &model_->item(start - 1) : nullptr,
+                                  end + 1 < rows ? &model_->item(end + 1) : nullptr);
+    const int height = extent - lift;
     // Only what is on screen of the rows is kept: a long card collapsing
     // costs what its visible part does.
     const QRect visible = viewport()->visibleRegion().boundingRect();
-    const QRect kept = QRect(0, top, layoutWidth_, height).intersected(visible.adjusted(0, -height, 0, 0));
+    const QRect kept = QRect(0, top, layoutWidth_, extent).intersected(visible.adjusted(0, -extent, 0, 0));
     if (kept.isEmpty() || height <= 0)
         return;
     Ghost ghost;
     ghost.id = ++ghostIds_;
-    ghost.anchor = end + 1 < model_->rowCount() ? model_->item(end + 1).key : QString();
+    ghost.anchor = end + 1 < rows ? model_->item(end + 1).key : QString();
     ghost.height = height;
+    ghost.lift = lift;
     ghost.offset = kept.top() - top;
     ghost.shrink = wholeGroup ? 0.98 : 0.97;
     ghost.group = wholeGroup ? first.group : QString();
@@ -1385,8 +1438,9 @@ void TaskItemView::paintGhosts(QPainter &p, const QRect &exposed) const
         const int space = ghost.space();
         if (at < 0 || space <= 0)
             continue;
-        const int top = tops_[at] - spaceBefore_.value(at);
-        const QRect room(0, top, layoutWidth_, space);
+        // The picture starts where the rows did, the space kept above the room.
+        const int top = tops_[at] - spaceBefore_.value(at) - ghost.lift;
+        const QRect room(0, top, layoutWidth_, space + ghost.lift);
         if (!room.intersects(exposed))
             continue;
         // Fades and shrinks toward its leading edge while its space closes.

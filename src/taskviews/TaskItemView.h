@@ -97,7 +97,10 @@ public:
     int contentHeight() const;
     QRect itemRect(const QString &key) const;
     QRect itemRect(int row) const;
+    // The row at a height, or -1 (also between rows).
     int rowAt(int y) const;
+    // A line above the row: a card's task after another of its run, the add row.
+    bool divided(int row) const;
     // The painter of a task row, or null.
     const TaskRowPainter *taskPainter(const QString &key) const;
     // The row's look as it is drawn now.
@@ -169,6 +172,7 @@ private:
         QPixmap picture;
         int height = 0;
         int offset = 0; // the picture's top below the rows' top
+        int lift = 0;   // the space the rows around keep above the room
         qreal shrink = 0.97;
         qreal t = 0;    // 0 just gone .. 1 closed (the spring overshoots)
         bool finished = false;
@@ -189,6 +193,13 @@ private:
     int measure(int row, int width, const QString &today) const;
     // Rows of a section but its tab are drawn on the section's card.
     static bool inCard(const TaskItem &item) { return item.kind != TaskItem::Kind::tab && !item.group.isEmpty(); }
+    // The space kept between two rows (null: the list's end) for their kinds.
+    static int spaceBetween(const TaskItem *above, const TaskItem *below);
+    int spaceAbove(int row) const;
+    // A row's place with the space around it: from the row above's bottom
+    // to the row below's top (before rows leaving there).
+    int slotTop(int row) const;
+    int slotBottom(int row) const;
     TaskRowPainter &painterFor(const TaskItem &item) const;
     // Marks the painters of rows no longer listed away and drops their heights.
     void setAsideGoneRows();
@@ -241,6 +252,7 @@ private:
     bool owed_ = false;
     mutable int layoutWidth_ = -1;
     mutable QList<int> tops_;
+    mutable QList<int> heightsOf_;
     mutable QHash<int, int> spaceBefore_; // row: the space of rows leaving before it
     std::vector<Ghost> ghosts_;
     int ghostIds_ = 0;
