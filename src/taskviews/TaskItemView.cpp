@@ -64,8 +64,6 @@ Motion::Curve curveOf(int curve)
     }
 }
 
-QString channelKey(const QString &channel, const QString &key) { return channel + QLatin1Char('\x1f') + key; }
-
 void drawDivider(QPainter &p, int left, int right, int y)
 {
     QColor line = Theme::border();
@@ -126,9 +124,11 @@ TaskItemView::TaskItemView(TaskActions *actions, QWidget *parent) : QAbstractIte
 
 TaskItemView::~TaskItemView()
 {
-    for (const QPointer<QVariantAnimation> &animation : std::as_const(running_))
-        if (animation)
-            animation->stop();
+    for (const auto *motions : {&rowMotion_, &cardMotion_})
+        for (const RowMotion &motion : *motions)
+            for (const QPointer<QVariantAnimation> &animation : motion.running)
+                if (animation)
+                    animation->stop();
 }
 
 void TaskItemView::setItemModel(TaskItemModel *model)
@@ -154,14 +154,14 @@ void TaskItemView::setItemModel(TaskItemModel *model)
             for (const TaskItem &item : model_->items())
                 if (auto it = painters_.constFind(item.key);
                     item.kind == TaskItem::Kind::task && (it == painters_.cend() || it->away))
-                    animate(QStringLiteral("enter"), item.key, 0, 1, listCurve);
+                    animate(Channel::enter, item.key, 0, 1, listCurve);
         }
         if (owed_)
             pressed_ = Hit{}; // its row may have moved: the press is let go
         // A section or two coming in a small change play their cards' entry.
         if (!change.reset && enteringGroups_.size() <= 2 && change.inserted <= manyEnteringRows && isVisible())
             for (const QString &group : std::as_const(enteringGroups_))
-                animate(QStringLiteral("group"), group, 0, 1, listCurve);
+                animate(Channel::group, group, 0, 1, listCurve);
         enteringGroups_.clear();
         if (std::exchange(owed_, false) || dirty_)
             invalidate();
@@ -392,17 +392,45 @@ const TaskRowPainter *TaskItemView::taskPainter(const QString &key) const
 
 qreal TaskItemView::value(const QString &channel, const QString &key) const
 {
-    if (auto it = values_.constFind(channelKey(channel, key)); it != values_.constEnd())
-        return *it;
+    static const QHash<QString, Channel> channels{
+        {QStringLiteral("selection"), Channel::selection}, {QStringLiteral("done"), Channel::done},
+        {QStringLiteral("pop"), Channel::pop},             {QStringLiteral("enter"), Channel::enter},
+        {QStringLiteral("chevron"), Channel::chevron},     {QStringLiteral("roll"), Channel::roll},
+        {QStringLiteral("group"), Channel::group}};
+    const auto it = channels.constFind(channel);
+    return it != channels.cend() ? value(*it, key) : 1;
+}
+
+const std::optional<qreal> &TaskItemView::moving(Channel channel, const QString &key) const
+{
+    static const std::optional<qreal> resting;
+    const QHash<QString, RowMotion> &motions = channel == Channel::group ? cardMotion_ : rowMotion_;
+    const auto it = motions.constFind(key);
+    return it != motions.cend() ? it->value[int(channel)] : resting;
+}
+
+qreal TaskItemView::value(Channel channel, const QString &key) const
+{
+    if (const std::optional<qreal> &now = moving(channel, key))
+        return *now;
     const int row = model_ ? model_->rowOf(key) : -1;
     const TaskItem *item = row >= 0 ? &model_->item(row) : nullptr;
-    if (channel == QLatin1String("selection"))
+    switch (channel) {
+    case Channel::selection:
         return selected_ && *selected_ == key ? 1 : 0;
-    if (channel == QLatin1String("done"))
+    case Channel::done:
         return item && item->task && item->task->done ? 1 : 0;
-    if (channel == QLatin1String("chevron"))
+    case Channel::chevron:
         return item && item->collapsed ? -90 : 0;
-    return 1;
+    default:
+        return 1;
+    }
+}
+
+bool TaskItemView::RowMotion::idle() const
+{
+    return std::none_of(value.cbegin(), value.cend(), [](const std::optional<qreal> &v) { return v.has_value(); })
+        && std::none_of(running.cbegin(), running.cend(), [](const QPointer<QVariantAnimation> &a) { return !a.isNull(); });
 }
 
 TaskRowPainter::State TaskItemView::taskState(const QString &key) const
@@ -410,21 +438,23 @@ TaskRowPainter::State TaskItemView::taskState(const QString &key) const
     TaskRowPainter::State state;
     state.hovering = hovered_ == key;
     state.checkHovered = state.hovering && checkHovered_;
-    state.selection = value(QStringLiteral("selection"), key);
-    state.doneness = value(QStringLiteral("done"), key);
-    state.pop = value(QStringLiteral("pop"), key);
+    state.selection = value(Channel::selection, key);
+    state.doneness = value(Channel::done, key);
+    state.pop = value(Channel::pop, key);
     if (pressed_.row >= 0 && model_ && pressed_.row == model_->rowOf(key))
         state.pressed = pressed_.part;
     return state;
 }
 
-void TaskItemView::animate(const QString &channel, const QString &key, qreal from, qreal to, int curve)
+void TaskItemView::animate(Channel channel, const QString &key, qreal from, qreal to, int curve)
 {
-    const QString ck = channelKey(channel, key);
-    if (QPointer<QVariantAnimation> earlier = running_.take(ck))
-        earlier->stop();
     // A group's channel moves a whole card, which no one row key names.
-    const bool card = channel == QLatin1String("group");
+    const bool card = channel == Channel::group;
+    QHash<QString, RowMotion> &motions = card ? cardMotion_ : rowMotion_;
+    const int c = int(channel);
+    if (auto it = motions.find(key); it != motions.end())
+        if (QPointer<QVariantAnimation> earlier = std::exchange(it->running[c], nullptr))
+            earlier->stop();
     const auto repaint = [this, key, card] {
         if (card)
             viewport()->update();
@@ -433,17 +463,21 @@ void TaskItemView::animate(const QString &channel, const QString &key, qreal fro
     };
     QVariantAnimation *animation = Motion::drive(
         this, curveOf(curve),
-        [this, ck, from, to, repaint](qreal t) {
-            values_.insert(ck, from + (to - from) * t);
+        [this, &motions, key, c, from, to, repaint](qreal t) {
+            motions[key].value[c] = from + (to - from) * t;
             repaint();
         },
-        [this, ck, repaint] {
-            values_.remove(ck);
-            running_.remove(ck);
+        [this, &motions, key, c, repaint] {
+            if (auto it = motions.find(key); it != motions.end()) {
+                it->value[c].reset();
+                it->running[c] = nullptr;
+                if (it->idle())
+                    motions.erase(it);
+            }
             repaint();
         });
     if (animation)
-        running_.insert(ck, animation);
+        motions[key].running[c] = animation;
 }
 
 void TaskItemView::updateKey(const QString &key)
@@ -461,7 +495,7 @@ void TaskItemView::updateKey(const QString &key)
 
 void TaskItemView::playGroupEntry(const QString &group)
 {
-    animate(QStringLiteral("group"), group, 0, 1, listCurve);
+    animate(Channel::group, group, 0, 1, listCurve);
     viewport()->update();
 }
 
@@ -472,10 +506,9 @@ void TaskItemView::setSelectedKey(const std::optional<QString> &key)
     const std::optional<QString> before = selected_;
     selected_ = key;
     if (before)
-        animate(QStringLiteral("selection"), *before, value(QStringLiteral("selection"), *before) > 0 ? 1 : 0, 0,
-                hoverCurve);
+        animate(Channel::selection, *before, value(Channel::selection, *before) > 0 ? 1 : 0, 0, hoverCurve);
     if (key)
-        animate(QStringLiteral("selection"), *key, 0, 1, hoverCurve);
+        animate(Channel::selection, *key, 0, 1, hoverCurve);
     syncCurrent();
     // A selection moved by other than the pointer is the keyboard's: the
     // ring shows where it went.
@@ -878,7 +911,7 @@ void TaskItemView::paintRows(QPainter &p, const QRect &exposed, int first, int l
             card.setTop(exposed.top() - reach);
         if (card.bottom() > exposed.bottom() + reach)
             card.setBottom(exposed.bottom() + reach);
-        const qreal entry = value(QStringLiteral("group"), group);
+        const qreal entry = value(Channel::group, group);
         p.save();
         p.setOpacity(qBound<qreal>(0, entry, 1));
         p.setTransform(groupMotion(group, entry), true);
@@ -896,7 +929,7 @@ void TaskItemView::paintItem(QPainter &p, int row, const QRect &rect, const QStr
     const TaskItem &item = model_->item(row);
     p.save();
     if (inCard(item)) {
-        const qreal entry = value(QStringLiteral("group"), item.group);
+        const qreal entry = value(Channel::group, item.group);
         p.setOpacity(qBound<qreal>(0, entry, 1));
         p.setTransform(groupMotion(item.group, entry), true);
     }
@@ -907,7 +940,7 @@ void TaskItemView::paintItem(QPainter &p, int row, const QRect &rect, const QStr
             drawDivider(p, rect.left() + dividerIndent, rect.right() + 1, rect.top());
             body.setTop(rect.top() + 1);
         }
-        const qreal enter = value(QStringLiteral("enter"), item.key);
+        const qreal enter = value(Channel::enter, item.key);
         if (enter < 1) {
             // Moves in from the top while fading in.
             p.setOpacity(p.opacity() * qBound<qreal>(0, enter, 1));
@@ -921,9 +954,10 @@ void TaskItemView::paintItem(QPainter &p, int row, const QRect &rect, const QStr
             p.setOpacity(p.opacity() * TaskRowPainter::pressedOpacity);
         const QSize size = SectionTab::tabSize(item.label, item.count, item.toggles);
         const QRectF tab(rect.left(), rect.bottom() + 1 - size.height(), size.width(), size.height());
-        SectionTab::paint(p, tab, item.style, item.label, item.count, previousCounts_.value(item.key, item.count),
-                          value(QStringLiteral("roll"), item.key), value(QStringLiteral("chevron"), item.key),
-                          item.toggles);
+        const auto motion = rowMotion_.constFind(item.key);
+        const int rollingFrom = motion != rowMotion_.cend() ? motion->rollingFrom.value_or(item.count) : item.count;
+        SectionTab::paint(p, tab, item.style, item.label, item.count, rollingFrom, value(Channel::roll, item.key),
+                          value(Channel::chevron, item.key), item.toggles);
         break;
     }
     case TaskItem::Kind::heading:
@@ -1240,22 +1274,22 @@ void TaskItemView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bo
                 const bool wasDone = it->painter.task().done;
                 it->painter.setTask(*item.task, {compact_, item.hideTag, bool(onOpen)});
                 if (wasDone != item.task->done && isVisible()) {
-                    animate(QStringLiteral("done"), item.key, wasDone ? 1 : 0, item.task->done ? 1 : 0, checkCurve);
+                    animate(Channel::done, item.key, wasDone ? 1 : 0, item.task->done ? 1 : 0, checkCurve);
                     if (item.task->done)
-                        animate(QStringLiteral("pop"), item.key, 1.3, 1, checkCurve);
+                        animate(Channel::pop, item.key, 1.3, 1, checkCurve);
                 }
             }
         } else if (item.kind == TaskItem::Kind::tab && isVisible()) {
             const int before = shownCounts_.value(item.key, item.count);
             if (before != item.count) {
-                previousCounts_.insert(item.key, before);
-                animate(QStringLiteral("roll"), item.key, 0, 1, listCurve);
+                animate(Channel::roll, item.key, 0, 1, listCurve);
+                if (auto it = rowMotion_.find(item.key); it != rowMotion_.end())
+                    it->rollingFrom = before;
             }
-            const QString ck = channelKey(QStringLiteral("chevron"), item.key);
             const qreal angle = item.collapsed ? -90 : 0;
-            const qreal now = values_.value(ck, item.collapsed ? 0 : -90);
+            const qreal now = moving(Channel::chevron, item.key).value_or(item.collapsed ? 0 : -90);
             if (now != angle)
-                animate(QStringLiteral("chevron"), item.key, now, angle, listCurve);
+                animate(Channel::chevron, item.key, now, angle, listCurve);
         }
     }
     for (int row = topLeft.row(); row <= bottomRight.row(); ++row)

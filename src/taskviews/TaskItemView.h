@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QTransform>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -209,7 +210,12 @@ private:
     void followPointer(const std::optional<QPoint> &point);
     // The same for wherever the pointer is now, after the rows changed under it.
     void followStillPointer();
-    void animate(const QString &channel, const QString &key, qreal from, qreal to, int curve);
+    // What moves of a row: each an animated value, at rest when none runs.
+    enum class Channel { selection, done, pop, enter, chevron, roll, group, count };
+    void animate(Channel channel, const QString &key, qreal from, qreal to, int curve);
+    qreal value(Channel channel, const QString &key) const;
+    // The channel's value in flight, if it moves.
+    const std::optional<qreal> &moving(Channel channel, const QString &key) const;
     void updateKey(const QString &key);
     void placeRowWidgets();
     void paintItem(QPainter &painter, int row, const QRect &rect, const QString &today) const;
@@ -277,10 +283,18 @@ private:
     // after a layout.
     mutable QHash<QString, std::pair<int, int>> cards_;
 
-    QHash<QString, qreal> values_;                          // channel + key
-    QHash<QString, QPointer<QVariantAnimation>> running_; // channel + key
-    QHash<QString, int> shownCounts_;    // tabs: the count drawn
-    QHash<QString, int> previousCounts_; // tabs: the count rolling out
+    // What is in flight for one row (or one card's entry): per channel its
+    // value and animation. Kept while anything of it runs.
+    struct RowMotion
+    {
+        std::array<std::optional<qreal>, int(Channel::count)> value;
+        std::array<QPointer<QVariantAnimation>, int(Channel::count)> running;
+        std::optional<int> rollingFrom; // a tab: the count rolling out
+        bool idle() const;
+    };
+    QHash<QString, RowMotion> rowMotion_;  // by row key
+    QHash<QString, RowMotion> cardMotion_; // by group: its card's entry
+    QHash<QString, int> shownCounts_;      // tabs: the count drawn
     QHash<QString, QPointer<QWidget>> rowWidgets_;
     // Tasks expected to complete: their titles, by key.
     QHash<QString, QString> completing_;
