@@ -38,28 +38,46 @@ void TaskItemModel::setItems(QList<TaskItem> next, std::shared_ptr<const void> r
 {
     // The rows before point into the records before until every row is set.
     const std::shared_ptr<const void> before = std::exchange(records_, std::move(records));
-    Change change;
     if (moves)
         follow(*moves);
-
-    // The common delivery: the same rows in the same order, a few of them
-    // changed. Ids shared with the rows before compare without reading them.
-    if (next.size() == items_.size()
-        && std::equal(next.cbegin(), next.cend(), items_.cbegin(),
-                      [](const TaskItem &a, const TaskItem &b) { return a.key == b.key; })) {
+    Change change;
+    if (sameKeys(next)) {
+        // The common delivery: the same rows in the same order, a few of them
+        // changed. Ids shared with the rows before compare without reading them.
         applyChanged(next, {}, change);
-        lastChange_ = change;
-        Q_EMIT itemsApplied();
-        return;
+    } else if (const QHash<QString, int> nextRows = rowsOf(next); runsOfChange(next, nextRows) > manyRuns) {
+        // A change in many places is shown at once, as a new list: moving
+        // thousands of rows run by run would cost more than the list's length.
+        resetTo(std::move(next), change);
+    } else {
+        removeGone(nextRows, change);
+        reorderKept(nextRows, change);
+        const QList<bool> fresh = insertNew(next, change);
+        reindex();
+        applyChanged(next, fresh, change);
     }
+    lastChange_ = std::move(change);
+    Q_EMIT itemsApplied();
+}
 
-    QHash<QString, int> nextRows;
-    nextRows.reserve(next.size());
-    for (int i = 0; i < next.size(); ++i)
-        nextRows.insert(next[i].key, i);
+bool TaskItemModel::sameKeys(const QList<TaskItem> &next) const
+{
+    return next.size() == items_.size()
+        && std::equal(next.cbegin(), next.cend(), items_.cbegin(),
+                      [](const TaskItem &a, const TaskItem &b) { return a.key == b.key; });
+}
 
-    // A change in many places is shown at once, as a new list: moving
-    // thousands of rows run by run would cost more than the list's length.
+QHash<QString, int> TaskItemModel::rowsOf(const QList<TaskItem> &items)
+{
+    QHash<QString, int> rows;
+    rows.reserve(items.size());
+    for (int i = 0; i < items.size(); ++i)
+        rows.insert(items[i].key, i);
+    return rows;
+}
+
+int TaskItemModel::runsOfChange(const QList<TaskItem> &next, const QHash<QString, int> &nextRows) const
+{
     int runs = 0;
     bool inRun = false;
     for (const TaskItem &item : std::as_const(items_)) {
@@ -68,27 +86,29 @@ void TaskItemModel::setItems(QList<TaskItem> next, std::shared_ptr<const void> r
         inRun = gone;
     }
     inRun = false;
-    for (const TaskItem &item : std::as_const(next)) {
+    for (const TaskItem &item : next) {
         const bool fresh = rows_.constFind(item.key) == rows_.constEnd();
         runs += fresh && !inRun;
         inRun = fresh;
     }
-    if (runs > manyRuns) {
-        Change reset;
-        reset.reset = true;
-        for (const TaskItem &item : std::as_const(next))
-            if (const int old = rows_.value(item.key, -1); old >= 0 && !(items_[old] == item))
-                reset.changedKeys.append(item.key);
-        beginResetModel();
-        items_ = std::move(next);
-        reindex();
-        endResetModel();
-        lastChange_ = std::move(reset);
-        Q_EMIT itemsApplied();
-        return;
-    }
+    return runs;
+}
 
-    // Rows that went, in runs from the end.
+void TaskItemModel::resetTo(QList<TaskItem> next, Change &change)
+{
+    change.reset = true;
+    for (const TaskItem &item : std::as_const(next))
+        if (const int old = rows_.value(item.key, -1); old >= 0 && !(items_[old] == item))
+            change.changedKeys.append(item.key);
+    beginResetModel();
+    items_ = std::move(next);
+    reindex();
+    endResetModel();
+}
+
+void TaskItemModel::removeGone(const QHash<QString, int> &nextRows, Change &change)
+{
+    // In runs from the end, so the rows above keep their places.
     for (int i = int(items_.size()) - 1; i >= 0;) {
         if (nextRows.contains(items_[i].key)) {
             --i;
@@ -102,41 +122,47 @@ void TaskItemModel::setItems(QList<TaskItem> next, std::shared_ptr<const void> r
         endRemoveRows();
         change.removed += last - i;
     }
+}
 
+void TaskItemModel::reorderKept(const QHash<QString, int> &nextRows, Change &change)
+{
     // The rows that stay, put in their new order at once.
     QList<int> target(items_.size());
     for (int i = 0; i < items_.size(); ++i)
         target[i] = nextRows.value(items_[i].key);
-    if (!std::is_sorted(target.cbegin(), target.cend())) {
-        Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-        QList<int> order(items_.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::sort(order.begin(), order.end(), [&](int a, int b) { return target[a] < target[b]; });
-        QList<int> newRow(items_.size());
-        QList<TaskItem> reordered;
-        reordered.reserve(items_.size());
-        for (int k = 0; k < order.size(); ++k) {
-            newRow[order[k]] = k;
-            if (order[k] != k)
-                ++change.moved;
-            reordered.append(std::move(items_[order[k]]));
-        }
-        items_ = std::move(reordered);
-        const QModelIndexList from = persistentIndexList();
-        QModelIndexList to;
-        to.reserve(from.size());
-        for (const QModelIndex &index : from)
-            to.append(this->index(newRow[index.row()]));
-        changePersistentIndexList(from, to);
-        Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    if (std::is_sorted(target.cbegin(), target.cend()))
+        return;
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    QList<int> order(items_.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return target[a] < target[b]; });
+    QList<int> newRow(items_.size());
+    QList<TaskItem> reordered;
+    reordered.reserve(items_.size());
+    for (int k = 0; k < order.size(); ++k) {
+        newRow[order[k]] = k;
+        if (order[k] != k)
+            ++change.moved;
+        reordered.append(std::move(items_[order[k]]));
     }
+    items_ = std::move(reordered);
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex &index : from)
+        to.append(this->index(newRow[index.row()]));
+    changePersistentIndexList(from, to);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
 
-    // New rows, in runs from the top.
+QList<bool> TaskItemModel::insertNew(QList<TaskItem> &next, Change &change)
+{
+    // In runs from the top. Rows inserted are moved out of `next` and marked
+    // in what is returned: the changes after skip them.
     QSet<QString> kept;
     kept.reserve(items_.size());
     for (const TaskItem &item : std::as_const(items_))
         kept.insert(item.key);
-    // Rows inserted here are moved out of `next`: the changes below skip them.
     QList<bool> fresh(next.size(), false);
     for (int i = 0; i < next.size();) {
         if (kept.contains(next[i].key)) {
@@ -155,10 +181,7 @@ void TaskItemModel::setItems(QList<TaskItem> next, std::shared_ptr<const void> r
         endInsertRows();
         change.inserted += i - first;
     }
-    reindex();
-    applyChanged(next, fresh, change);
-    lastChange_ = change;
-    Q_EMIT itemsApplied();
+    return fresh;
 }
 
 void TaskItemModel::follow(const RecordMoves &moves)

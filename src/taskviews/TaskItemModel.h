@@ -73,6 +73,16 @@ private:
     // Every row pointing into the records before takes the record now holding its task.
     void follow(const RecordMoves &moves);
     void reindex();
+    // The steps of setItems.
+    bool sameKeys(const QList<TaskItem> &next) const;
+    static QHash<QString, int> rowsOf(const QList<TaskItem> &items);
+    // The runs of rows going and of rows coming.
+    int runsOfChange(const QList<TaskItem> &next, const QHash<QString, int> &nextRows) const;
+    void resetTo(QList<TaskItem> next, Change &change);
+    void removeGone(const QHash<QString, int> &nextRows, Change &change);
+    void reorderKept(const QHash<QString, int> &nextRows, Change &change);
+    // Inserts the rows of `next` not listed yet; marks which they are.
+    QList<bool> insertNew(QList<TaskItem> &next, Change &change);
     void applyChanged(QList<TaskItem> &next, const QList<bool> &fresh, Change &change);
     // Notes in `change` what assistive technology hears changed of a row.
     void noteSpoken(const TaskItem &before, const TaskItem &after, Change &change) const;
