@@ -158,13 +158,13 @@ __attribute__((noinline)) void buildTaskRows(std::unique_ptr<Window> &window, Pa
         rows.view->onOpen = [](const MTask &) {};
     rows.model = new TaskItemModel(rows.view);
     rows.view->setItemModel(rows.model);
-    rows.model->setTasks(tasks(), !form.compact);
+    rows.model->setTasks(tasks());
     window = std::make_unique<Window>(rows.view, form.width);
 }
 
 __attribute__((noinline)) void changeOneTaskRow(Window &window, PaintedRows &rows, const QList<MTask> &changed)
 {
-    rows.model->setTasks(changed, !rows.view->compact());
+    rows.model->setTasks(changed);
     window.settle();
 }
 

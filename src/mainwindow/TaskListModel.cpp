@@ -12,28 +12,15 @@ QString partKey(const char *part, const QString &sectionId, const QString &rest 
     return key;
 }
 
-TaskItem spacer(const char *part, const QString &sectionId, int height, const QString &rest = {})
-{
-    TaskItem item;
-    item.kind = TaskItem::Kind::spacer;
-    item.key = partKey(part, sectionId, rest);
-    item.group = sectionId;
-    item.height = height;
-    return item;
-}
-
 void appendTasks(QList<TaskItem> &items, const QString &sectionId, const QList<const MTask *> &tasks,
                  const std::optional<QString> &hideTag)
 {
-    bool first = true;
     for (const MTask *task : tasks) {
         TaskItem item;
         item.key = task->id;
         item.group = sectionId;
         item.task = task;
         item.hideTag = hideTag;
-        item.divider = !first;
-        first = false;
         items.append(std::move(item));
     }
 }
@@ -52,7 +39,7 @@ QList<TaskItem> TaskListModel::itemsFor(const MainWindow::Listing &listing, cons
     QList<TaskItem> items;
     qsizetype count = 0;
     for (const MainWindow::Listing::Part &part : listing.parts)
-        count += part.rows.size() + 2 * part.groups.size() + 8;
+        count += part.rows.size() + part.groups.size() + 2;
     items.reserve(count);
     for (const MainWindow::Listing::Part &part : listing.parts) {
         const MainWindow::Section &section = part.section;
@@ -65,7 +52,6 @@ QList<TaskItem> TaskListModel::itemsFor(const MainWindow::Listing &listing, cons
         tab.count = int(part.rows.size());
         tab.collapsed = collapsed.contains(section.id);
         tab.toggles = true;
-        tab.gapAbove = !items.isEmpty();
         const bool collapsedNow = tab.collapsed;
         items.append(std::move(tab));
         if (collapsedNow)
@@ -80,12 +66,9 @@ QList<TaskItem> TaskListModel::itemsFor(const MainWindow::Listing &listing, cons
                 heading.count = int(group.rows.size());
                 items.append(std::move(heading));
                 appendTasks(items, section.id, group.rows, group.tag);
-                items.append(spacer("groupEnd", section.id, 4, group.key));
             }
         } else {
-            items.append(spacer("top", section.id, 4));
             appendTasks(items, section.id, part.rows, section.tag);
-            items.append(spacer("bottom", section.id, 4));
         }
         if (InlineAdd::defaultsFor(section, view, searching)) {
             TaskItem add;
@@ -93,11 +76,8 @@ QList<TaskItem> TaskListModel::itemsFor(const MainWindow::Listing &listing, cons
             add.key = addRowKey(section.id);
             add.group = section.id;
             add.tag = section.tag;
-            add.divider = true;
             items.append(std::move(add));
         }
-        // The card's bottom edge and its shadow.
-        items.append(spacer("end", section.id, 3));
     }
     return items;
 }

@@ -11,7 +11,7 @@
 
 // What the main window's task list shows, row by row: per section its tab
 // and, unless collapsed, its card with the tag groups' headings, the task
-// rows, the add row and the card's foot. Worked out from the window's
+// rows and the add row. Worked out from the window's
 // sections and applied as a change to the rows before (see TaskItemModel).
 class TaskListModel : public TaskItemModel
 {

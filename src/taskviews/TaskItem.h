@@ -7,25 +7,45 @@
 
 #include <optional>
 
+// The task of a row: the record it points to, held by the list the model was
+// given (see TaskItemModel::setItems), not copied per row. Two compare equal
+// when they point to equal tasks, wherever the records are.
+class TaskRecord
+{
+public:
+    TaskRecord() = default;
+    TaskRecord(const MTask *task) : task_(task) {}
+
+    const MTask *get() const { return task_; }
+    const MTask &operator*() const { return *task_; }
+    const MTask *operator->() const { return task_; }
+    explicit operator bool() const { return task_ != nullptr; }
+
+    bool operator==(const TaskRecord &other) const
+    {
+        return task_ == other.task_ || (task_ && other.task_ && *task_ == *other.task_);
+    }
+
+private:
+    const MTask *task_ = nullptr;
+};
+
 // One row of a painted task list: a task, or a part of a section around its
-// tasks (its tab, a tag group's heading, the add row, a spacer). Rows of one
-// section's card share `group`; `key` stays the same across updates, so a
-// list applies a change as the rows that moved, came, went or changed.
+// tasks (its tab, a tag group's heading, the add row). Rows of one section's
+// card share `group`; `key` stays the same across updates, so a list applies
+// a change as the rows that moved, came, went or changed. How the rows are
+// spaced and divided follows from their kinds and groups (see TaskItemView).
 struct TaskItem
 {
-    enum class Kind { task, tab, heading, addRow, spacer };
+    enum class Kind { task, tab, heading, addRow };
 
     Kind kind = Kind::task;
     QString key;
     QString group;
 
-    // task: the record, held by the list the model was given (see
-    // TaskItemModel::setItems), not copied per row
-    const MTask *task = nullptr;
+    // task
+    TaskRecord task;
     std::optional<QString> hideTag;
-    // A divider above the row: indented under the title for a task, the
-    // card's width for the add row.
-    bool divider = false;
 
     // tab and heading
     QString label;
@@ -34,17 +54,6 @@ struct TaskItem
     int count = 0;
     bool collapsed = false;
     bool toggles = false;
-    bool gapAbove = false; // a tab below another section
 
-    // spacer
-    int height = 0;
-
-    bool operator==(const TaskItem &other) const
-    {
-        return kind == other.kind && key == other.key && group == other.group
-            && (task == other.task || (task && other.task && *task == *other.task)) && hideTag == other.hideTag && divider == other.divider && label == other.label
-            && tag == other.tag && style.icon == other.style.icon && style.hue == other.style.hue
-            && style.labelTint == other.style.labelTint && count == other.count && collapsed == other.collapsed
-            && toggles == other.toggles && gapAbove == other.gapAbove && height == other.height;
-    }
+    bool operator==(const TaskItem &other) const = default;
 };

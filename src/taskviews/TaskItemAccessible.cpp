@@ -73,10 +73,8 @@ public:
             return QAccessible::Heading;
         case TaskItem::Kind::addRow:
             return QAccessible::Button;
-        case TaskItem::Kind::spacer:
-            break;
         }
-        return QAccessible::Whitespace;
+        return QAccessible::NoRole;
     }
 
     QAccessible::State state() const override
@@ -113,9 +111,6 @@ public:
             s.focused = view_->keyedRow() == key_;
             break;
         case TaskItem::Kind::heading:
-            break;
-        case TaskItem::Kind::spacer:
-            s.invisible = true;
             break;
         }
         return s;
@@ -193,16 +188,15 @@ TaskItemView *TaskItemAccessible::view() const { return static_cast<TaskItemView
 int TaskItemAccessible::childCount() const
 {
     const TaskItemModel *model = view()->itemModel();
-    return model ? model->accessibleCount() : 0;
+    return model ? model->rowCount() : 0;
 }
 
 QAccessibleInterface *TaskItemAccessible::child(int index) const
 {
     const TaskItemModel *model = view()->itemModel();
-    const int row = model ? model->rowOfAccessible(index) : -1;
-    if (row < 0)
+    if (!model || index < 0 || index >= model->rowCount())
         return nullptr;
-    const QString &key = model->item(row).key;
+    const QString &key = model->item(index).key;
     if (auto it = rows_.constFind(key); it != rows_.constEnd())
         return QAccessible::accessibleInterface(*it);
     auto *made = new TaskRowAccessible(view(), key);
@@ -213,7 +207,7 @@ QAccessibleInterface *TaskItemAccessible::child(int index) const
 int TaskItemAccessible::indexOfChild(const QAccessibleInterface *child) const
 {
     const auto *row = dynamic_cast<const TaskRowAccessible *>(child);
-    return row && row->parent() == this ? view()->itemModel()->accessibleIndex(row->row()) : -1;
+    return row && row->parent() == this ? row->row() : -1;
 }
 
 QAccessibleInterface *TaskItemAccessible::childAt(int x, int y) const
@@ -221,7 +215,7 @@ QAccessibleInterface *TaskItemAccessible::childAt(int x, int y) const
     const QPoint local = view()->viewport()->mapFromGlobal(QPoint(x, y));
     if (!view()->viewport()->visibleRegion().contains(local))
         return nullptr;
-    return child(view()->itemModel()->accessibleIndex(view()->rowAt(local.y())));
+    return child(view()->rowAt(local.y()));
 }
 
 QAccessibleInterface *TaskItemAccessible::focusChild() const
@@ -230,10 +224,10 @@ QAccessibleInterface *TaskItemAccessible::focusChild() const
     if (!model)
         return nullptr;
     if (const std::optional<QString> keyed = view()->keyedRow())
-        return child(model->accessibleIndex(model->rowOf(*keyed)));
+        return child(model->rowOf(*keyed));
     if (!view()->hasFocus() || !view()->selectedKey())
         return nullptr;
-    return child(model->accessibleIndex(model->rowOf(*view()->selectedKey())));
+    return child(model->rowOf(*view()->selectedKey()));
 }
 
 void TaskItemAccessible::dropGoneRows()

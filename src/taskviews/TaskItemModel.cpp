@@ -29,7 +29,7 @@ QString counted(const QString &label, int count)
 
 TaskItemModel::TaskItemModel(QObject *parent) : QAbstractListModel(parent) {}
 
-void TaskItemModel::setTasks(const QList<MTask> &tasks, bool dividers)
+void TaskItemModel::setTasks(const QList<MTask> &tasks)
 {
     // A shared copy of the list: its records stay where they are.
     auto records = std::make_shared<const QList<MTask>>(tasks);
@@ -39,7 +39,6 @@ void TaskItemModel::setTasks(const QList<MTask> &tasks, bool dividers)
         TaskItem item;
         item.key = task.id;
         item.task = &task;
-        item.divider = dividers && !items.isEmpty();
         items.append(std::move(item));
     }
     setItems(std::move(items), std::move(records));
@@ -49,28 +48,47 @@ void TaskItemModel::setItems(QList<TaskItem> next, std::shared_ptr<const void> r
 {
     // The rows before point into the records before until every row is set.
     const std::shared_ptr<const void> before = std::exchange(records_, std::move(records));
-    Change change;
     if (moves)
         follow(*moves);
-
-    // The common delivery: the same rows in the same order, a few of them
-    // changed. Ids shared with the rows before compare without reading them.
-    if (next.size() == items_.size()
-        && std::equal(next.cbegin(), next.cend(), items_.cbegin(),
-                      [](const TaskItem &a, const TaskItem &b) { return a.key == b.key; })) {
+    Change change;
+    if (sameKeys(next)) {
+        // The common delivery: the same rows in the same order, a few of them
+        // changed. Ids shared with the rows before compare without reading them.
         applyChanged(next, {}, change);
-        lastChange_ = change;
-        Q_EMIT itemsApplied();
-        return;
+    } else if (const QHash<QString, int> nextRows = rowsOf(next); runsOfChange(next, nextRows) > manyRuns) {
+        // A change in many places is shown at once, as a new list: moving
+        // thousands of rows run by run would cost more than the list's length.
+        resetTo(std::move(next), change);
+    } else {
+        removeGone(nextRows, change);
+        reorderKept(nextRows, change);
+        const QList<bool> fresh = insertNew(next, change);
+        giveBackRoom(items_);
+        reindex();
+        applyChanged(next, fresh, change);
     }
+    lastChange_ = std::move(change);
+    Q_EMIT itemsApplied();
+}
 
-    QHash<QString, int> nextRows;
-    nextRows.reserve(next.size());
-    for (int i = 0; i < next.size(); ++i)
-        nextRows.insert(next[i].key, i);
+bool TaskItemModel::sameKeys(const QList<TaskItem> &next) const
+{
+    return next.size() == items_.size()
+        && std::equal(next.cbegin(), next.cend(), items_.cbegin(),
+                      [](const TaskItem &a, const TaskItem &b) { return a.key == b.key; });
+}
 
-    // A change in many places is shown at once, as a new list: moving
-    // thousands of rows run by run would cost more than the list's length.
+QHash<QString, int> TaskItemModel::rowsOf(const QList<TaskItem> &items)
+{
+    QHash<QString, int> rows;
+    rows.reserve(items.size());
+    for (int i = 0; i < items.size(); ++i)
+        rows.insert(items[i].key, i);
+    return rows;
+}
+
+int TaskItemModel::runsOfChange(const QList<TaskItem> &next, const QHash<QString, int> &nextRows) const
+{
     int runs = 0;
     bool inRun = false;
     for (const TaskItem &item : std::as_const(items_)) {
@@ -79,29 +97,30 @@ void TaskItemModel::setItems(QList<TaskItem> next, std::shared_ptr<const void> r
         inRun = gone;
     }
     inRun = false;
-    for (const TaskItem &item : std::as_const(next)) {
+    for (const TaskItem &item : next) {
         const bool fresh = rows_.constFind(item.key) == rows_.constEnd();
         runs += fresh && !inRun;
         inRun = fresh;
     }
-    if (runs > manyRuns) {
-        Change reset;
-        reset.reset = true;
-        for (const TaskItem &item : std::as_const(next))
-            if (const int old = rows_.value(item.key, -1); old >= 0 && !(items_[old] == item))
-                reset.changedKeys.append(item.key);
-        beginResetModel();
-        items_ = std::move(next);
-        giveBackRoom(items_);
-        spacers_.reset();
-        reindex();
-        endResetModel();
-        lastChange_ = std::move(reset);
-        Q_EMIT itemsApplied();
-        return;
-    }
+    return runs;
+}
 
-    // Rows that went, in runs from the end.
+void TaskItemModel::resetTo(QList<TaskItem> next, Change &change)
+{
+    change.reset = true;
+    for (const TaskItem &item : std::as_const(next))
+        if (const int old = rows_.value(item.key, -1); old >= 0 && !(items_[old] == item))
+            change.changedKeys.append(item.key);
+    beginResetModel();
+    items_ = std::move(next);
+    giveBackRoom(items_);
+    reindex();
+    endResetModel();
+}
+
+void TaskItemModel::removeGone(const QHash<QString, int> &nextRows, Change &change)
+{
+    // In runs from the end, so the rows above keep their places.
     for (int i = int(items_.size()) - 1; i >= 0;) {
         if (nextRows.contains(items_[i].key)) {
             --i;
@@ -112,46 +131,50 @@ void TaskItemModel::setItems(QList<TaskItem> next, std::shared_ptr<const void> r
             --i;
         beginRemoveRows({}, i + 1, last);
         items_.remove(i + 1, last - i);
-        spacers_.reset();
         endRemoveRows();
         change.removed += last - i;
     }
+}
 
+void TaskItemModel::reorderKept(const QHash<QString, int> &nextRows, Change &change)
+{
     // The rows that stay, put in their new order at once.
     QList<int> target(items_.size());
     for (int i = 0; i < items_.size(); ++i)
         target[i] = nextRows.value(items_[i].key);
-    if (!std::is_sorted(target.cbegin(), target.cend())) {
-        Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-        QList<int> order(items_.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::sort(order.begin(), order.end(), [&](int a, int b) { return target[a] < target[b]; });
-        QList<int> newRow(items_.size());
-        QList<TaskItem> reordered;
-        reordered.reserve(items_.size());
-        for (int k = 0; k < order.size(); ++k) {
-            newRow[order[k]] = k;
-            if (order[k] != k)
-                ++change.moved;
-            reordered.append(std::move(items_[order[k]]));
-        }
-        items_ = std::move(reordered);
-        spacers_.reset();
-        const QModelIndexList from = persistentIndexList();
-        QModelIndexList to;
-        to.reserve(from.size());
-        for (const QModelIndex &index : from)
-            to.append(this->index(newRow[index.row()]));
-        changePersistentIndexList(from, to);
-        Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    if (std::is_sorted(target.cbegin(), target.cend()))
+        return;
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    QList<int> order(items_.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return target[a] < target[b]; });
+    QList<int> newRow(items_.size());
+    QList<TaskItem> reordered;
+    reordered.reserve(items_.size());
+    for (int k = 0; k < order.size(); ++k) {
+        newRow[order[k]] = k;
+        if (order[k] != k)
+            ++change.moved;
+        reordered.append(std::move(items_[order[k]]));
     }
+    items_ = std::move(reordered);
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex &index : from)
+        to.append(this->index(newRow[index.row()]));
+    changePersistentIndexList(from, to);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
 
-    // New rows, in runs from the top.
+QList<bool> TaskItemModel::insertNew(QList<TaskItem> &next, Change &change)
+{
+    // In runs from the top. Rows inserted are moved out of `next` and marked
+    // in what is returned: the changes after skip them.
     QSet<QString> kept;
     kept.reserve(items_.size());
     for (const TaskItem &item : std::as_const(items_))
         kept.insert(item.key);
-    // Rows inserted here are moved out of `next`: the changes below skip them.
     QList<bool> fresh(next.size(), false);
     for (int i = 0; i < next.size();) {
         if (kept.contains(next[i].key)) {
@@ -167,15 +190,10 @@ void TaskItemModel::setItems(QList<TaskItem> next, std::shared_ptr<const void> r
             items_[k] = std::move(next[k]);
             fresh[k] = true;
         }
-        spacers_.reset();
         endInsertRows();
         change.inserted += i - first;
     }
-    giveBackRoom(items_);
-    reindex();
-    applyChanged(next, fresh, change);
-    lastChange_ = change;
-    Q_EMIT itemsApplied();
+    return fresh;
 }
 
 void TaskItemModel::follow(const RecordMoves &moves)
@@ -185,7 +203,7 @@ void TaskItemModel::follow(const RecordMoves &moves)
     for (TaskItem &item : items_) {
         if (!item.task)
             continue;
-        if (const MTask *moved = moves.now(item.task))
+        if (const MTask *moved = moves.now(item.task.get()))
             item.task = moved;
     }
 }
@@ -239,41 +257,6 @@ void TaskItemModel::applyChanged(QList<TaskItem> &next, const QList<bool> &fresh
         Q_EMIT dataChanged(index(first), index(i - 1));
     }
 }
-
-const QList<int> &TaskItemModel::spacers() const
-{
-    if (!spacers_) {
-        QList<int> rows;
-        for (int row = 0; row < items_.size(); ++row)
-            if (items_[row].kind == TaskItem::Kind::spacer)
-                rows.append(row);
-        spacers_ = std::move(rows);
-    }
-    return *spacers_;
-}
-
-int TaskItemModel::accessibleIndex(int row) const
-{
-    if (row < 0 || row >= items_.size() || items_[row].kind == TaskItem::Kind::spacer)
-        return -1;
-    const QList<int> &gaps = spacers();
-    return row - int(std::lower_bound(gaps.cbegin(), gaps.cend(), row) - gaps.cbegin());
-}
-
-int TaskItemModel::rowOfAccessible(int index) const
-{
-    if (index < 0 || index >= accessibleCount())
-        return -1;
-    int row = index;
-    for (const int gap : spacers()) {
-        if (gap > row)
-            break;
-        ++row;
-    }
-    return row;
-}
-
-int TaskItemModel::accessibleCount() const { return int(items_.size() - spacers().size()); }
 
 void TaskItemModel::reindex()
 {
@@ -340,8 +323,6 @@ QVariant TaskItemModel::data(const QModelIndex &index, int role) const
         return TagGroupHeading::titleFor(item.tag);
     case TaskItem::Kind::addRow:
         return tr("Add task");
-    case TaskItem::Kind::spacer:
-        break;
     }
     return {};
 }
@@ -363,8 +344,6 @@ QVariant TaskItemModel::spoken(const TaskItem &item)
         return counted(TagGroupHeading::titleFor(item.tag), item.count);
     case TaskItem::Kind::addRow:
         return tr("Add task");
-    case TaskItem::Kind::spacer:
-        break;
     }
     return {};
 }

@@ -37,19 +37,12 @@ public:
     // changed when it differs.
     void setRecords(std::shared_ptr<const void> records, const RecordMoves &moves, const QList<const MTask *> &tasks);
     // The rows of a plain list of tasks, one per task, keyed by task id.
-    void setTasks(const QList<MTask> &tasks, bool dividers = false);
+    void setTasks(const QList<MTask> &tasks);
 
     const QList<TaskItem> &items() const { return items_; }
     const TaskItem &item(int row) const { return items_.at(row); }
     // The row of a key, or -1.
     int rowOf(const QString &key) const { return rows_.value(key, -1); }
-
-    // Assistive technology sees every row but the spacers, in order: the
-    // index of a row among those, the row of such an index, and their count.
-    // A spacer has none (-1).
-    int accessibleIndex(int row) const;
-    int rowOfAccessible(int index) const;
-    int accessibleCount() const;
 
     // What the last setItems did, for views choosing to animate and tests.
     struct Change
@@ -80,6 +73,16 @@ private:
     // Every row pointing into the records before takes the record now holding its task.
     void follow(const RecordMoves &moves);
     void reindex();
+    // The steps of setItems.
+    bool sameKeys(const QList<TaskItem> &next) const;
+    static QHash<QString, int> rowsOf(const QList<TaskItem> &items);
+    // The runs of rows going and of rows coming.
+    int runsOfChange(const QList<TaskItem> &next, const QHash<QString, int> &nextRows) const;
+    void resetTo(QList<TaskItem> next, Change &change);
+    void removeGone(const QHash<QString, int> &nextRows, Change &change);
+    void reorderKept(const QHash<QString, int> &nextRows, Change &change);
+    // Inserts the rows of `next` not listed yet; marks which they are.
+    QList<bool> insertNew(QList<TaskItem> &next, Change &change);
     void applyChanged(QList<TaskItem> &next, const QList<bool> &fresh, Change &change);
     // Notes in `change` what assistive technology hears changed of a row.
     void noteSpoken(const TaskItem &before, const TaskItem &after, Change &change) const;
@@ -90,8 +93,5 @@ private:
     QList<TaskItem> items_;
     std::shared_ptr<const void> records_;
     QHash<QString, int> rows_;
-    // The spacer rows in order, worked out when first asked after a change.
-    const QList<int> &spacers() const;
-    mutable std::optional<QList<int>> spacers_;
     Change lastChange_;
 };

@@ -35,6 +35,10 @@ namespace {
 constexpr int sectionGap = 28;
 constexpr int addRowHeight = 33;
 constexpr int dividerIndent = 40;
+// A card's space above and below each run of its tasks.
+constexpr int runPad = 4;
+// A card's bottom edge and its shadow.
+constexpr int cardFoot = 3;
 constexpr int shadowSpace = 2;
 // More rows than this coming at once show at once.
 constexpr int fewRows = 3;
@@ -59,8 +63,6 @@ Motion::Curve curveOf(int curve)
         return Motion::hoverEase();
     }
 }
-
-QString channelKey(const QString &channel, const QString &key) { return channel + QLatin1Char('\x1f') + key; }
 
 void drawDivider(QPainter &p, int left, int right, int y)
 {
@@ -122,9 +124,11 @@ TaskItemView::TaskItemView(TaskActions *actions, QWidget *parent) : QAbstractIte
 
 TaskItemView::~TaskItemView()
 {
-    for (const QPointer<QVariantAnimation> &animation : std::as_const(running_))
-        if (animation)
-            animation->stop();
+    for (const auto *motions : {&rowMotion_, &cardMotion_})
+        for (const RowMotion &motion : *motions)
+            for (const QPointer<QVariantAnimation> &animation : motion.running)
+                if (animation)
+                    animation->stop();
 }
 
 void TaskItemView::setItemModel(TaskItemModel *model)
@@ -150,14 +154,14 @@ void TaskItemView::setItemModel(TaskItemModel *model)
             for (const TaskItem &item : model_->items())
                 if (auto it = painters_.constFind(item.key);
                     item.kind == TaskItem::Kind::task && (it == painters_.cend() || it->away))
-                    animate(QStringLiteral("enter"), item.key, 0, 1, listCurve);
+                    animate(Channel::enter, item.key, 0, 1, listCurve);
         }
         if (owed_)
             pressed_ = Hit{}; // its row may have moved: the press is let go
         // A section or two coming in a small change play their cards' entry.
         if (!change.reset && enteringGroups_.size() <= 2 && change.inserted <= manyEnteringRows && isVisible())
             for (const QString &group : std::as_const(enteringGroups_))
-                animate(QStringLiteral("group"), group, 0, 1, listCurve);
+                animate(Channel::group, group, 0, 1, listCurve);
         enteringGroups_.clear();
         if (std::exchange(owed_, false) || dirty_)
             invalidate();
@@ -244,15 +248,17 @@ int TaskItemView::measure(int row, int width, const QString &today) const
     const TaskItem &item = model_->item(row);
     // A task's painter keeps its height at the last width and day asked.
     if (item.kind == TaskItem::Kind::task)
-        return (item.divider ? 1 : 0) + painterFor(item).heightForWidth(inCard(item) ? width - 2 : width, today);
+        return (divided(row) ? 1 : 0) + painterFor(item).heightForWidth(inCard(item) ? width - 2 : width, today);
+    // A tab below another section stands apart from it.
+    const int gap = item.kind == TaskItem::Kind::tab && row > 0 ? sectionGap : 0;
     if (auto it = heights_.constFind(item.key); it != heights_.constEnd())
-        return *it;
+        return gap + *it;
     int height = 0;
     switch (item.kind) {
     case TaskItem::Kind::task: // measured above
         break;
     case TaskItem::Kind::tab:
-        height = (item.gapAbove ? sectionGap : 0) + SectionTab::tabSize(item.label, item.count, item.toggles).height();
+        height = SectionTab::tabSize(item.label, item.count, item.toggles).height();
         break;
     case TaskItem::Kind::heading:
         height = TagGroupHeading::headingSize(item.tag, item.count).height();
@@ -260,12 +266,45 @@ int TaskItemView::measure(int row, int width, const QString &today) const
     case TaskItem::Kind::addRow:
         height = 1 + addRowHeight;
         break;
-    case TaskItem::Kind::spacer:
-        height = item.height;
-        break;
     }
     heights_.insert(item.key, height);
-    return height;
+    return gap + height;
+}
+
+bool TaskItemView::divided(int row) const
+{
+    // Tasks of a card after the first of their run, and the add row.
+    const TaskItem &item = model_->item(row);
+    if (item.kind == TaskItem::Kind::addRow)
+        return true;
+    if (item.kind != TaskItem::Kind::task || !inCard(item) || row == 0)
+        return false;
+    const TaskItem &above = model_->item(row - 1);
+    return above.kind == TaskItem::Kind::task && above.group == item.group;
+}
+
+int TaskItemView::spaceBetween(const TaskItem *above, const TaskItem *below)
+{
+    if (!above)
+        return 0;
+    const bool sameGroup = below && below->group == above->group;
+    int space = 0;
+    // A run of tasks on a card has room above it under the tab and below it.
+    if (above->kind == TaskItem::Kind::tab && sameGroup && below->kind == TaskItem::Kind::task)
+        space += runPad;
+    if (inCard(*above)) {
+        if (above->kind == TaskItem::Kind::task && !(sameGroup && below->kind == TaskItem::Kind::task))
+            space += runPad;
+        if (!(sameGroup && inCard(*below)))
+            space += cardFoot;
+    }
+    return space;
+}
+
+int TaskItemView::spaceAbove(int row) const
+{
+    const int rows = model_->rowCount();
+    return spaceBetween(row > 0 ? &model_->item(row - 1) : nullptr, row < rows ? &model_->item(row) : nullptr);
 }
 
 void TaskItemView::relayout() const
@@ -287,19 +326,27 @@ void TaskItemView::relayout() const
             spaceBefore_[at] += ghost.space();
     }
     tops_.resize(rows + 1);
+    heightsOf_.resize(rows);
     const QString today = DateISO::today();
     int y = 0;
+    // Between two rows: the space their kinds keep, then the rooms of rows
+    // leaving there.
     for (int row = 0; row < rows; ++row) {
-        y += spaceBefore_.value(row);
+        y += spaceAbove(row) + spaceBefore_.value(row);
         tops_[row] = y;
-        y += measure(row, width, today);
+        heightsOf_[row] = measure(row, width, today);
+        y += heightsOf_[row];
     }
-    y += spaceBefore_.value(rows);
+    y += spaceAbove(rows) + spaceBefore_.value(rows);
     tops_[rows] = y;
     total_ = y;
 }
 
-int TaskItemView::rowHeight(int row) const { return tops_[row + 1] - tops_[row] - spaceBefore_.value(row + 1); }
+int TaskItemView::rowHeight(int row) const { return heightsOf_[row]; }
+
+int TaskItemView::slotTop(int row) const { return row > 0 ? tops_[row - 1] + heightsOf_[row - 1] : 0; }
+
+int TaskItemView::slotBottom(int row) const { return tops_[row + 1] - spaceBefore_.value(row + 1); }
 
 int TaskItemView::contentHeight() const
 {
@@ -330,7 +377,9 @@ int TaskItemView::rowAt(int y) const
     if (rows == 0 || y < 0 || y >= total_)
         return -1;
     const auto it = std::upper_bound(tops_.cbegin(), tops_.cbegin() + rows, y);
-    return int(it - tops_.cbegin()) - 1;
+    const int row = int(it - tops_.cbegin()) - 1;
+    // Between rows is no row.
+    return row >= 0 && y < tops_[row] + heightsOf_[row] ? row : -1;
 }
 
 const TaskRowPainter *TaskItemView::taskPainter(const QString &key) const
@@ -343,17 +392,45 @@ const TaskRowPainter *TaskItemView::taskPainter(const QString &key) const
 
 qreal TaskItemView::value(const QString &channel, const QString &key) const
 {
-    if (auto it = values_.constFind(channelKey(channel, key)); it != values_.constEnd())
-        return *it;
+    static const QHash<QString, Channel> channels{
+        {QStringLiteral("selection"), Channel::selection}, {QStringLiteral("done"), Channel::done},
+        {QStringLiteral("pop"), Channel::pop},             {QStringLiteral("enter"), Channel::enter},
+        {QStringLiteral("chevron"), Channel::chevron},     {QStringLiteral("roll"), Channel::roll},
+        {QStringLiteral("group"), Channel::group}};
+    const auto it = channels.constFind(channel);
+    return it != channels.cend() ? value(*it, key) : 1;
+}
+
+const std::optional<qreal> &TaskItemView::moving(Channel channel, const QString &key) const
+{
+    static const std::optional<qreal> resting;
+    const QHash<QString, RowMotion> &motions = channel == Channel::group ? cardMotion_ : rowMotion_;
+    const auto it = motions.constFind(key);
+    return it != motions.cend() ? it->value[int(channel)] : resting;
+}
+
+qreal TaskItemView::value(Channel channel, const QString &key) const
+{
+    if (const std::optional<qreal> &now = moving(channel, key))
+        return *now;
     const int row = model_ ? model_->rowOf(key) : -1;
     const TaskItem *item = row >= 0 ? &model_->item(row) : nullptr;
-    if (channel == QLatin1String("selection"))
+    switch (channel) {
+    case Channel::selection:
         return selected_ && *selected_ == key ? 1 : 0;
-    if (channel == QLatin1String("done"))
+    case Channel::done:
         return item && item->task && item->task->done ? 1 : 0;
-    if (channel == QLatin1String("chevron"))
+    case Channel::chevron:
         return item && item->collapsed ? -90 : 0;
-    return 1;
+    default:
+        return 1;
+    }
+}
+
+bool TaskItemView::RowMotion::idle() const
+{
+    return std::none_of(value.cbegin(), value.cend(), [](const std::optional<qreal> &v) { return v.has_value(); })
+        && std::none_of(running.cbegin(), running.cend(), [](const QPointer<QVariantAnimation> &a) { return !a.isNull(); });
 }
 
 TaskRowPainter::State TaskItemView::taskState(const QString &key) const
@@ -361,21 +438,23 @@ TaskRowPainter::State TaskItemView::taskState(const QString &key) const
     TaskRowPainter::State state;
     state.hovering = hovered_ == key;
     state.checkHovered = state.hovering && checkHovered_;
-    state.selection = value(QStringLiteral("selection"), key);
-    state.doneness = value(QStringLiteral("done"), key);
-    state.pop = value(QStringLiteral("pop"), key);
+    state.selection = value(Channel::selection, key);
+    state.doneness = value(Channel::done, key);
+    state.pop = value(Channel::pop, key);
     if (pressed_.row >= 0 && model_ && pressed_.row == model_->rowOf(key))
         state.pressed = pressed_.part;
     return state;
 }
 
-void TaskItemView::animate(const QString &channel, const QString &key, qreal from, qreal to, int curve)
+void TaskItemView::animate(Channel channel, const QString &key, qreal from, qreal to, int curve)
 {
-    const QString ck = channelKey(channel, key);
-    if (QPointer<QVariantAnimation> earlier = running_.take(ck))
-        earlier->stop();
     // A group's channel moves a whole card, which no one row key names.
-    const bool card = channel == QLatin1String("group");
+    const bool card = channel == Channel::group;
+    QHash<QString, RowMotion> &motions = card ? cardMotion_ : rowMotion_;
+    const int c = int(channel);
+    if (auto it = motions.find(key); it != motions.end())
+        if (QPointer<QVariantAnimation> earlier = std::exchange(it->running[c], nullptr))
+            earlier->stop();
     const auto repaint = [this, key, card] {
         if (card)
             viewport()->update();
@@ -384,17 +463,21 @@ void TaskItemView::animate(const QString &channel, const QString &key, qreal fro
     };
     QVariantAnimation *animation = Motion::drive(
         this, curveOf(curve),
-        [this, ck, from, to, repaint](qreal t) {
-            values_.insert(ck, from + (to - from) * t);
+        [this, &motions, key, c, from, to, repaint](qreal t) {
+            motions[key].value[c] = from + (to - from) * t;
             repaint();
         },
-        [this, ck, repaint] {
-            values_.remove(ck);
-            running_.remove(ck);
+        [this, &motions, key, c, repaint] {
+            if (auto it = motions.find(key); it != motions.end()) {
+                it->value[c].reset();
+                it->running[c] = nullptr;
+                if (it->idle())
+                    motions.erase(it);
+            }
             repaint();
         });
     if (animation)
-        running_.insert(ck, animation);
+        motions[key].running[c] = animation;
 }
 
 void TaskItemView::updateKey(const QString &key)
@@ -412,7 +495,7 @@ void TaskItemView::updateKey(const QString &key)
 
 void TaskItemView::playGroupEntry(const QString &group)
 {
-    animate(QStringLiteral("group"), group, 0, 1, listCurve);
+    animate(Channel::group, group, 0, 1, listCurve);
     viewport()->update();
 }
 
@@ -423,10 +506,9 @@ void TaskItemView::setSelectedKey(const std::optional<QString> &key)
     const std::optional<QString> before = selected_;
     selected_ = key;
     if (before)
-        animate(QStringLiteral("selection"), *before, value(QStringLiteral("selection"), *before) > 0 ? 1 : 0, 0,
-                hoverCurve);
+        animate(Channel::selection, *before, value(Channel::selection, *before) > 0 ? 1 : 0, 0, hoverCurve);
     if (key)
-        animate(QStringLiteral("selection"), *key, 0, 1, hoverCurve);
+        animate(Channel::selection, *key, 0, 1, hoverCurve);
     syncCurrent();
     // A selection moved by other than the pointer is the keyboard's: the
     // ring shows where it went.
@@ -488,7 +570,7 @@ void TaskItemView::tellChange(const TaskItemModel::Change &change)
         QAccessible::State states;
         states.checked = true;
         QAccessibleStateChangeEvent event(this, states);
-        event.setChild(model_->accessibleIndex(model_->rowOf(key)));
+        event.setChild(model_->rowOf(key));
         QAccessible::updateAccessibility(&event);
     }
     for (const QString &key : change.reopened) {
@@ -496,18 +578,14 @@ void TaskItemView::tellChange(const TaskItemModel::Change &change)
         states.expanded = true;
         states.collapsed = true;
         QAccessibleStateChangeEvent event(this, states);
-        event.setChild(model_->accessibleIndex(model_->rowOf(key)));
+        event.setChild(model_->rowOf(key));
         QAccessible::updateAccessibility(&event);
     }
 }
 
 void TaskItemView::tellAccessibility(int row, int type) const
 {
-    if (!QAccessible::isActive() || !model_)
-        return;
-    // Told by the row's index among the rows assistive technology sees.
-    row = model_->accessibleIndex(row);
-    if (row < 0)
+    if (!QAccessible::isActive() || !model_ || row < 0)
         return;
     QAccessibleEvent event(const_cast<TaskItemView *>(this), QAccessible::Event(type));
     event.setChild(row);
@@ -713,7 +791,7 @@ void TaskItemView::placeRowWidgets()
             continue;
         }
         QRect r = itemRect(row);
-        if (model_->item(row).divider)
+        if (divided(row))
             r.setTop(r.top() + 1);
         it.value()->setGeometry(r);
         ++it;
@@ -750,8 +828,8 @@ void TaskItemView::resizeEvent(QResizeEvent *event)
 
 QRect TaskItemView::cardRect(int firstRow, int lastRow) const
 {
-    const int top = tops_[firstRow] - 1; // under the tab's bottom edge
-    const int bottom = tops_[lastRow] + rowHeight(lastRow) - shadowSpace;
+    const int top = slotTop(firstRow) - 1; // under the tab's bottom edge
+    const int bottom = slotBottom(lastRow) - shadowSpace;
     return QRect(0, top, layoutWidth_, bottom - top);
 }
 
@@ -763,11 +841,13 @@ void TaskItemView::paintEvent(QPaintEvent *event)
     const QRect exposed = event->rect();
     QPainter p(viewport());
     p.setClipRect(exposed);
-    const int first = rowAt(qMax(0, exposed.top()));
-    if (first >= 0) {
-        int last = rowAt(exposed.bottom());
-        if (last < 0)
-            last = model_->rowCount() - 1;
+    if (const int rows = model_->rowCount(); rows > 0) {
+        // From the row above to the row below what is exposed: the space
+        // between rows belongs to a card above or below it.
+        const auto from = std::upper_bound(tops_.cbegin(), tops_.cbegin() + rows, exposed.top());
+        const auto to = std::upper_bound(tops_.cbegin(), tops_.cbegin() + rows, exposed.bottom());
+        const int first = std::max(0, int(from - tops_.cbegin()) - 1);
+        const int last = std::min(rows - 1, int(to - tops_.cbegin()));
         paintRows(p, exposed, first, last);
     }
     paintGhosts(p, exposed);
@@ -777,7 +857,7 @@ void TaskItemView::paintEvent(QPaintEvent *event)
     if (hasFocus() && ringShown_) {
         if (const int row = focusRow(); row >= 0 && itemRect(row).intersects(exposed)) {
             QRect rect = itemRect(row);
-            if (model_->item(row).divider)
+            if (divided(row))
                 rect.setTop(rect.top() + 1);
             p.setRenderHint(QPainter::Antialiasing);
             p.setPen(QPen(Theme::accent(), focusRingWidth));
@@ -795,7 +875,7 @@ QTransform TaskItemView::groupMotion(const QString &group, qreal entry) const
     if (entry >= 1)
         return motion;
     const auto extent = cards_.constFind(group);
-    const qreal top = extent != cards_.constEnd() ? tops_[extent->first] : 0;
+    const qreal top = extent != cards_.constEnd() ? slotTop(extent->first) : 0;
     const qreal scale = 0.98 + 0.02 * qBound<qreal>(0, entry, 1);
     motion.translate(layoutWidth_ / 2.0, top - (1 - entry) * groupRise);
     motion.scale(scale, scale);
@@ -831,7 +911,7 @@ void TaskItemView::paintRows(QPainter &p, const QRect &exposed, int first, int l
             card.setTop(exposed.top() - reach);
         if (card.bottom() > exposed.bottom() + reach)
             card.setBottom(exposed.bottom() + reach);
-        const qreal entry = value(QStringLiteral("group"), group);
+        const qreal entry = value(Channel::group, group);
         p.save();
         p.setOpacity(qBound<qreal>(0, entry, 1));
         p.setTransform(groupMotion(group, entry), true);
@@ -849,18 +929,18 @@ void TaskItemView::paintItem(QPainter &p, int row, const QRect &rect, const QStr
     const TaskItem &item = model_->item(row);
     p.save();
     if (inCard(item)) {
-        const qreal entry = value(QStringLiteral("group"), item.group);
+        const qreal entry = value(Channel::group, item.group);
         p.setOpacity(qBound<qreal>(0, entry, 1));
         p.setTransform(groupMotion(item.group, entry), true);
     }
     switch (item.kind) {
     case TaskItem::Kind::task: {
         QRect body = rect;
-        if (item.divider) {
+        if (divided(row)) {
             drawDivider(p, rect.left() + dividerIndent, rect.right() + 1, rect.top());
             body.setTop(rect.top() + 1);
         }
-        const qreal enter = value(QStringLiteral("enter"), item.key);
+        const qreal enter = value(Channel::enter, item.key);
         if (enter < 1) {
             // Moves in from the top while fading in.
             p.setOpacity(p.opacity() * qBound<qreal>(0, enter, 1));
@@ -874,9 +954,10 @@ void TaskItemView::paintItem(QPainter &p, int row, const QRect &rect, const QStr
             p.setOpacity(p.opacity() * TaskRowPainter::pressedOpacity);
         const QSize size = SectionTab::tabSize(item.label, item.count, item.toggles);
         const QRectF tab(rect.left(), rect.bottom() + 1 - size.height(), size.width(), size.height());
-        SectionTab::paint(p, tab, item.style, item.label, item.count, previousCounts_.value(item.key, item.count),
-                          value(QStringLiteral("roll"), item.key), value(QStringLiteral("chevron"), item.key),
-                          item.toggles);
+        const auto motion = rowMotion_.constFind(item.key);
+        const int rollingFrom = motion != rowMotion_.cend() ? motion->rollingFrom.value_or(item.count) : item.count;
+        SectionTab::paint(p, tab, item.style, item.label, item.count, rollingFrom, value(Channel::roll, item.key),
+                          value(Channel::chevron, item.key), item.toggles);
         break;
     }
     case TaskItem::Kind::heading:
@@ -905,8 +986,6 @@ void TaskItemView::paintItem(QPainter &p, int row, const QRect &rect, const QStr
                    Qt::AlignVCenter | Qt::AlignLeft, tr("Add task"));
         break;
     }
-    case TaskItem::Kind::spacer:
-        break;
     }
     p.restore();
 }
@@ -944,7 +1023,7 @@ TaskItemView::Hit TaskItemView::hitAt(const QPoint &point) const
     }
     if (item.kind != TaskItem::Kind::task)
         return hit;
-    if (item.divider)
+    if (divided(hit.row))
         rect.setTop(rect.top() + 1);
     hit.part = painterFor(item).partAt(rect.width(), QPointF(point - rect.topLeft()), hovered_ == item.key);
     if (hit.part == TaskRowPainter::Part::title && !onOpen)
@@ -1126,7 +1205,7 @@ bool TaskItemView::viewportEvent(QEvent *event)
         QString text;
         if (row >= 0 && model_->item(row).kind == TaskItem::Kind::task) {
             QRect rect = itemRect(row);
-            if (model_->item(row).divider)
+            if (divided(row))
                 rect.setTop(rect.top() + 1);
             text = painterFor(model_->item(row))
                        .toolTipAt(rect.width(), QPointF(help->pos() - rect.topLeft()), hovered_ == model_->item(row).key);
@@ -1195,22 +1274,22 @@ void TaskItemView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bo
                 const bool wasDone = it->painter.task().done;
                 it->painter.setTask(*item.task, {compact_, item.hideTag, bool(onOpen)});
                 if (wasDone != item.task->done && isVisible()) {
-                    animate(QStringLiteral("done"), item.key, wasDone ? 1 : 0, item.task->done ? 1 : 0, checkCurve);
+                    animate(Channel::done, item.key, wasDone ? 1 : 0, item.task->done ? 1 : 0, checkCurve);
                     if (item.task->done)
-                        animate(QStringLiteral("pop"), item.key, 1.3, 1, checkCurve);
+                        animate(Channel::pop, item.key, 1.3, 1, checkCurve);
                 }
             }
         } else if (item.kind == TaskItem::Kind::tab && isVisible()) {
             const int before = shownCounts_.value(item.key, item.count);
             if (before != item.count) {
-                previousCounts_.insert(item.key, before);
-                animate(QStringLiteral("roll"), item.key, 0, 1, listCurve);
+                animate(Channel::roll, item.key, 0, 1, listCurve);
+                if (auto it = rowMotion_.find(item.key); it != rowMotion_.end())
+                    it->rollingFrom = before;
             }
-            const QString ck = channelKey(QStringLiteral("chevron"), item.key);
             const qreal angle = item.collapsed ? -90 : 0;
-            const qreal now = values_.value(ck, item.collapsed ? 0 : -90);
+            const qreal now = moving(Channel::chevron, item.key).value_or(item.collapsed ? 0 : -90);
             if (now != angle)
-                animate(QStringLiteral("chevron"), item.key, now, angle, listCurve);
+                animate(Channel::chevron, item.key, now, angle, listCurve);
         }
     }
     for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
@@ -1277,7 +1356,7 @@ void TaskItemView::expectGroupExit(const QString &group) { exitingGroups_.insert
 
 void TaskItemView::keepLeaving(int start, int end)
 {
-    if (!isVisible() || !model_ || (start == end && model_->item(start).kind == TaskItem::Kind::spacer))
+    if (!isVisible() || !model_)
         return;
     const TaskItem &first = model_->item(start);
     const bool wholeGroup = exitingGroups_.contains(first.group);
@@ -1289,18 +1368,26 @@ void TaskItemView::keepLeaving(int start, int end)
     if (!wholeGroup && leavingTasks_ > fewRows)
         return;
     relayout();
-    const int top = tops_[start];
-    const int height = tops_[end] + rowHeight(end) - top;
+    // The rows with the space around them, from the row above to the row
+    // below; those two keep the space their kinds ask between them, above
+    // the room the rows leave.
+    const int rows = model_->rowCount();
+    const int top = slotTop(start);
+    const int extent = slotBottom(end) - top;
+    const int lift = spaceBetween(start > 0 ? &model_->item(start - 1) : nullptr,
+                                  end + 1 < rows ? &model_->item(end + 1) : nullptr);
+    const int height = extent - lift;
     // Only what is on screen of the rows is kept: a long card collapsing
     // costs what its visible part does.
     const QRect visible = viewport()->visibleRegion().boundingRect();
-    const QRect kept = QRect(0, top, layoutWidth_, height).intersected(visible.adjusted(0, -height, 0, 0));
+    const QRect kept = QRect(0, top, layoutWidth_, extent).intersected(visible.adjusted(0, -extent, 0, 0));
     if (kept.isEmpty() || height <= 0)
         return;
     Ghost ghost;
     ghost.id = ++ghostIds_;
-    ghost.anchor = end + 1 < model_->rowCount() ? model_->item(end + 1).key : QString();
+    ghost.anchor = end + 1 < rows ? model_->item(end + 1).key : QString();
     ghost.height = height;
+    ghost.lift = lift;
     ghost.offset = kept.top() - top;
     ghost.shrink = wholeGroup ? 0.98 : 0.97;
     ghost.group = wholeGroup ? first.group : QString();
@@ -1385,8 +1472,9 @@ void TaskItemView::paintGhosts(QPainter &p, const QRect &exposed) const
         const int space = ghost.space();
         if (at < 0 || space <= 0)
             continue;
-        const int top = tops_[at] - spaceBefore_.value(at);
-        const QRect room(0, top, layoutWidth_, space);
+        // The picture starts where the rows did, the space kept above the room.
+        const int top = tops_[at] - spaceBefore_.value(at) - ghost.lift;
+        const QRect room(0, top, layoutWidth_, space + ghost.lift);
         if (!room.intersects(exposed))
             continue;
         // Fades and shrinks toward its leading edge while its space closes.

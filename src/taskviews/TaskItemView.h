@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QTransform>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -97,7 +98,10 @@ public:
     int contentHeight() const;
     QRect itemRect(const QString &key) const;
     QRect itemRect(int row) const;
+    // The row at a height, or -1 (also between rows).
     int rowAt(int y) const;
+    // A line above the row: a card's task after another of its run, the add row.
+    bool divided(int row) const;
     // The painter of a task row, or null.
     const TaskRowPainter *taskPainter(const QString &key) const;
     // The row's look as it is drawn now.
@@ -169,6 +173,7 @@ private:
         QPixmap picture;
         int height = 0;
         int offset = 0; // the picture's top below the rows' top
+        int lift = 0;   // the space the rows around keep above the room
         qreal shrink = 0.97;
         qreal t = 0;    // 0 just gone .. 1 closed (the spring overshoots)
         bool finished = false;
@@ -189,6 +194,13 @@ private:
     int measure(int row, int width, const QString &today) const;
     // Rows of a section but its tab are drawn on the section's card.
     static bool inCard(const TaskItem &item) { return item.kind != TaskItem::Kind::tab && !item.group.isEmpty(); }
+    // The space kept between two rows (null: the list's end) for their kinds.
+    static int spaceBetween(const TaskItem *above, const TaskItem *below);
+    int spaceAbove(int row) const;
+    // A row's place with the space around it: from the row above's bottom
+    // to the row below's top (before rows leaving there).
+    int slotTop(int row) const;
+    int slotBottom(int row) const;
     TaskRowPainter &painterFor(const TaskItem &item) const;
     // Marks the painters of rows no longer listed away and drops their heights.
     void setAsideGoneRows();
@@ -198,7 +210,12 @@ private:
     void followPointer(const std::optional<QPoint> &point);
     // The same for wherever the pointer is now, after the rows changed under it.
     void followStillPointer();
-    void animate(const QString &channel, const QString &key, qreal from, qreal to, int curve);
+    // What moves of a row: each an animated value, at rest when none runs.
+    enum class Channel { selection, done, pop, enter, chevron, roll, group, count };
+    void animate(Channel channel, const QString &key, qreal from, qreal to, int curve);
+    qreal value(Channel channel, const QString &key) const;
+    // The channel's value in flight, if it moves.
+    const std::optional<qreal> &moving(Channel channel, const QString &key) const;
     void updateKey(const QString &key);
     void placeRowWidgets();
     void paintItem(QPainter &painter, int row, const QRect &rect, const QString &today) const;
@@ -241,6 +258,7 @@ private:
     bool owed_ = false;
     mutable int layoutWidth_ = -1;
     mutable QList<int> tops_;
+    mutable QList<int> heightsOf_;
     mutable QHash<int, int> spaceBefore_; // row: the space of rows leaving before it
     std::vector<Ghost> ghosts_;
     int ghostIds_ = 0;
@@ -265,10 +283,18 @@ private:
     // after a layout.
     mutable QHash<QString, std::pair<int, int>> cards_;
 
-    QHash<QString, qreal> values_;                          // channel + key
-    QHash<QString, QPointer<QVariantAnimation>> running_; // channel + key
-    QHash<QString, int> shownCounts_;    // tabs: the count drawn
-    QHash<QString, int> previousCounts_; // tabs: the count rolling out
+    // What is in flight for one row (or one card's entry): per channel its
+    // value and animation. Kept while anything of it runs.
+    struct RowMotion
+    {
+        std::array<std::optional<qreal>, int(Channel::count)> value;
+        std::array<QPointer<QVariantAnimation>, int(Channel::count)> running;
+        std::optional<int> rollingFrom; // a tab: the count rolling out
+        bool idle() const;
+    };
+    QHash<QString, RowMotion> rowMotion_;  // by row key
+    QHash<QString, RowMotion> cardMotion_; // by group: its card's entry
+    QHash<QString, int> shownCounts_;      // tabs: the count drawn
     QHash<QString, QPointer<QWidget>> rowWidgets_;
     // Tasks expected to complete: their titles, by key.
     QHash<QString, QString> completing_;

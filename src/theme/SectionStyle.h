@@ -14,6 +14,8 @@ struct SectionStyle
     QColor hue;
     std::optional<QColor> labelTint;
 
+    bool operator==(const SectionStyle &) const = default;
+
     // Completed days: "party.popper" in green.
     static const SectionStyle &completed();
     // Search results: "magnifyingglass" in gray.

@@ -48,12 +48,12 @@ QStringList described(const TaskItemModel &model)
 {
     QStringList lines;
     for (const TaskItem &item : model.items()) {
-        QString line = QStringLiteral("%1 %2 %3 n%4 %5%6%7 %8 %9 %10")
+        QString line = QStringLiteral("%1 %2 %3 n%4 %5 %6 %7 %8")
                            .arg(int(item.kind))
                            .arg(item.key, item.group)
                            .arg(item.count)
-                           .arg(item.divider ? "d" : "-", item.gapAbove ? "g" : "-", item.collapsed ? "c" : "-",
-                                item.label, item.tag.value_or("-"), item.hideTag.value_or("-"));
+                           .arg(item.collapsed ? "c" : "-", item.label, item.tag.value_or("-"),
+                                item.hideTag.value_or("-"));
         if (item.task)
             line += QStringLiteral(" task:%1 %2 %3").arg(item.task->id, item.task->text, item.task->dueDate.value_or("-"));
         lines.append(line);

@@ -557,7 +557,7 @@ TEST(MainWindowPictures, EachViewWithTheSampleData)
             if (rect.bottom() >= image.height())
                 break;
             const TaskRowPainter::Geometry &g = rows->taskPainter(item.key)->geometry(rect.width());
-            const QRect title = g.title.toRect().translated(rect.topLeft() + QPoint(0, item.divider ? 1 : 0));
+            const QRect title = g.title.toRect().translated(rect.topLeft() + QPoint(0, rows->divided(rows->itemModel()->rowOf(item.key)) ? 1 : 0));
             const QColor ink = PictureChecks::inkIn(image, title, Theme::surface());
             EXPECT_GE(PictureChecks::contrast(ink, Theme::surface()), 4.5) << item.task->text.toStdString();
             ++checked;

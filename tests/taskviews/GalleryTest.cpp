@@ -175,7 +175,7 @@ TEST(Gallery, TaskRows)
         return view;
     };
     TaskItemView *list = rowsOf(false);
-    list->itemModel()->setTasks({full, today, done, plain}, true);
+    list->itemModel()->setTasks({full, today, done, plain});
     list->setSelectedKey(QStringLiteral("4"));
     QImage image = render(*list, QStringLiteral("task-rows"), 520);
     const QColor surface = Theme::background();

@@ -72,7 +72,7 @@ TaskItem part(TaskItem::Kind kind, const QString &key, const QString &group)
 }
 
 // Two sections: "Today" (a tab that toggles, two tasks, its add row) and
-// "Later" (collapsed, a tag heading, one task, its add row), spacers between.
+// "Later" (collapsed, a tag heading, one task, its add row).
 struct Listing
 {
     std::shared_ptr<QList<MTask>> records = std::make_shared<QList<MTask>>();
@@ -94,9 +94,6 @@ struct Listing
         }
         TaskItem addToday = part(TaskItem::Kind::addRow, "add:today", "today");
         items.append(addToday);
-        TaskItem gap = part(TaskItem::Kind::spacer, "end:today", "today");
-        gap.height = 8;
-        items.append(gap);
         TaskItem later = part(TaskItem::Kind::tab, "tab:later", "later");
         later.label = QStringLiteral("Later");
         later.count = 1;
@@ -143,8 +140,8 @@ protected:
 
     void apply(const Listing &listing) { model.setItems(listing.items, listing.records); }
     QAccessibleInterface *list() const { return QAccessible::queryAccessibleInterface(view); }
-    // A row's index among the list's children (spacers are none).
-    int childOf(const QString &key) const { return model.accessibleIndex(model.rowOf(key)); }
+    // A row's index among the list's children.
+    int childOf(const QString &key) const { return model.rowOf(key); }
     QAccessibleInterface *row(const QString &key) const { return list()->child(childOf(key)); }
 
     FakeTaskActions actions;
@@ -161,11 +158,11 @@ TEST_F(AccessibleRows, EachRowIsAChildWithTheModelsTextRoleAndState)
     QAccessibleInterface *rows = list();
     ASSERT_NE(rows, nullptr);
     EXPECT_EQ(rows->role(), QAccessible::List);
-    ASSERT_EQ(rows->childCount(), model.rowCount() - 1) << "one child per row but the spacer, not one element";
-    for (int i = 0; i < rows->childCount(); ++i)
-        EXPECT_NE(rows->child(i)->role(), QAccessible::Whitespace) << "a spacer is not a child: " << i;
-    EXPECT_EQ(childOf("end:today"), -1);
-    EXPECT_EQ(childOf("tab:later"), model.rowOf("tab:later") - 1) << "the rows after a spacer close up";
+    ASSERT_EQ(rows->childCount(), model.rowCount()) << "one child per row, not one element";
+    for (int i = 0; i < rows->childCount(); ++i) {
+        EXPECT_NE(rows->child(i)->role(), QAccessible::NoRole) << i;
+        EXPECT_EQ(rows->indexOfChild(rows->child(i)), i);
+    }
 
     view->setSelectedKey(QStringLiteral("a"));
     struct Case
@@ -278,7 +275,7 @@ TEST_F(AccessibleRows, RowsKeepTheirInterfacesThroughChangesAndOnlyChangedRowsAr
     EXPECT_TRUE(c->isValid());
     EXPECT_EQ(row("c"), c);
     EXPECT_EQ(list()->indexOfChild(c), childOf("c"));
-    EXPECT_EQ(list()->childCount(), model.rowCount() - 1);
+    EXPECT_EQ(list()->childCount(), model.rowCount());
 }
 
 TEST(AccessibleRowsAtScale, AChangeOfOneRowOfTenThousandIsToldForThatRowOnly)

@@ -134,11 +134,13 @@ TEST_F(ListOnTheBus, AFewRowsComingAndGoingAreToldAsChildrenChanged)
 
 TEST_F(ListOnTheBus, ATaskDoneIsToldByItsCheckAndNothingElseOfTheRestIs)
 {
-    // Every row but the first also takes a divider: changed to the list,
-    // the same to a reader.
+    // Every row but the first also takes a tag: changed to the list, the
+    // same to a reader.
     QList<MTask> next = tasks(1000);
+    for (int i = 1; i < next.size(); ++i)
+        next[i].tags = {QStringLiteral("ops")};
     next[3].done = true;
-    const QList<QJsonObject> heard = during([&] { model.setTasks(next, true); });
+    const QList<QJsonObject> heard = during([&] { model.setTasks(next); });
     ASSERT_GE(model.lastChange().changed, 999);
     QStringList checked;
     for (const QJsonObject &e : heard)

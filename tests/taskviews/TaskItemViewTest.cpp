@@ -670,6 +670,85 @@ TEST_F(PaintedRows, ARowComingBackKeepsItsLayoutUnlessItsTaskChangedWhileAway)
 }
 
 // Motion on for one test, off again after it.
+// The rows carry no spacing: the list works out the space between rows and
+// the lines above them from their kinds and sections. Rows as tokens: "T"
+// a section's tab, "h" a tag group's heading, "t" a task, "a" the add row,
+// each with its section after the colon; "p" a task of a list without
+// sections (the popover's).
+TEST_F(PaintedRows, SpacingAndDividersFollowFromTheRowsKindsAndSections)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList rows;
+        QList<int> space; // above each row, then after the last
+        QList<bool> divided;
+    };
+    const Case cases[] = {
+        {"a section with its add row", {"T:a", "t:a", "t:a", "t:a", "a:a"}, {0, 4, 0, 0, 4, 3}, {0, 0, 1, 1, 1}},
+        {"a section without one, then another",
+         {"T:a", "t:a", "t:a", "T:b", "t:b", "a:b"},
+         {0, 4, 0, 7, 4, 4, 3},
+         {0, 0, 1, 0, 0, 1}},
+        {"tag groups", {"T:a", "h:a", "t:a", "t:a", "h:a", "t:a", "a:a"}, {0, 0, 0, 0, 4, 0, 4, 3}, {0, 0, 0, 1, 0, 0, 1}},
+        {"tag groups, no add row", {"T:a", "h:a", "t:a"}, {0, 0, 0, 7}, {0, 0, 0}},
+        {"a collapsed section, then an open one", {"T:a", "T:b", "t:b"}, {0, 0, 4, 7}, {0, 0, 0}},
+        {"a section without tasks", {"T:a", "a:a"}, {0, 0, 3}, {0, 1}},
+        {"no sections", {"p", "p", "p"}, {0, 0, 0, 0}, {0, 0, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto records = std::make_shared<QList<MTask>>();
+        records->reserve(c.rows.size());
+        QList<TaskItem> items;
+        for (int i = 0; i < c.rows.size(); ++i) {
+            const QStringList parts = c.rows[i].split(':');
+            TaskItem item;
+            item.key = QStringLiteral("r%1").arg(i);
+            item.group = parts.value(1);
+            const QString kind = parts[0];
+            if (kind == "T") {
+                item.kind = TaskItem::Kind::tab;
+                item.label = QStringLiteral("Today");
+                item.toggles = true;
+            } else if (kind == "h") {
+                item.kind = TaskItem::Kind::heading;
+                item.tag = QStringLiteral("ops");
+            } else if (kind == "a") {
+                item.kind = TaskItem::Kind::addRow;
+            } else {
+                records->append(task(item.key));
+                item.task = &records->last();
+            }
+            items.append(item);
+        }
+        model.setItems(items, records);
+        QList<int> space;
+        QList<bool> divided;
+        int bottom = 0;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QRect rect = view.itemRect(row);
+            space.append(rect.top() - bottom);
+            bottom = rect.bottom() + 1;
+            divided.append(view.divided(row));
+        }
+        space.append(view.contentHeight() - bottom);
+        EXPECT_EQ(space, c.space);
+        EXPECT_EQ(divided, c.divided);
+        // A tab below another section stands apart from it; a divided task
+        // is a line taller than the same task undivided.
+        for (int row = 1; row < model.rowCount(); ++row) {
+            const TaskItem &item = model.item(row);
+            if (item.kind == TaskItem::Kind::tab) {
+                EXPECT_EQ(view.itemRect(row).height(), view.itemRect(0).height() + 28) << row;
+            } else if (item.kind == TaskItem::Kind::task && model.item(row - 1).kind == TaskItem::Kind::task) {
+                const int lines = int(view.divided(row)) - int(view.divided(row - 1));
+                EXPECT_EQ(view.itemRect(row).height(), view.itemRect(row - 1).height() + lines) << row;
+            }
+        }
+    }
+}
+
 class PaintedRowsInMotion : public PaintedRows
 {
 protected:
