@@ -203,21 +203,8 @@ AgentMessageCard::AgentMessageCard(const AgentMessage &message, QWidget *parent)
     connect(reply_, &QAbstractButton::clicked, this, &AgentMessageCard::startReply);
     connect(done_, &QAbstractButton::clicked, this, &AgentMessageCard::doneRequested);
 
-    replyBox_ = new QWidget(footer);
-    auto *replyRow = new QHBoxLayout(replyBox_);
-    replyRow->setContentsMargins(0, 0, 0, 0);
-    replyRow->setSpacing(8);
-    field_ = new ReplyField(replyBox_);
-    send_ = new SmallButton(tr("Send"), QString(), true, replyBox_);
-    replyRow->addWidget(field_, 1);
-    replyRow->addWidget(send_, 0, Qt::AlignVCenter);
-    connect(field_, &ReplyField::submitted, this, &AgentMessageCard::send);
-    connect(field_, &ReplyField::cancelled, this, &AgentMessageCard::cancelReply);
-    connect(field_, &QTextEdit::textChanged, this, &AgentMessageCard::updateFooter);
-    connect(send_, &QAbstractButton::clicked, this, &AgentMessageCard::send);
-    replyBox_->hide();
     footerRow->addWidget(buttons_, 1);
-    footerRow->addWidget(replyBox_, 1);
+    footer_ = footer;
     content()->addWidget(footer);
 
     rebuild();
@@ -257,10 +244,46 @@ void AgentMessageCard::setAdding(const QSet<QString> &proposalIds)
     updateFooter();
 }
 
-QString AgentMessageCard::draft() const { return field_->draft(); }
+QString AgentMessageCard::draft() const { return field_ ? field_->draft() : QString(); }
+
+ReplyField *AgentMessageCard::replyField()
+{
+    buildReplyBox();
+    return field_;
+}
+
+SmallButton *AgentMessageCard::sendButton()
+{
+    buildReplyBox();
+    return send_;
+}
+
+void AgentMessageCard::buildReplyBox()
+{
+    // Most cards are never replied to: the field is made on the first Reply.
+    if (replyBox_)
+        return;
+    replyBox_ = new QWidget(footer_);
+    auto *replyRow = new QHBoxLayout(replyBox_);
+    replyRow->setContentsMargins(0, 0, 0, 0);
+    replyRow->setSpacing(8);
+    field_ = new ReplyField(replyBox_);
+    send_ = new SmallButton(tr("Send"), QString(), true, replyBox_);
+    replyRow->addWidget(field_, 1);
+    replyRow->addWidget(send_, 0, Qt::AlignVCenter);
+    connect(field_, &ReplyField::submitted, this, &AgentMessageCard::send);
+    connect(field_, &ReplyField::cancelled, this, &AgentMessageCard::cancelReply);
+    connect(field_, &QTextEdit::textChanged, this, &AgentMessageCard::updateFooter);
+    connect(send_, &QAbstractButton::clicked, this, &AgentMessageCard::send);
+    replyBox_->hide();
+    static_cast<QHBoxLayout *>(footer_->layout())->addWidget(replyBox_, 1);
+    updateTabOrder();
+    updateFooter();
+}
 
 void AgentMessageCard::startReply()
 {
+    buildReplyBox();
     replying_ = true;
     buttons_->hide();
     replyBox_->show();
@@ -274,7 +297,7 @@ void AgentMessageCard::startReply()
 
 void AgentMessageCard::send()
 {
-    const QString text = field_->draft().trimmed();
+    const QString text = draft().trimmed();
     if (text.isEmpty())
         return;
     // Closed before it is emptied: an empty field disables Send, which would
@@ -290,9 +313,10 @@ void AgentMessageCard::cancelReply()
     // The focus goes back to Reply before the field it was in goes, or Qt
     // would move it on to the next control down the window.
     buttons_->show();
-    if (field_->hasFocus() || send_->hasFocus())
+    if (replyBox_ && (field_->hasFocus() || send_->hasFocus()))
         reply_->setFocus(Qt::OtherFocusReason);
-    replyBox_->hide();
+    if (replyBox_)
+        replyBox_->hide();
     updateFooter();
     LayoutChain::refresh(buttons_);
 }
@@ -301,7 +325,8 @@ void AgentMessageCard::resetReply()
 {
     if (replying_)
         cancelReply();
-    field_->clear();
+    if (field_)
+        field_->clear();
 }
 
 QString AgentMessageCard::senderLine() const
@@ -454,7 +479,9 @@ void AgentMessageCard::updateTabOrder()
             wanted.append(row->addButton());
     wanted << previous_ << next_;
     const qsizetype rows = wanted.size() - 1;
-    wanted << addAll_ << reply_ << done_ << field_ << send_;
+    wanted << addAll_ << reply_ << done_;
+    if (replyBox_)
+        wanted << field_ << send_;
     // Where each control stands among the window's Tab stops. The card's
     // widgets need not stand together there: the whole ring is read.
     QHash<const QWidget *, qsizetype> stop;
@@ -497,5 +524,6 @@ void AgentMessageCard::updateFooter()
     addAll_->setEnabled(!busy_ && anyIdle);
     reply_->setEnabled(!busy_);
     done_->setEnabled(!busy_);
-    send_->setEnabled(!busy_ && !field_->draft().trimmed().isEmpty());
+    if (send_)
+        send_->setEnabled(!busy_ && !draft().trimmed().isEmpty());
 }

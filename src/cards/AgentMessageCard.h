@@ -71,8 +71,9 @@ public:
     SmallButton *addAllButton() const { return addAll_; }
     SmallButton *replyButton() const { return reply_; }
     SmallButton *doneButton() const { return done_; }
-    SmallButton *sendButton() const { return send_; }
-    ReplyField *replyField() const { return field_; }
+    // The reply field and its Send button, made on first use.
+    SmallButton *sendButton();
+    ReplyField *replyField();
     HandButton *linkButton() const { return link_; }
     QLabel *kindIcon() const { return kind_; }
     ClampedText *titleText() const { return title_; }
@@ -102,6 +103,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void buildReplyBox();
     void rebuild();
     void updateHeader();
     void updateFooter();
@@ -135,8 +137,9 @@ private:
     SmallButton *addAll_;
     SmallButton *reply_;
     SmallButton *done_;
-    ReplyField *field_;
-    SmallButton *send_;
+    QWidget *footer_;
     QWidget *buttons_;
-    QWidget *replyBox_;
+    QWidget *replyBox_ = nullptr;
+    ReplyField *field_ = nullptr;
+    SmallButton *send_ = nullptr;
 };

@@ -200,8 +200,10 @@ QList<CheckInRow *> CheckInCard::rows() const
 
 bool CheckInCard::event(QEvent *event)
 {
+    // Built before it is placed, the card has its rows already: placed, it
+    // only shows, or stays hidden, as its last refresh found.
     if (event->type() == QEvent::ParentChange)
-        refresh();
+        Presence::apply(this, property("mirvon-present").toBool());
     return QWidget::event(event);
 }
 

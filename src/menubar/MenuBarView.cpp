@@ -170,15 +170,9 @@ MenuBarView::MenuBarView(const AppEnvironment &environment, QWidget *parent)
     m_pages->setContentsMargins(0, 0, 0, 0);
     m_pages->setSpacing(0);
     m_pages->setSizeConstraint(QLayout::SetFixedSize);
-    m_signedOutPage = buildSignedOut();
-    m_loadingPage = buildLoading();
-    m_noOrgPage = buildNoOrg();
-    m_mainPage = buildMain();
-    for (QWidget *page : {m_signedOutPage, m_loadingPage, m_noOrgPage, m_mainPage}) {
-        page->setFixedWidth(columnWidth);
-        page->hide();
-        m_pages->addWidget(page);
-    }
+    // The main column is built at once; the other pages when first shown,
+    // as a signed-in member with an org seldom sees them.
+    m_mainPage = placePage(buildMain());
 
     if (AuthService *auth = environment.auth) {
         connect(auth, &AuthService::userChanged, this, &MenuBarView::showContent);
@@ -216,6 +210,29 @@ QWidget *MenuBarView::page(Content content) const
         return m_loadingPage;
     case Content::noOrg:
         return m_noOrgPage;
+    case Content::main:
+        return m_mainPage;
+    }
+    return nullptr;
+}
+
+QWidget *MenuBarView::placePage(QWidget *page)
+{
+    page->setFixedWidth(columnWidth);
+    page->hide();
+    m_pages->addWidget(page);
+    return page;
+}
+
+QWidget *MenuBarView::builtPage(Content content)
+{
+    switch (content) {
+    case Content::signedOut:
+        return m_signedOutPage ? m_signedOutPage : m_signedOutPage = placePage(buildSignedOut());
+    case Content::loading:
+        return m_loadingPage ? m_loadingPage : m_loadingPage = placePage(buildLoading());
+    case Content::noOrg:
+        return m_noOrgPage ? m_noOrgPage : m_noOrgPage = placePage(buildNoOrg());
     case Content::main:
         return m_mainPage;
     }
@@ -507,8 +524,10 @@ void MenuBarView::showContent()
                                     orgs ? orgs->orgs() : QList<Org>(),
                                     orgs ? orgs->selectedOrgId() : std::nullopt);
     m_content = next;
+    builtPage(next);
     for (Content c : {Content::signedOut, Content::loading, Content::noOrg, Content::main})
-        page(c)->setVisible(c == next);
+        if (QWidget *shown = page(c))
+            shown->setVisible(c == next);
     if (next == Content::signedOut)
         m_signIn->setFocus(Qt::OtherFocusReason);
     Q_EMIT contentResized();

@@ -80,10 +80,12 @@ public:
     // Opens the window and brings it forward; the popover goes away.
     void openAndActivate(const QString &windowId);
 
-    // The parts, for the window and for tests.
+    // The parts, for the window and for tests. A page is null until first
+    // shown (the main column is always there).
     QWidget *page(Content content) const;
     QLabel *dateLabel() const { return m_date; }
     QLabel *summaryLabel() const { return m_summary; }
+    // Null until the signed-out page was first shown.
     QPushButton *signInButton() const { return m_signIn; }
     SymbolButton *openMainButton() const { return m_openMain; }
     QScrollArea *scrollArea() const { return m_scroll; }
@@ -120,6 +122,9 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // The page of `content`, built and placed on first use.
+    QWidget *builtPage(Content content);
+    QWidget *placePage(QWidget *page);
     QWidget *buildSignedOut();
     QWidget *buildLoading();
     QWidget *buildNoOrg();
