@@ -141,7 +141,11 @@ void TaskItemView::setItemModel(TaskItemModel *model)
     // the screen its new rows.
     connect(model, &QAbstractItemModel::layoutChanged, this, [this] { owed_ = dirty_ = true; });
     connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { owed_ = dirty_ = true; });
-    connect(model, &QAbstractItemModel::modelReset, this, [this] { owed_ = dirty_ = true; });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        owed_ = dirty_ = true;
+        shownCounts_.clear();
+        noteCounts(0, model_->rowCount() - 1);
+    });
     connect(model, &TaskItemModel::itemsApplied, this, [this] {
         const TaskItemModel::Change &change = model_->lastChange();
         for (const QString &key : change.changedKeys) {
@@ -1292,9 +1296,7 @@ void TaskItemView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bo
                 animate(Channel::chevron, item.key, now, angle, listCurve);
         }
     }
-    for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
-        if (const TaskItem &item = model_->item(row); item.kind == TaskItem::Kind::tab)
-            shownCounts_.insert(item.key, item.count);
+    noteCounts(topLeft.row(), bottomRight.row());
     // Rows of the same heights: only they are drawn again.
     if (dirty_ || owed_)
         return; // rows came or went too: laid out once the change is in
@@ -1320,6 +1322,7 @@ void TaskItemView::rowsInserted(const QModelIndex &parent, int start, int end)
     for (int row = start; row <= end; ++row)
         if (model_->item(row).kind == TaskItem::Kind::tab)
             enteringGroups_.insert(model_->item(row).group);
+    noteCounts(start, end);
     QAbstractItemView::rowsInserted(parent, start, end);
     owed_ = dirty_ = true;
 }
@@ -1344,8 +1347,17 @@ void TaskItemView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, in
         const QString &key = model_->item(row).key;
         if (hovered_ == key)
             hovered_.reset();
+        if (model_->item(row).kind == TaskItem::Kind::tab)
+            shownCounts_.remove(key);
     }
     QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void TaskItemView::noteCounts(int first, int last)
+{
+    for (int row = first; row <= last; ++row)
+        if (const TaskItem &item = model_->item(row); item.kind == TaskItem::Kind::tab)
+            shownCounts_.insert(item.key, item.count);
 }
 
 qreal TaskItemView::Ghost::progress() const { return qBound<qreal>(0, t, 1); }

@@ -223,6 +223,8 @@ private:
     void paintGhosts(QPainter &painter, const QRect &exposed) const;
     QTransform groupMotion(const QString &group, qreal entry) const;
     int rowHeight(int row) const;
+    // Notes the counts the tabs among the rows show.
+    void noteCounts(int first, int last);
     void keepLeaving(int start, int end);
     void playLeaving();
     void dropFinishedGhosts();
@@ -294,7 +296,9 @@ private:
     };
     QHash<QString, RowMotion> rowMotion_;  // by row key
     QHash<QString, RowMotion> cardMotion_; // by group: its card's entry
-    QHash<QString, int> shownCounts_;      // tabs: the count drawn
+    // Tabs: the count drawn, noted as each tab comes (so its first change
+    // rolls from it) and after each change.
+    QHash<QString, int> shownCounts_;
     QHash<QString, QPointer<QWidget>> rowWidgets_;
     // Tasks expected to complete: their titles, by key.
     QHash<QString, QString> completing_;
