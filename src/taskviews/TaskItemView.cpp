@@ -47,8 +47,6 @@ constexpr qreal focusRingWidth = 2;
 constexpr int manyToldRows = 32;
 // More rows than this coming with new sections show at once.
 constexpr int manyEnteringRows = 12;
-// How far above its place an opening card starts.
-constexpr qreal groupRise = 12;
 
 enum Curve { hoverCurve, checkCurve, listCurve };
 
@@ -873,25 +871,82 @@ void TaskItemView::paintEvent(QPaintEvent *event)
 
 QTransform TaskItemView::groupMotion(const QString &group, qreal entry) const
 {
-    // A card opening comes down a little from above and grows from 0.98 to
-    // its size about its top's middle.
+    // A card opening comes in from its top edge, by its own height, and grows
+    // to its size about its anchor (the top's middle).
     QTransform motion;
     if (entry >= 1)
         return motion;
     const auto extent = cards_.constFind(group);
-    const qreal top = extent != cards_.constEnd() ? slotTop(extent->first) : 0;
-    const qreal scale = 0.98 + 0.02 * qBound<qreal>(0, entry, 1);
-    motion.translate(layoutWidth_ / 2.0, top - (1 - entry) * groupRise);
+    if (extent == cards_.constEnd())
+        return motion;
+    const Motion::Transition card = Motion::cardTransition();
+    const qreal top = slotTop(extent->first);
+    const qreal height = slotBottom(extent->second) - top;
+    const qreal scale = card.insertScale + (1 - card.insertScale) * qBound<qreal>(0, entry, 1);
+    const QPointF anchor(layoutWidth_ * card.insertAnchor.x(), top + height * card.insertAnchor.y());
+    const qreal rise = card.insertMove ? (1 - entry) * height : 0;
+    motion.translate(anchor.x(), anchor.y() - rise);
     motion.scale(scale, scale);
-    motion.translate(-layoutWidth_ / 2.0, -top);
+    motion.translate(-anchor.x(), -anchor.y());
     return motion;
+}
+
+QRect TaskItemView::cardArea(const std::pair<int, int> &extent) const
+{
+    const QRect card = cardRect(extent.first, extent.second);
+    return QRect(0, card.top(), layoutWidth_, slotBottom(extent.second) - card.top());
+}
+
+void TaskItemView::paintCard(QPainter &p, const QString &group, const std::pair<int, int> &extent,
+                             const QRect &exposed) const
+{
+    QRectF card = cardRect(extent.first, extent.second);
+    // A card taller than what is exposed is drawn from just above to just
+    // below it: its far corners and shadow are off the clip anyway, and the
+    // rasteriser need not walk a card thousands of rows long.
+    constexpr int reach = 32;
+    if (card.top() < exposed.top() - reach)
+        card.setTop(exposed.top() - reach);
+    if (card.bottom() > exposed.bottom() + reach)
+        card.setBottom(exposed.bottom() + reach);
+    const qreal entry = value(Channel::group, group);
+    p.save();
+    p.setOpacity(qBound<qreal>(0, entry, 1));
+    p.setTransform(groupMotion(group, entry), true);
+    p.setRenderHint(QPainter::Antialiasing);
+    SectionCard::paintCard(p, card);
+    p.restore();
+}
+
+void TaskItemView::paintEntering(QPainter &p, const QString &group, const std::pair<int, int> &extent,
+                                 const QRect &exposed, const QString &today) const
+{
+    // The card moves in from above within its own area, as a row entering
+    // does within its slot: drawn over no tab or card above it.
+    const QRect area = cardArea(extent).intersected(exposed);
+    if (area.isEmpty())
+        return;
+    // What of the card shows there, where it is laid out.
+    const QRect source = groupMotion(group, value(Channel::group, group)).inverted().mapRect(area);
+    p.save();
+    p.setClipRect(area, Qt::IntersectClip);
+    paintCard(p, group, extent, source);
+    const auto begin = tops_.cbegin() + extent.first, end = tops_.cbegin() + extent.second + 1;
+    const int first = std::max(extent.first, int(std::upper_bound(begin, end, source.top()) - tops_.cbegin()) - 1);
+    const int last = std::min(extent.second, int(std::upper_bound(begin, end, source.bottom()) - tops_.cbegin()));
+    for (int row = first; row <= last; ++row)
+        paintItem(p, row, itemRect(row), today);
+    p.restore();
 }
 
 void TaskItemView::paintRows(QPainter &p, const QRect &exposed, int first, int last) const
 {
+    const QString today = DateISO::today();
     // The cards under the rows, each from its first card row to its last
-    // (found by walking from the rows).
+    // (found by walking from the rows). A card coming in is drawn with its
+    // rows on its own.
     QString group;
+    QStringList entering;
     for (int row = first; row <= last; ++row) {
         const TaskItem &item = model_->item(row);
         if (!inCard(item) || item.group == group)
@@ -906,26 +961,16 @@ void TaskItemView::paintRows(QPainter &p, const QRect &exposed, int first, int l
                 ++end;
             extent = cards_.insert(group, {begin, end});
         }
-        QRectF card = cardRect(extent->first, extent->second);
-        // A card taller than what is exposed is drawn from just above to
-        // just below it: its far corners and shadow are off the clip anyway,
-        // and the rasteriser need not walk a card thousands of rows long.
-        constexpr int reach = 32;
-        if (card.top() < exposed.top() - reach)
-            card.setTop(exposed.top() - reach);
-        if (card.bottom() > exposed.bottom() + reach)
-            card.setBottom(exposed.bottom() + reach);
-        const qreal entry = value(Channel::group, group);
-        p.save();
-        p.setOpacity(qBound<qreal>(0, entry, 1));
-        p.setTransform(groupMotion(group, entry), true);
-        p.setRenderHint(QPainter::Antialiasing);
-        SectionCard::paintCard(p, card);
-        p.restore();
+        if (moving(Channel::group, group)) {
+            entering.append(group);
+            paintEntering(p, group, *extent, exposed, today);
+        } else {
+            paintCard(p, group, *extent, exposed);
+        }
     }
-    const QString today = DateISO::today();
     for (int row = first; row <= last; ++row)
-        paintItem(p, row, itemRect(row), today);
+        if (const TaskItem &item = model_->item(row); entering.isEmpty() || !inCard(item) || !entering.contains(item.group))
+            paintItem(p, row, itemRect(row), today);
 }
 
 void TaskItemView::paintItem(QPainter &p, int row, const QRect &rect, const QString &today) const

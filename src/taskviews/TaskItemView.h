@@ -222,6 +222,13 @@ private:
     void paintRows(QPainter &painter, const QRect &exposed, int first, int last) const;
     void paintGhosts(QPainter &painter, const QRect &exposed) const;
     QTransform groupMotion(const QString &group, qreal entry) const;
+    // The card of rows `extent` with the space below it, where it is laid out.
+    QRect cardArea(const std::pair<int, int> &extent) const;
+    void paintCard(QPainter &painter, const QString &group, const std::pair<int, int> &extent,
+                   const QRect &exposed) const;
+    // A card coming in, with its rows, clipped to its own area.
+    void paintEntering(QPainter &painter, const QString &group, const std::pair<int, int> &extent,
+                       const QRect &exposed, const QString &today) const;
     int rowHeight(int row) const;
     // Notes the counts the tabs among the rows show.
     void noteCounts(int first, int last);
