@@ -1446,7 +1446,10 @@ void TaskItemView::keepLeaving(int start, int end)
     ghost.height = height;
     ghost.lift = lift;
     ghost.offset = kept.top() - top;
-    ghost.shrink = wholeGroup ? 0.98 : 0.97;
+    // A section closing leaves as a card; rows leave as rows.
+    const Motion::Transition leaving = wholeGroup ? Motion::cardTransition() : Motion::rowTransition();
+    ghost.shrink = leaving.removeScale;
+    ghost.about = leaving.removeAnchor;
     ghost.group = wholeGroup ? first.group : QString();
     const qreal dpr = devicePixelRatioF();
     ghost.picture = QPixmap(kept.size() * dpr);
@@ -1534,15 +1537,17 @@ void TaskItemView::paintGhosts(QPainter &p, const QRect &exposed) const
         const QRect room(0, top, layoutWidth_, space + ghost.lift);
         if (!room.intersects(exposed))
             continue;
-        // Fades and shrinks toward its leading edge while its space closes.
+        // Fades and shrinks about its anchor while its space closes.
         const qreal t = ghost.progress();
         const qreal scale = 1 - (1 - ghost.shrink) * t;
+        const QPointF about(layoutWidth_ * ghost.about.x(), top + (ghost.height + ghost.lift) * ghost.about.y());
         p.save();
         p.setClipRect(room.intersected(exposed));
         p.setOpacity(1 - t);
-        p.translate(0, top + ghost.offset * scale);
+        p.translate(about);
         p.scale(scale, scale);
-        p.drawPixmap(0, 0, ghost.picture);
+        p.translate(-about);
+        p.drawPixmap(0, top + ghost.offset, ghost.picture);
         p.restore();
     }
 }

@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QHash>
 #include <QPixmap>
+#include <QPointF>
 #include <QPointer>
 #include <QSet>
 #include <QTransform>
@@ -174,7 +175,9 @@ private:
         int height = 0;
         int offset = 0; // the picture's top below the rows' top
         int lift = 0;   // the space the rows around keep above the room
-        qreal shrink = 0.97;
+        qreal shrink = 1; // the scale it leaves at
+        // What it shrinks about, in parts of its width and height.
+        QPointF about{0, 0.5};
         qreal t = 0;    // 0 just gone .. 1 closed (the spring overshoots)
         bool finished = false;
         QPointer<QVariantAnimation> animation;

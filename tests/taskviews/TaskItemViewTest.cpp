@@ -1029,6 +1029,48 @@ TEST_F(PaintedRowsInMotion, ACardOpeningMovesInFromItsTopEdgeByItsHeightOverNoth
     EXPECT_EQ(view.viewport()->grab().toImage(), settled) << "settled where it was";
 }
 
+TEST_F(PaintedRowsInMotion, ACardClosingShrinksTo097AboutItsTopsMiddle)
+{
+    auto records = std::make_shared<QList<MTask>>();
+    for (int i = 0; i < 10; ++i)
+        records->append(task(QStringLiteral("t%1").arg(i)));
+    view.resize(480, 700);
+    model.setItems(pinnedAndToday(records, true), records);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.value("group", "today") == 1 && view.leavingRows() == 0; }, 5000));
+    const int open = view.contentHeight();
+    const int top = view.itemRect("tab:today").bottom() + 1;
+    const int width = view.viewport()->width();
+
+    SteppedClock clock;
+    view.expectGroupExit(QStringLiteral("today"));
+    model.setItems(pinnedAndToday(records, false), records);
+    ASSERT_EQ(view.leavingRows(), 1);
+    const int closed = top;
+    // How far it is on its way: the part of its space closed.
+    const auto progress = [&] { return 1 - qreal(view.contentHeight() - closed) / (open - closed); };
+    while (progress() < 0.7)
+        clock.step(4);
+    const qreal t = progress();
+    ASSERT_LT(t, 0.95);
+    const QImage picture = view.viewport()->grab().toImage();
+
+    // The card's face along a line in its padding above the first task: its
+    // edges stand off the list's background by as much on each side.
+    const QRgb background = picture.pixel(width / 2, picture.height() - 1);
+    const int y = top + 3;
+    int left = 0, right = width - 1;
+    while (left < width && picture.pixel(left, y) == background)
+        ++left;
+    while (right > left && picture.pixel(right, y) == background)
+        --right;
+    ASSERT_LT(left, right) << "the card is drawn at " << t;
+    EXPECT_LE(std::abs(left - (width - 1 - right)), 1) << "about the middle: " << left << ", " << right;
+    EXPECT_NEAR(right - left + 1, width * (1 - 0.03 * t), 1.5) << "at " << t;
+    while (view.leavingRows() > 0)
+        clock.step(16);
+    EXPECT_EQ(view.contentHeight(), closed);
+}
+
 TEST(TaskRowPainter, AMegabyteTitleIsLaidOutOnlyUpToTheLinesShown)
 {
     const QString huge = QStringLiteral("word ").repeated(200 * 1024);
