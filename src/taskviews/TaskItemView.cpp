@@ -47,8 +47,6 @@ constexpr qreal focusRingWidth = 2;
 constexpr int manyToldRows = 32;
 // More rows than this coming with new sections show at once.
 constexpr int manyEnteringRows = 12;
-// How far above its place an opening card starts.
-constexpr qreal groupRise = 12;
 
 enum Curve { hoverCurve, checkCurve, listCurve };
 
@@ -141,7 +139,11 @@ void TaskItemView::setItemModel(TaskItemModel *model)
     // the screen its new rows.
     connect(model, &QAbstractItemModel::layoutChanged, this, [this] { owed_ = dirty_ = true; });
     connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { owed_ = dirty_ = true; });
-    connect(model, &QAbstractItemModel::modelReset, this, [this] { owed_ = dirty_ = true; });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        owed_ = dirty_ = true;
+        shownCounts_.clear();
+        noteCounts(0, model_->rowCount() - 1);
+    });
     connect(model, &TaskItemModel::itemsApplied, this, [this] {
         const TaskItemModel::Change &change = model_->lastChange();
         for (const QString &key : change.changedKeys) {
@@ -869,25 +871,82 @@ void TaskItemView::paintEvent(QPaintEvent *event)
 
 QTransform TaskItemView::groupMotion(const QString &group, qreal entry) const
 {
-    // A card opening comes down a little from above and grows from 0.98 to
-    // its size about its top's middle.
+    // A card opening comes in from its top edge, by its own height, and grows
+    // to its size about its anchor (the top's middle).
     QTransform motion;
     if (entry >= 1)
         return motion;
     const auto extent = cards_.constFind(group);
-    const qreal top = extent != cards_.constEnd() ? slotTop(extent->first) : 0;
-    const qreal scale = 0.98 + 0.02 * qBound<qreal>(0, entry, 1);
-    motion.translate(layoutWidth_ / 2.0, top - (1 - entry) * groupRise);
+    if (extent == cards_.constEnd())
+        return motion;
+    const Motion::Transition card = Motion::cardTransition();
+    const qreal top = slotTop(extent->first);
+    const qreal height = slotBottom(extent->second) - top;
+    const qreal scale = card.insertScale + (1 - card.insertScale) * qBound<qreal>(0, entry, 1);
+    const QPointF anchor(layoutWidth_ * card.insertAnchor.x(), top + height * card.insertAnchor.y());
+    const qreal rise = card.insertMove ? (1 - entry) * height : 0;
+    motion.translate(anchor.x(), anchor.y() - rise);
     motion.scale(scale, scale);
-    motion.translate(-layoutWidth_ / 2.0, -top);
+    motion.translate(-anchor.x(), -anchor.y());
     return motion;
+}
+
+QRect TaskItemView::cardArea(const std::pair<int, int> &extent) const
+{
+    const QRect card = cardRect(extent.first, extent.second);
+    return QRect(0, card.top(), layoutWidth_, slotBottom(extent.second) - card.top());
+}
+
+void TaskItemView::paintCard(QPainter &p, const QString &group, const std::pair<int, int> &extent,
+                             const QRect &exposed) const
+{
+    QRectF card = cardRect(extent.first, extent.second);
+    // A card taller than what is exposed is drawn from just above to just
+    // below it: its far corners and shadow are off the clip anyway, and the
+    // rasteriser need not walk a card thousands of rows long.
+    constexpr int reach = 32;
+    if (card.top() < exposed.top() - reach)
+        card.setTop(exposed.top() - reach);
+    if (card.bottom() > exposed.bottom() + reach)
+        card.setBottom(exposed.bottom() + reach);
+    const qreal entry = value(Channel::group, group);
+    p.save();
+    p.setOpacity(qBound<qreal>(0, entry, 1));
+    p.setTransform(groupMotion(group, entry), true);
+    p.setRenderHint(QPainter::Antialiasing);
+    SectionCard::paintCard(p, card);
+    p.restore();
+}
+
+void TaskItemView::paintEntering(QPainter &p, const QString &group, const std::pair<int, int> &extent,
+                                 const QRect &exposed, const QString &today) const
+{
+    // The card moves in from above within its own area, as a row entering
+    // does within its slot: drawn over no tab or card above it.
+    const QRect area = cardArea(extent).intersected(exposed);
+    if (area.isEmpty())
+        return;
+    // What of the card shows there, where it is laid out.
+    const QRect source = groupMotion(group, value(Channel::group, group)).inverted().mapRect(area);
+    p.save();
+    p.setClipRect(area, Qt::IntersectClip);
+    paintCard(p, group, extent, source);
+    const auto begin = tops_.cbegin() + extent.first, end = tops_.cbegin() + extent.second + 1;
+    const int first = std::max(extent.first, int(std::upper_bound(begin, end, source.top()) - tops_.cbegin()) - 1);
+    const int last = std::min(extent.second, int(std::upper_bound(begin, end, source.bottom()) - tops_.cbegin()));
+    for (int row = first; row <= last; ++row)
+        paintItem(p, row, itemRect(row), today);
+    p.restore();
 }
 
 void TaskItemView::paintRows(QPainter &p, const QRect &exposed, int first, int last) const
 {
+    const QString today = DateISO::today();
     // The cards under the rows, each from its first card row to its last
-    // (found by walking from the rows).
+    // (found by walking from the rows). A card coming in is drawn with its
+    // rows on its own.
     QString group;
+    QStringList entering;
     for (int row = first; row <= last; ++row) {
         const TaskItem &item = model_->item(row);
         if (!inCard(item) || item.group == group)
@@ -902,26 +961,16 @@ void TaskItemView::paintRows(QPainter &p, const QRect &exposed, int first, int l
                 ++end;
             extent = cards_.insert(group, {begin, end});
         }
-        QRectF card = cardRect(extent->first, extent->second);
-        // A card taller than what is exposed is drawn from just above to
-        // just below it: its far corners and shadow are off the clip anyway,
-        // and the rasteriser need not walk a card thousands of rows long.
-        constexpr int reach = 32;
-        if (card.top() < exposed.top() - reach)
-            card.setTop(exposed.top() - reach);
-        if (card.bottom() > exposed.bottom() + reach)
-            card.setBottom(exposed.bottom() + reach);
-        const qreal entry = value(Channel::group, group);
-        p.save();
-        p.setOpacity(qBound<qreal>(0, entry, 1));
-        p.setTransform(groupMotion(group, entry), true);
-        p.setRenderHint(QPainter::Antialiasing);
-        SectionCard::paintCard(p, card);
-        p.restore();
+        if (moving(Channel::group, group)) {
+            entering.append(group);
+            paintEntering(p, group, *extent, exposed, today);
+        } else {
+            paintCard(p, group, *extent, exposed);
+        }
     }
-    const QString today = DateISO::today();
     for (int row = first; row <= last; ++row)
-        paintItem(p, row, itemRect(row), today);
+        if (const TaskItem &item = model_->item(row); entering.isEmpty() || !inCard(item) || !entering.contains(item.group))
+            paintItem(p, row, itemRect(row), today);
 }
 
 void TaskItemView::paintItem(QPainter &p, int row, const QRect &rect, const QString &today) const
@@ -1292,9 +1341,7 @@ void TaskItemView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bo
                 animate(Channel::chevron, item.key, now, angle, listCurve);
         }
     }
-    for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
-        if (const TaskItem &item = model_->item(row); item.kind == TaskItem::Kind::tab)
-            shownCounts_.insert(item.key, item.count);
+    noteCounts(topLeft.row(), bottomRight.row());
     // Rows of the same heights: only they are drawn again.
     if (dirty_ || owed_)
         return; // rows came or went too: laid out once the change is in
@@ -1320,6 +1367,7 @@ void TaskItemView::rowsInserted(const QModelIndex &parent, int start, int end)
     for (int row = start; row <= end; ++row)
         if (model_->item(row).kind == TaskItem::Kind::tab)
             enteringGroups_.insert(model_->item(row).group);
+    noteCounts(start, end);
     QAbstractItemView::rowsInserted(parent, start, end);
     owed_ = dirty_ = true;
 }
@@ -1344,8 +1392,17 @@ void TaskItemView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, in
         const QString &key = model_->item(row).key;
         if (hovered_ == key)
             hovered_.reset();
+        if (model_->item(row).kind == TaskItem::Kind::tab)
+            shownCounts_.remove(key);
     }
     QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void TaskItemView::noteCounts(int first, int last)
+{
+    for (int row = first; row <= last; ++row)
+        if (const TaskItem &item = model_->item(row); item.kind == TaskItem::Kind::tab)
+            shownCounts_.insert(item.key, item.count);
 }
 
 qreal TaskItemView::Ghost::progress() const { return qBound<qreal>(0, t, 1); }
@@ -1389,7 +1446,10 @@ void TaskItemView::keepLeaving(int start, int end)
     ghost.height = height;
     ghost.lift = lift;
     ghost.offset = kept.top() - top;
-    ghost.shrink = wholeGroup ? 0.98 : 0.97;
+    // A section closing leaves as a card; rows leave as rows.
+    const Motion::Transition leaving = wholeGroup ? Motion::cardTransition() : Motion::rowTransition();
+    ghost.shrink = leaving.removeScale;
+    ghost.about = leaving.removeAnchor;
     ghost.group = wholeGroup ? first.group : QString();
     const qreal dpr = devicePixelRatioF();
     ghost.picture = QPixmap(kept.size() * dpr);
@@ -1477,15 +1537,17 @@ void TaskItemView::paintGhosts(QPainter &p, const QRect &exposed) const
         const QRect room(0, top, layoutWidth_, space + ghost.lift);
         if (!room.intersects(exposed))
             continue;
-        // Fades and shrinks toward its leading edge while its space closes.
+        // Fades and shrinks about its anchor while its space closes.
         const qreal t = ghost.progress();
         const qreal scale = 1 - (1 - ghost.shrink) * t;
+        const QPointF about(layoutWidth_ * ghost.about.x(), top + (ghost.height + ghost.lift) * ghost.about.y());
         p.save();
         p.setClipRect(room.intersected(exposed));
         p.setOpacity(1 - t);
-        p.translate(0, top + ghost.offset * scale);
+        p.translate(about);
         p.scale(scale, scale);
-        p.drawPixmap(0, 0, ghost.picture);
+        p.translate(-about);
+        p.drawPixmap(0, top + ghost.offset, ghost.picture);
         p.restore();
     }
 }

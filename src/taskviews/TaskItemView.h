@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QHash>
 #include <QPixmap>
+#include <QPointF>
 #include <QPointer>
 #include <QSet>
 #include <QTransform>
@@ -174,7 +175,9 @@ private:
         int height = 0;
         int offset = 0; // the picture's top below the rows' top
         int lift = 0;   // the space the rows around keep above the room
-        qreal shrink = 0.97;
+        qreal shrink = 1; // the scale it leaves at
+        // What it shrinks about, in parts of its width and height.
+        QPointF about{0, 0.5};
         qreal t = 0;    // 0 just gone .. 1 closed (the spring overshoots)
         bool finished = false;
         QPointer<QVariantAnimation> animation;
@@ -222,7 +225,16 @@ private:
     void paintRows(QPainter &painter, const QRect &exposed, int first, int last) const;
     void paintGhosts(QPainter &painter, const QRect &exposed) const;
     QTransform groupMotion(const QString &group, qreal entry) const;
+    // The card of rows `extent` with the space below it, where it is laid out.
+    QRect cardArea(const std::pair<int, int> &extent) const;
+    void paintCard(QPainter &painter, const QString &group, const std::pair<int, int> &extent,
+                   const QRect &exposed) const;
+    // A card coming in, with its rows, clipped to its own area.
+    void paintEntering(QPainter &painter, const QString &group, const std::pair<int, int> &extent,
+                       const QRect &exposed, const QString &today) const;
     int rowHeight(int row) const;
+    // Notes the counts the tabs among the rows show.
+    void noteCounts(int first, int last);
     void keepLeaving(int start, int end);
     void playLeaving();
     void dropFinishedGhosts();
@@ -294,7 +306,9 @@ private:
     };
     QHash<QString, RowMotion> rowMotion_;  // by row key
     QHash<QString, RowMotion> cardMotion_; // by group: its card's entry
-    QHash<QString, int> shownCounts_;      // tabs: the count drawn
+    // Tabs: the count drawn, noted as each tab comes (so its first change
+    // rolls from it) and after each change.
+    QHash<QString, int> shownCounts_;
     QHash<QString, QPointer<QWidget>> rowWidgets_;
     // Tasks expected to complete: their titles, by key.
     QHash<QString, QString> completing_;

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -201,6 +202,65 @@ TEST_F(PaintedSections, ATabsNewCountIsDrawnAsATabMadeWithThatCount)
     other.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
     EXPECT_EQ(four, other.viewport()->grab().toImage().copy(other.tabRect(otherModel.rowOf("tab:overdue"))));
+}
+
+TEST_F(PaintedSections, ATabsFirstCountChangeRollsWhicheverWayTheTabCame)
+{
+    ReduceMotion::setOverride(false);
+    struct Restore
+    {
+        ~Restore() { ReduceMotion::setOverride(true); }
+    } restore;
+    // Forty tabs of a prefix; `counted` shows `count`, the others 1.
+    const auto tabs = [](const char *prefix, const QString &counted, int count) {
+        QList<TaskItem> items;
+        for (int i = 0; i < 40; ++i) {
+            const QString group = prefix + QString::number(i);
+            items << tabItem(group, group, group == counted ? count : 1, false);
+        }
+        return items;
+    };
+    // Old and new tabs in turn: more places of change than the model moves
+    // row by row, so it resets.
+    const auto interleaved = [&](int count) {
+        const QList<TaskItem> kept = tabs("k", {}, 1), fresh = tabs("n", QStringLiteral("n5"), count);
+        QList<TaskItem> items;
+        for (int i = 0; i < 40; ++i)
+            items << kept[i] << fresh[i];
+        return items;
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void()> before;           // the list the tab comes in
+        std::function<QList<TaskItem>(int)> list; // the list with the tab showing a count
+        QString tab;
+        bool reset;
+    };
+    const Case cases[] = {
+        {"a tab of the list shown first", [] {}, [&](int count) { return tabs("t", QStringLiteral("t3"), count); },
+         QStringLiteral("tab:t3"), false},
+        {"a tab inserted into a shown list", [&] { model.setItems(tabs("k", {}, 1), records); },
+         [&](int count) { return tabs("k", {}, 1) << tabItem("late", QStringLiteral("Late"), count, false); },
+         QStringLiteral("tab:late"), false},
+        {"a tab of a list that came as a new one", [&] { model.setItems(tabs("k", {}, 1), records); }, interleaved,
+         QStringLiteral("tab:n5"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        model.setItems({}, records);
+        c.before();
+        model.setItems(c.list(2), records);
+        EXPECT_EQ(model.lastChange().reset, c.reset) << "the way the tab came";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.value("roll", c.tab) == 1; }, 5000));
+        // The first change of its count rolls, as every later one does.
+        model.setItems(c.list(3), records);
+        EXPECT_LT(view.value("roll", c.tab), 1) << "2 -> 3";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.value("roll", c.tab) == 1; }, 5000));
+        model.setItems(c.list(4), records);
+        EXPECT_LT(view.value("roll", c.tab), 1) << "3 -> 4";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.value("roll", c.tab) == 1; }, 5000));
+    }
 }
 
 TEST_F(PaintedSections, TheSectionsCardSpansTheListsWidth)

@@ -14,6 +14,7 @@
 #include "TaskRowPainter.h"
 #include "TextClamp.h"
 
+#include <QAbstractAnimation>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -930,6 +932,143 @@ TEST_F(PaintedRowsInMotion, ASectionClosingTakesItsCardAwayAsOneHoweverLong)
     view.playGroupEntry(QStringLiteral("today"));
     EXPECT_LT(view.value("group", "today"), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return view.value("group", "today") == 1; }, 5000));
+}
+
+// Animation time that moves only when told: what is on screen at a point of
+// a transition, whatever the machine's speed.
+class SteppedClock : public QAnimationDriver
+{
+public:
+    SteppedClock() { install(); }
+    ~SteppedClock() override { uninstall(); }
+    qint64 elapsed() const override { return ms_; }
+    void step(int ms)
+    {
+        ms_ += ms;
+        advance();
+        QCoreApplication::processEvents();
+    }
+
+private:
+    qint64 ms_ = 0;
+};
+
+// A pinned tab over nothing, then "Today" over a card of the tasks (or over
+// none, with its chevron as it is when open).
+QList<TaskItem> pinnedAndToday(const std::shared_ptr<QList<MTask>> &records, bool open)
+{
+    TaskItem pinned;
+    pinned.kind = TaskItem::Kind::tab;
+    pinned.key = QStringLiteral("tab:pinned");
+    pinned.group = QStringLiteral("pinned");
+    pinned.label = QStringLiteral("Pinned");
+    TaskItem tab;
+    tab.kind = TaskItem::Kind::tab;
+    tab.key = QStringLiteral("tab:today");
+    tab.group = QStringLiteral("today");
+    tab.label = QStringLiteral("Today");
+    tab.count = int(records->size());
+    tab.toggles = true;
+    QList<TaskItem> items{pinned, tab};
+    for (int i = 0; open && i < records->size(); ++i) {
+        TaskItem row;
+        row.key = records->at(i).id;
+        row.group = tab.group;
+        row.task = &records->at(i);
+        items.append(row);
+    }
+    return items;
+}
+
+// The lowest line of the picture with text on it (ink darker than the card's
+// face) between `top` and `bottom`, or -1.
+int lowestTextLine(const QImage &picture, int top, int bottom)
+{
+    for (int y = std::min(bottom, picture.height() - 1); y >= top; --y)
+        for (int x = 60; x < picture.width() - 80; ++x)
+            if (PictureChecks::contrast(picture.pixelColor(x, y), Qt::white) > 1.8)
+                return y;
+    return -1;
+}
+
+TEST_F(PaintedRowsInMotion, ACardOpeningMovesInFromItsTopEdgeByItsHeightOverNothingAbove)
+{
+    auto records = std::make_shared<QList<MTask>>();
+    for (int i = 0; i < 10; ++i)
+        records->append(task(QStringLiteral("t%1").arg(i)));
+    view.resize(480, 700);
+    model.setItems(pinnedAndToday(records, true), records);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.value("group", "today") == 1 && view.value("enter", "t9") == 1; }, 5000));
+    const QImage settled = view.viewport()->grab().toImage();
+    const int top = view.itemRect("tab:today").bottom() + 1; // the card's top, under its tab
+    const int height = view.contentHeight() - top;            // the card's, to the list's end
+    ASSERT_GT(height, 300);
+    const int text = lowestTextLine(settled, top, view.contentHeight());
+    ASSERT_GT(text, top + height / 2) << "the last task's title";
+
+    SteppedClock clock;
+    model.setItems(pinnedAndToday(records, false), records);
+    model.setItems(pinnedAndToday(records, true), records);
+    view.playGroupEntry(QStringLiteral("today"));
+    while (view.value("group", "today") < 0.5)
+        clock.step(4);
+    const qreal entry = view.value("group", "today");
+    ASSERT_LT(entry, 0.9);
+    const QImage moving = view.viewport()->grab().toImage();
+
+    // Grown about its top from 0.98 and moved up by the part of its height
+    // still to come.
+    const qreal scale = 0.98 + 0.02 * entry;
+    const qreal expected = top + scale * (text - top) - (1 - entry) * height;
+    EXPECT_NEAR(lowestTextLine(moving, top, view.contentHeight()), expected, 4) << "at " << entry;
+    // Drawn within its own room: the tabs above are as they were (but for the
+    // card's top edge, drawn under the tab's).
+    EXPECT_EQ(moving.copy(0, 0, moving.width(), top - 1), settled.copy(0, 0, settled.width(), top - 1));
+    while (view.value("group", "today") != 1)
+        clock.step(16);
+    EXPECT_EQ(view.viewport()->grab().toImage(), settled) << "settled where it was";
+}
+
+TEST_F(PaintedRowsInMotion, ACardClosingShrinksTo097AboutItsTopsMiddle)
+{
+    auto records = std::make_shared<QList<MTask>>();
+    for (int i = 0; i < 10; ++i)
+        records->append(task(QStringLiteral("t%1").arg(i)));
+    view.resize(480, 700);
+    model.setItems(pinnedAndToday(records, true), records);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.value("group", "today") == 1 && view.leavingRows() == 0; }, 5000));
+    const int open = view.contentHeight();
+    const int top = view.itemRect("tab:today").bottom() + 1;
+    const int width = view.viewport()->width();
+
+    SteppedClock clock;
+    view.expectGroupExit(QStringLiteral("today"));
+    model.setItems(pinnedAndToday(records, false), records);
+    ASSERT_EQ(view.leavingRows(), 1);
+    const int closed = top;
+    // How far it is on its way: the part of its space closed.
+    const auto progress = [&] { return 1 - qreal(view.contentHeight() - closed) / (open - closed); };
+    while (progress() < 0.7)
+        clock.step(4);
+    const qreal t = progress();
+    ASSERT_LT(t, 0.95);
+    const QImage picture = view.viewport()->grab().toImage();
+
+    // The card's face along a line in its padding above the first task: its
+    // edges stand off the list's background by as much on each side.
+    const QRgb background = picture.pixel(width / 2, picture.height() - 1);
+    const int y = top + 3;
+    int left = 0, right = width - 1;
+    while (left < width && picture.pixel(left, y) == background)
+        ++left;
+    while (right > left && picture.pixel(right, y) == background)
+        --right;
+    ASSERT_LT(left, right) << "the card is drawn at " << t;
+    EXPECT_LE(std::abs(left - (width - 1 - right)), 1) << "about the middle: " << left << ", " << right;
+    EXPECT_NEAR(right - left + 1, width * (1 - 0.03 * t), 1.5) << "at " << t;
+    while (view.leavingRows() > 0)
+        clock.step(16);
+    EXPECT_EQ(view.contentHeight(), closed);
 }
 
 TEST(TaskRowPainter, AMegabyteTitleIsLaidOutOnlyUpToTheLinesShown)
