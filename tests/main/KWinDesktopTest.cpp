@@ -5,7 +5,9 @@
 // open the desktop's shortcut settings), which a monitor of the bus sees, and
 // Ctrl+Alt+Space pressed on a keyboard of the compositor toggles the
 // quick-add panel, which takes what is typed. And with Plasma's tray watcher
-// and a host, the tray item registers and the popover it opens closes on Esc.
+// and a host, the tray item registers and the popover it opens closes on Esc;
+// in Plasma's own tray applet the keys alone open the item's menu and its
+// "Show Today" entry.
 // What the program shows is read over the accessibility bus; the pictures go
 // to the build's screenshots folder.
 #include "ProgramHome.h"
@@ -423,6 +425,137 @@ TEST(KWinDesktop, ShowTodayFromTheTraysMenuOpensThePopoverWithTheFocusInIt)
         [&] { return !ShownWindows::window(running.app.processId(), popoverTitle).has_value(); }, 20000))
         << "Esc did not close the popover";
     running.quit();
+}
+
+// Plasma's own tray applet (plasmawindowed runs it in a window of its own,
+// as the panel would hold it): it registers as the host, shows the items and
+// draws an item's exported menu, which its keys walk. Started after the
+// program, so that its window is the one the compositor gives the keyboard.
+class PlasmaTray
+{
+public:
+    PlasmaTray()
+    {
+        m_shell.setProcessChannelMode(QProcess::MergedChannels);
+        m_shell.start(QStringLiteral("plasmawindowed"), {QStringLiteral("org.kde.plasma.systemtray")});
+        if (!m_shell.waitForStarted(10000))
+            m_error = "plasmawindowed did not start (package plasma-workspace): " + m_shell.errorString().toStdString();
+    }
+    ~PlasmaTray()
+    {
+        m_shell.terminate();
+        if (!m_shell.waitForFinished(10000))
+            m_shell.kill();
+    }
+
+    const std::string &error() const { return m_error; }
+    qint64 pid() const { return m_shell.processId(); }
+    QString output() { return QString::fromUtf8(m_shell.readAll()); }
+
+private:
+    QProcess m_shell;
+    std::string m_error;
+};
+
+// The program started, then Plasma's tray; the member tabs to the item,
+// opens its menu with the Menu key and chooses "Show Today" with `choose`;
+// the popover opens with the focus in it. The bus shows that the host sent
+// the menu entry's click, not a click on the item (Return on the item alone
+// opens the popover too). Pictures are named after `shot`.
+void showTodayFromPlasmasTray(CompositorKeyboard &keyboard, const QList<QByteArray> &choose, const QString &shot)
+{
+    // The watcher the applet registers with, as kded holds it in a session.
+    QDBusInterface kded(QStringLiteral("org.kde.kded5"), QStringLiteral("/kded"), QStringLiteral("org.kde.kded5"),
+                        QDBusConnection::sessionBus());
+    const QDBusReply<bool> loaded = kded.call(QStringLiteral("loadModule"), QStringLiteral("statusnotifierwatcher"));
+    ASSERT_TRUE(loaded.isValid() && loaded.value()) << "kded5 did not load the tray watcher: "
+                                                     << loaded.error().message().toStdString();
+    TrayApp running;
+    running.start();
+    if (::testing::Test::HasFatalFailure())
+        return;
+
+    QProcess monitor;
+    monitor.start(QStringLiteral("dbus-monitor"),
+                  {"--session", "type='method_call',interface='com.canonical.dbusmenu'",
+                   "type='method_call',interface='org.kde.StatusNotifierItem'"});
+    ASSERT_TRUE(monitor.waitForStarted(10000));
+    QByteArray calls;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (calls += monitor.readAllStandardOutput()).contains("NameAcquired"); },
+                                10000))
+        << "dbus-monitor did not start: " << monitor.readAllStandardError().toStdString();
+
+    PlasmaTray tray;
+    ASSERT_EQ(tray.error(), "");
+    const QString trayTitle = QStringLiteral("System Tray");
+    // The item as the applet shows it: a button named after the program.
+    const auto trayItem = [&]() -> std::optional<ScreenReaderNode> {
+        const std::optional<ScreenReaderNode> window = ShownWindows::window(tray.pid(), trayTitle);
+        if (!window)
+            return std::nullopt;
+        const auto buttons = window->findAll([](const ScreenReaderNode &n) {
+            return n.role == QStringLiteral("push button") && n.name == QStringLiteral("Mirvon");
+        });
+        return buttons.isEmpty() ? std::nullopt : std::optional(buttons.first());
+    };
+    std::optional<ScreenReaderNode> window;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (window = ShownWindows::window(tray.pid(), trayTitle)) && window->has(QStringLiteral("active")); },
+        30000))
+        << "Plasma's tray never took the keyboard: " << tray.output().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return trayItem().has_value(); }, 20000)) << "Plasma's tray does not show the item";
+
+    ASSERT_TRUE(keyboard.send("press tab"));
+    std::optional<ScreenReaderNode> item;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (item = trayItem()) && item->has(QStringLiteral("focused")); }, 20000))
+        << "Tab did not reach the item: " << (item ? item->states.join(u' ').toStdString() : std::string("gone"));
+    // The host reads the menu ahead; it tells the program as it shows it,
+    // and the keys go on once it has.
+    calls += monitor.readAllStandardOutput();
+    const qsizetype beforeMenu = calls.size();
+    ASSERT_TRUE(keyboard.send("press menu"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (calls += monitor.readAllStandardOutput()).indexOf("string \"opened\"", beforeMenu) >= 0; },
+        20000))
+        << "the Menu key opened no menu: " << calls.mid(beforeMenu).toStdString();
+    screenshot(shot + QStringLiteral("-menu.png"));
+    for (const QByteArray &keys : choose) {
+        ASSERT_TRUE(keyboard.send(keys));
+        screenshot(shot + u'-' + QString::fromLatin1(keys).replace(u' ', u'-') + QStringLiteral(".png"));
+    }
+    EXPECT_TRUE(running.popoverHasTheFocus());
+    screenshot(shot + QStringLiteral("-popover.png"));
+
+    calls += monitor.readAllStandardOutput();
+    monitor.kill();
+    monitor.waitForFinished();
+    EXPECT_TRUE(calls.contains("string \"clicked\"")) << calls.toStdString();
+    EXPECT_FALSE(calls.contains("member=Activate")) << calls.toStdString();
+    running.quit();
+}
+
+// Plasma's tray walked with the keys alone: the entry chosen with the arrows
+// and Return, and by its letter.
+TEST(KWinDesktop, PlasmasTrayOpensTheItemsMenuByKeysAndShowTodayOpensThePopover)
+{
+    ASSERT_EQ(qEnvironmentVariable("XDG_CURRENT_DESKTOP"), "KDE") << "run through tests/support/with-kwin.sh (ctest does)";
+    CompositorKeyboard keyboard;
+    ASSERT_EQ(keyboard.error(), "");
+    const struct
+    {
+        const char *way;
+        QList<QByteArray> keys;
+    } ways[] = {
+        {"down-return", {"press down", "press enter"}},
+        {"letter", {"type t"}},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.way);
+        showTodayFromPlasmasTray(keyboard, way.keys, QStringLiteral("kwin-plasma-tray-") + QLatin1String(way.way));
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 } // namespace

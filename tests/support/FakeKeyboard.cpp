@@ -61,7 +61,9 @@ std::optional<uint32_t> namedKey(const std::string &name)
     static const std::map<std::string, uint32_t> keys{
         {"ctrl", KEY_LEFTCTRL}, {"alt", KEY_LEFTALT},     {"shift", KEY_LEFTSHIFT}, {"meta", KEY_LEFTMETA},
         {"space", KEY_SPACE},   {"escape", KEY_ESC},      {"enter", KEY_ENTER},     {"tab", KEY_TAB},
-        {"backspace", KEY_BACKSPACE},
+        {"backspace", KEY_BACKSPACE}, {"up", KEY_UP}, {"down", KEY_DOWN},
+        // The context-menu key is "compose" to the kernel.
+        {"menu", KEY_COMPOSE},
     };
     if (const auto found = keys.find(name); found != keys.end())
         return found->second;
