@@ -27,6 +27,7 @@
 #include "Segmented.h"
 #include "TabOrder.h"
 #include "TaskActions.h"
+#include "TaskItemView.h"
 #include "TaskListView.h"
 #include "TaskStore.h"
 #include "Theme.h"
@@ -199,6 +200,7 @@ TaskPage::TaskPage(const AppEnvironment &environment, MainWindow *model, TaskAct
         refreshHeadGroup();
     });
     connect(model_, &MainWindow::selectedIdChanged, this, &TaskPage::scrollToSelection);
+    connect(list_->itemView(), &TaskItemView::itemsApplied, this, &TaskPage::keepSelectionInView);
     connect(draftButton_, &HandButton::clicked, model_, &MainWindow::toggleMirvonPopover);
     connect(model_, &MainWindow::mirvonOpenChanged, this, [this] { showDraftPopover(model_->mirvonOpen()); });
     if (env_.tasks) {
@@ -336,15 +338,54 @@ void TaskPage::buildHeadGroup()
     orderTabs();
 }
 
-void TaskPage::scrollToSelection()
+std::optional<QRect> TaskPage::selectedRowInColumn() const
 {
     const std::optional<QString> &id = model_->selectedId();
-    if (!id)
-        return;
+    if (!id || !scroll_->widget())
+        return std::nullopt;
     const QRect row = list_->rowRect(*id);
-    if (row.isEmpty() || !scroll_->widget())
+    if (row.isEmpty())
+        return std::nullopt;
+    return QRect(list_->mapTo(scroll_->widget(), row.topLeft()), row.size());
+}
+
+void TaskPage::keepSelectionInView()
+{
+    disconnect(followOnRange_);
+    const std::optional<QString> &id = model_->selectedId();
+    const std::optional<QRect> row = selectedRowInColumn();
+    const bool sameRow = id && *id == shownSelection_;
+    const QRect before = std::exchange(shownSelectionRect_, row.value_or(QRect()));
+    shownSelection_ = row ? *id : QString();
+    if (!row || !sameRow || before.top() == row->top())
         return;
-    const int centre = list_->mapTo(scroll_->widget(), row.center()).y();
+    // Only a row the member could see is followed: one scrolled away from on
+    // purpose stays where the member left it.
+    const int top = scroll_->verticalScrollBar()->value();
+    const int bottom = top + scroll_->viewport()->height();
+    if (before.bottom() < top || before.top() > bottom)
+        return;
+    if (row->top() >= top && row->bottom() <= bottom)
+        return;
+    scrollToSelection();
+    // When the column grew with the move, the scroll range catches up on a
+    // layout pass still to come: the row is followed once more then.
+    QScrollBar *bar = scroll_->verticalScrollBar();
+    if (row->center().y() - scroll_->viewport()->height() / 2 > bar->maximum())
+        followOnRange_ = connect(bar, &QScrollBar::rangeChanged, this, [this] {
+            disconnect(followOnRange_);
+            scrollToSelection();
+        });
+}
+
+void TaskPage::scrollToSelection()
+{
+    const std::optional<QRect> row = selectedRowInColumn();
+    if (!row)
+        return;
+    shownSelection_ = *model_->selectedId();
+    shownSelectionRect_ = *row;
+    const int centre = row->center().y();
     QScrollBar *bar = scroll_->verticalScrollBar();
     const int target = qBound(bar->minimum(), centre - scroll_->viewport()->height() / 2, bar->maximum());
     Motion::animate(bar, "value", target, Motion::hoverEase());

@@ -71,6 +71,11 @@ private:
     void refreshHeadGroup();
     void buildHeadGroup();
     void scrollToSelection();
+    // After the rows change: a selected row that was in view and moved (an
+    // edit took it to another section) is brought back into view.
+    void keepSelectionInView();
+    // Where the selected row stood in the column when last looked at.
+    std::optional<QRect> selectedRowInColumn() const;
     void showDraftPopover(bool open);
 
     AppEnvironment env_;
@@ -93,4 +98,7 @@ private:
     KeyMonitor *keys_ = nullptr;
     QPointer<PopoverWindow> popover_;
     qsizetype scopeCount_ = -1;
+    QString shownSelection_;
+    QRect shownSelectionRect_;
+    QMetaObject::Connection followOnRange_;
 };

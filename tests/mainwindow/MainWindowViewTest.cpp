@@ -526,6 +526,62 @@ TEST(MainWindowList, SelectionScrollsItsRowToTheCentre)
     EXPECT_EQ(centre(), before) << "clearing scrolls nothing";
 }
 
+// An edit that takes the selected task to another section (here: its due day
+// removed, so it leaves the overdue section at the top for the undated one at
+// the end) keeps its row in view, unless the member had scrolled away from it.
+TEST(MainWindowList, ASelectedRowThatMovesStaysInViewUnlessScrolledAwayFrom)
+{
+    struct Case
+    {
+        const char *name;
+        bool scrolledAway;
+    };
+    for (const Case &c : {Case{"in view", false}, Case{"scrolled away from", true}}) {
+        SCOPED_TRACE(c.name);
+        TuesdayClock clock;
+        Shell shell;
+        QList<MTask> many;
+        for (int i = 0; i < 40; ++i)
+            many.append(makeTask({.id = QStringLiteral("t%1").arg(i), .text = QStringLiteral("Task %1").arg(i),
+                                  .due = QStringLiteral("2026-03-0%1").arg(1 + i % 8)}));
+        feed(shell.tasks, many);
+        MainWindowView window(shell.environment());
+        window.resize(900, 480);
+        window.show();
+        settle();
+        QScrollArea *scroll = window.taskPage()->scrollArea();
+        TaskListView *list = window.taskPage()->taskList();
+        auto rowInViewport = [&] {
+            const QRect row = list->rowRect(QStringLiteral("t2"));
+            return QRect(list->mapTo(scroll->viewport(), row.topLeft()), row.size());
+        };
+        window.model()->setSelectedId(QStringLiteral("t2"));
+        settle();
+        ASSERT_TRUE(scroll->viewport()->rect().contains(rowInViewport()));
+        if (c.scrolledAway) {
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
+            settle();
+            ASSERT_FALSE(scroll->viewport()->rect().intersects(rowInViewport()));
+        }
+        const int scrolledTo = scroll->verticalScrollBar()->value();
+        const int rowBefore = list->rowRect(QStringLiteral("t2")).top();
+
+        many[2].dueDate.reset();
+        feed(shell.tasks, many);
+        settle();
+        ASSERT_GT(list->rowRect(QStringLiteral("t2")).top(), rowBefore + scroll->viewport()->height())
+            << "the row did not move out of view";
+        if (c.scrolledAway) {
+            EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolledTo);
+        } else {
+            EXPECT_TRUE(scroll->viewport()->rect().contains(rowInViewport()))
+                << "row at " << rowInViewport().top() << " in a viewport of " << scroll->viewport()->height()
+                << ", scrolled from " << scrolledTo << " to " << scroll->verticalScrollBar()->value() << " of "
+                << scroll->verticalScrollBar()->maximum();
+        }
+    }
+}
+
 TEST(MainWindowPictures, EachViewWithTheSampleData)
 {
     TuesdayClock clock;
