@@ -19,6 +19,7 @@ public:
     static QColor fillColorFor(qreal doneness);
 
     static constexpr int boxSize = 18;
-    // Room around the box for the pop.
-    static constexpr int margin = 3;
+    // The box takes clicks this far beyond its ring: an 18-pixel target is
+    // easy to miss by a pixel.
+    static constexpr int hitSlop = 3;
 };

@@ -23,7 +23,9 @@
 
 namespace {
 
-constexpr int checkFrame = TaskCheck::boxSize + 2 * TaskCheck::margin; // room for the pop
+// The box is laid out in its own 18-pixel square, a little below the title's
+// top; its pop is drawn over what is around it and takes no room.
+constexpr int checkTop = 3;
 constexpr int textGap = 10, titleMetaGap = 5, itemGap = 8, itemRowGap = 4;
 constexpr int button = 26, buttonGap = 2;
 constexpr int extraLineSpacing = 3;
@@ -270,9 +272,9 @@ const TaskRowPainter::Geometry &TaskRowPainter::geometry(int width, const QStrin
     Geometry g;
     const bool compact = options_.compact;
     const int padY = paddingY(compact);
-    g.check = QRectF(padX + TaskCheck::margin, padY + TaskCheck::margin, checkBox, checkBox);
+    g.check = QRectF(padX, padY + checkTop, checkBox, checkBox);
     const int buttons = buttonsWidth(task_, compact);
-    const int textX = padX + checkFrame + textGap;
+    const int textX = padX + checkBox + textGap;
     const int textW = qMax(1, width - textX - padX - (buttons > 0 ? buttons + textGap : 0));
     const int titleH = titleHeight(textW);
     g.title = QRectF(textX, padY, textW, titleH);
@@ -305,7 +307,7 @@ const TaskRowPainter::Geometry &TaskRowPainter::geometry(int width, const QStrin
         if (!compact)
             g.trash = QRectF(x + button + buttonGap, padY, button, button);
     }
-    g.height = 2 * padY + qMax(qMax(checkFrame, textH), buttons > 0 ? button : 0);
+    g.height = 2 * padY + qMax(qMax(checkTop + checkBox, textH), buttons > 0 ? button : 0);
     geometry_ = std::move(g);
     return geometry_;
 }
@@ -381,8 +383,7 @@ void TaskRowPainter::paint(QPainter &p, const QRect &rect, const State &state, c
     };
     pressedLook(Part::check);
     if (state.pop == 1 && (state.doneness == 0 || state.doneness == 1)) {
-        const QRectF frame(g.check.center() - QPointF(checkFrame / 2.0, checkFrame / 2.0), QSizeF(checkFrame, checkFrame));
-        drawKept(p, frame,
+        drawKept(p, g.check,
                    QStringLiteral("row-box|%1|%2|%3")
                        .arg(int(state.doneness))
                        .arg(state.checkHovered)
@@ -488,7 +489,8 @@ TaskRowPainter::Part TaskRowPainter::partAt(int width, const QPointF &point, boo
     const Geometry &g = geometry(width);
     if (point.y() < 0 || point.y() >= g.height || point.x() < 0 || point.x() >= width)
         return Part::none;
-    if (g.check.adjusted(-TaskCheck::margin, -TaskCheck::margin, TaskCheck::margin, TaskCheck::margin).contains(point))
+    constexpr int slop = TaskCheck::hitSlop;
+    if (g.check.adjusted(-slop, -slop, slop, slop).contains(point))
         return Part::check;
     // Hidden buttons take no clicks: the sun shows while hovering or when
     // marked for today, the trash only while hovering. A row scrolled under

@@ -1,6 +1,6 @@
 // One painted task row on its own: what its meta line shows and in which
-// order, its help texts, its height as the task changes, its title's look,
-// its hover buttons and the selection's fill.
+// order, its help texts, where the box and the title sit, its height as the
+// task changes, its title's look, its hover buttons and the selection's fill.
 #include "Clock.h"
 #include "DateISO.h"
 #include "SystemColor.h"
@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -368,6 +369,85 @@ TEST(TaskRowPainterSelection, ASelectedRowIsTintedWithTheAccent)
     EXPECT_NEAR(drawn.green(), under.green() * 0.93 + accent.green() * 0.07, 2);
     EXPECT_NEAR(drawn.blue(), under.blue() * 0.93 + accent.blue() * 0.07, 2);
     EXPECT_EQ(draw(row, {}, under).pixel(240, 2), under.rgb());
+}
+
+// The box sits in its own 18-pixel square, 3 pixels below the title's top;
+// the title starts 10 pixels after it. Done rows have no buttons, so the
+// box's square (with its 3 pixels above) and the title set their height.
+TEST(TaskRowPainterLayout, TheBoxTakesItsOwnSquareAndTheTitleFollowsIt)
+{
+    struct Case
+    {
+        const char *name;
+        bool compact;
+        bool done;
+        int padY;
+    } cases[] = {
+        {"full", false, false, 10},
+        {"full, done", false, true, 10},
+        {"compact", true, false, 7},
+        {"compact, done", true, true, 7},
+    };
+    for (const Case &c : cases) {
+        MTask task = makeTask();
+        task.done = c.done;
+        const TaskRowPainter row = painted(task, c.compact);
+        const TaskRowPainter::Geometry &g = row.geometry(480);
+        EXPECT_EQ(g.check, QRectF(12, c.padY + 3, 18, 18)) << c.name;
+        EXPECT_EQ(g.title.left(), 12 + 18 + 10) << c.name;
+        EXPECT_EQ(g.title.top(), c.padY) << c.name;
+        const int content = std::max({3 + 18, int(g.title.height()), c.done ? 0 : 26});
+        EXPECT_EQ(g.height, 2 * c.padY + content) << c.name;
+        // The box takes clicks a little beyond its ring, not on the title.
+        EXPECT_EQ(row.partAt(480, g.check.topLeft() - QPointF(2, 2)), TaskRowPainter::Part::check) << c.name;
+        EXPECT_NE(row.partAt(480, QPointF(g.title.left() + 1, g.check.center().y())), TaskRowPainter::Part::check)
+            << c.name;
+    }
+}
+
+// The pop scales the box by 1.3 about its centre over the row's padding and
+// the gap before the title: drawn clipped to the row, as the list paints it,
+// the whole popped disc shows and the title's column stays clear of it.
+TEST(TaskRowPainterLayout, ThePoppedBoxIsDrawnWholeInsideTheRow)
+{
+    for (const bool compact : {false, true}) {
+        MTask task = makeTask();
+        task.done = true;
+        const TaskRowPainter row = painted(task, compact);
+        const TaskRowPainter::Geometry &g = row.geometry(480);
+        const QColor surface(Qt::white);
+        QImage image(480, g.height, QImage::Format_ARGB32_Premultiplied);
+        image.fill(surface);
+        {
+            QPainter p(&image);
+            p.setClipRect(image.rect());
+            TaskRowPainter::State popped;
+            popped.doneness = 1;
+            popped.pop = 1.3;
+            row.paint(p, image.rect(), popped);
+        }
+        // The accent disc's extent, from the pixels that are mostly accent.
+        const QColor accent = Theme::accent();
+        QRect disc;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < int(g.title.left()); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green())
+                        + std::abs(c.blue() - accent.blue()) < 90)
+                    disc |= QRect(x, y, 1, 1);
+            }
+        const QPointF centre = g.check.center();
+        const qreal half = 18 * 1.3 / 2;
+        EXPECT_GT(disc.width(), 21) << compact << ": the disc is wider than the settled box";
+        EXPECT_LE(std::abs(disc.left() - (centre.x() - half)), 1.0) << compact;
+        EXPECT_LE(std::abs(disc.right() + 1 - (centre.x() + half)), 1.0) << compact;
+        EXPECT_LE(std::abs(disc.top() - (centre.y() - half)), 1.0) << compact;
+        EXPECT_LE(std::abs(disc.bottom() + 1 - (centre.y() + half)), 1.0) << compact;
+        EXPECT_GT(disc.top(), 0) << compact << ": room above the popped disc";
+        EXPECT_LT(disc.bottom(), image.height() - 1) << compact << ": room below it";
+        EXPECT_GT(disc.left(), 0) << compact << ": room before it";
+        EXPECT_LT(disc.right(), int(g.title.left())) << compact << ": clear of the title";
+    }
 }
 
 } // namespace
