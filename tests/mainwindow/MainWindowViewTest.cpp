@@ -501,14 +501,25 @@ TEST_F(MainWindowViewTest, ClickSelectsTheRowAndTitleClickAlsoOpensIt)
     EXPECT_EQ(list()->itemView()->taskState("c").selection, 0);
 }
 
+// Tasks "t0" … "tN-1" named "Task 0" …; dated ones are due on the first
+// eight days of March, all overdue on the test's Tuesday.
+QList<MTask> numberedTasks(int count, bool dated)
+{
+    QList<MTask> tasks;
+    for (int i = 0; i < count; ++i) {
+        TaskSpec spec{.id = QStringLiteral("t%1").arg(i), .text = QStringLiteral("Task %1").arg(i)};
+        if (dated)
+            spec.due = QStringLiteral("2026-03-0%1").arg(1 + i % 8);
+        tasks.append(makeTask(spec));
+    }
+    return tasks;
+}
+
 TEST(MainWindowList, SelectionScrollsItsRowToTheCentre)
 {
     TuesdayClock clock;
     Shell shell;
-    QList<MTask> many;
-    for (int i = 0; i < 40; ++i)
-        many.append(makeTask({.id = QStringLiteral("t%1").arg(i), .text = QStringLiteral("Task %1").arg(i)}));
-    feed(shell.tasks, many);
+    feed(shell.tasks, numberedTasks(40, false));
     MainWindowView window(shell.environment());
     window.resize(900, 480);
     window.show();
@@ -540,10 +551,7 @@ TEST(MainWindowList, ASelectedRowThatMovesStaysInViewUnlessScrolledAwayFrom)
         SCOPED_TRACE(c.name);
         TuesdayClock clock;
         Shell shell;
-        QList<MTask> many;
-        for (int i = 0; i < 40; ++i)
-            many.append(makeTask({.id = QStringLiteral("t%1").arg(i), .text = QStringLiteral("Task %1").arg(i),
-                                  .due = QStringLiteral("2026-03-0%1").arg(1 + i % 8)}));
+        QList<MTask> many = numberedTasks(40, true);
         feed(shell.tasks, many);
         MainWindowView window(shell.environment());
         window.resize(900, 480);
