@@ -341,6 +341,11 @@ QWidget *MenuBarView::buildScrollContent()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 10, 0, 10);
     column->setSpacing(12);
+    // Its wrapped texts make its minimum height one worked out at a narrower
+    // width than it is shown at; the scroll area would make it that tall and
+    // leave a blank below the last part. Without a minimum height of its own
+    // the area sizes it by its height at its width.
+    content->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
 
     // The first agent message with its proposals and actions; the rest wait
     // in the main window.

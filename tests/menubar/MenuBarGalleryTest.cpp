@@ -7,11 +7,16 @@
 #include "PictureChecks.h"
 #include "PopoverScene.h"
 #include "ReduceMotion.h"
+#include "StoreFixtures.h"
+#include "TaskItemView.h"
 #include "ThemedApplication.h"
 #include "UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -143,6 +148,49 @@ TEST_F(MenuBarGallery, TheScrollColumnsPartsKeepTheirOwnHeights)
     const int titleBottom = title->mapTo(&popover, QPoint(0, title->sizeHint().height())).y();
     EXPECT_EQ(hint->mapTo(&popover, QPoint(0, 0)).y() - titleBottom, 4);
     EXPECT_EQ(title->height(), title->sizeHint().height()) << "the first line takes no spare height";
+    ReduceMotion::setOverride(std::nullopt);
+    Clock::reset();
+}
+
+// Scrolled to its end, the column shows its own bottom margin below the last
+// section and no more, with a few rows as with many. Its wrapped cards (the
+// daily line, the check-ins) are in it: the scroll area must size it by its
+// height at the width it is shown at.
+TEST_F(MenuBarGallery, ScrolledToItsEndTheColumnEndsAtItsLastSection)
+{
+    Clock::set(QDateTime(QDate(2026, 3, 10), QTime(9, 41)));
+    ReduceMotion::setOverride(true);
+    for (const int count : {3, 1000}) {
+        SCOPED_TRACE(count);
+        PopoverScene scene;
+        scene.signIn();
+        scene.loadSampleDay();
+        QList<docdb::DocumentSnapshot> open;
+        for (int i = 0; i < count; ++i)
+            open.append(StoreFixtures::doc(QStringLiteral("t%1").arg(i),
+                                           {{"text", QStringLiteral("Task number %1").arg(i)},
+                                            {"order", double(i)},
+                                            {"dueDate", i % 2 ? "2026-03-02" : "2026-03-10"}}));
+        scene.tasks.applyOpenSnapshot(StoreFixtures::snapshot(open));
+        MenuBarPopover &popover = *scene.popover;
+        popover.showFor(scene.icon);
+        settle();
+        MenuBarView &view = *popover.view();
+        ASSERT_TRUE(view.todaySection()->isVisible());
+        ASSERT_EQ(view.todayRows()->itemModel()->rowCount(), (count + 1) / 2);
+        QScrollArea &area = *view.scrollArea();
+        ASSERT_GT(area.verticalScrollBar()->maximum(), 0) << "the column fits: nothing to scroll";
+        area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
+        settle();
+
+        const QWidget &content = *area.widget();
+        const int margin = content.layout()->contentsMargins().bottom();
+        const int lastBottom = view.todaySection()->geometry().bottom() + 1;
+        EXPECT_EQ(content.height() - lastBottom, margin) << "blank below the last section";
+        const int shownBottom = view.todaySection()->mapTo(area.viewport(), QPoint(0, view.todaySection()->height())).y();
+        EXPECT_EQ(area.viewport()->height() - shownBottom, margin) << "blank seen below the last row";
+        popover.hide();
+    }
     ReduceMotion::setOverride(std::nullopt);
     Clock::reset();
 }
