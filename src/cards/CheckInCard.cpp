@@ -43,7 +43,9 @@ public:
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return qMin(contentHeight_(width), maxListHeight); }
-    QSize sizeHint() const override { return {0, heightForWidth(width() > 0 ? width() : 380)}; }
+    // At its width once placed; before, a fresh widget's width is none it
+    // is shown at, and the rows would be laid out there for nothing.
+    QSize sizeHint() const override { return {0, heightForWidth(testAttribute(Qt::WA_Resized) ? width() : 380)}; }
     QSize minimumSizeHint() const override { return {0, 0}; }
 
     void refit()

@@ -24,10 +24,26 @@ constexpr int iconSize = 14;
 // A rich-text label that keeps the heights it gave: QLabel lays its whole
 // document out again for every height a layout asks of it, and the
 // popover's layouts ask the same few widths many times over on each show.
+// Its size hints are its height at its width: QLabel's own try several
+// widths for a label on its own, each a layout of the whole document, and
+// the hosts' layouts go by heightForWidth anyway.
 class LineLabel : public QLabel
 {
 public:
     using QLabel::QLabel;
+
+    QSize sizeHint() const override
+    {
+        // Before a layout has placed it, a short sentence's width.
+        const int width = testAttribute(Qt::WA_Resized) ? this->width() : fontMetrics().averageCharWidth() * 40;
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override
+    {
+        const QMargins margins = contentsMargins();
+        return {fontMetrics().averageCharWidth() * 4 + margins.left() + margins.right(),
+                fontMetrics().height() + margins.top() + margins.bottom()};
+    }
 
     int heightForWidth(int width) const override
     {

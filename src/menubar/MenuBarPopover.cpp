@@ -118,6 +118,9 @@ void MenuBarPopover::showFor(const QRect &iconGeometry)
     adjustSize();
     place();
     show();
+    // The task lists measure their rows when first shown: the column takes
+    // their heights now, before the first paint, not in a second one.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     raise();
     activateWindow();
     m_view->focusQuickAdd();

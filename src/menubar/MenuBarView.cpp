@@ -634,7 +634,15 @@ void MenuBarView::fitScrollArea()
     // at its tallest (large text), so the footer stays on screen.
     int tallest = scrollMaxHeight;
     if (m_heightLimit > 0) {
-        const int rest = layout()->sizeHint().height() - m_scroll->height();
+        // The other parts' own heights: the column's hint still holds the
+        // scroll area's height from before its last change.
+        int rest = 0;
+        QLayout *column = m_mainPage->layout();
+        for (int i = 0; i < column->count(); ++i) {
+            QLayoutItem *item = column->itemAt(i);
+            if (item->widget() != m_scroll && !item->isEmpty())
+                rest += item->hasHeightForWidth() ? item->heightForWidth(columnWidth) : item->sizeHint().height();
+        }
         tallest = std::clamp(m_heightLimit - rest, 0, scrollMaxHeight);
     }
     const int height = std::min(contentHeight, tallest);
