@@ -32,6 +32,18 @@ void settle()
         QCoreApplication::processEvents();
 }
 
+// In place of the sample day's tasks, `count` numbered ones, every other one
+// overdue, the rest due today.
+void loadNumberedTasks(PopoverScene &scene, int count)
+{
+    QList<docdb::DocumentSnapshot> open;
+    for (int i = 0; i < count; ++i)
+        open.append(StoreFixtures::doc(QStringLiteral("t%1").arg(i), {{"text", QStringLiteral("Task number %1").arg(i)},
+                                                                     {"order", double(i)},
+                                                                     {"dueDate", i % 2 ? "2026-03-02" : "2026-03-10"}}));
+    scene.tasks.applyOpenSnapshot(StoreFixtures::snapshot(open));
+}
+
 // The app's look, an American English locale and defaults of the test's own.
 class MenuBarGallery : public ::testing::Test
 {
@@ -95,6 +107,55 @@ TEST_F(MenuBarGallery, TheFirstShowIsAtItsFinalSizeAndPlace)
         const std::string shown = where(popover);
         settle();
         EXPECT_EQ(where(popover), shown);
+        popover.hide();
+    }
+    Clock::reset();
+}
+
+// The task lists learn their rows' heights as they are first shown; the
+// first paint already has the column at its full height (the scroll bar as
+// it stays), with no second layout and paint after it.
+TEST_F(MenuBarGallery, TheFirstPaintHasTheColumnAtItsFullHeight)
+{
+    Clock::set(QDateTime(QDate(2026, 3, 10), QTime(9, 41)));
+    for (const int count : {3, 1000}) {
+        SCOPED_TRACE(count);
+        PopoverScene scene;
+        scene.signIn();
+        scene.loadSampleDay();
+        loadNumberedTasks(scene, count);
+        // Built over the loaded stores, as the tray's first click builds it.
+        AppEnvironment env;
+        env.auth = &scene.auth.service;
+        env.orgs = &scene.orgs;
+        env.tasks = &scene.tasks;
+        env.inbox = &scene.inbox;
+        env.drafts = &scene.drafts;
+        env.okrs = &scene.okrs;
+        MenuBarPopover popover(env);
+        const QWidget &content = *popover.view()->scrollArea()->widget();
+        struct FirstPaint : QObject
+        {
+            const QWidget *content = nullptr;
+            int height = -1;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint && height < 0)
+                    height = content->height();
+                return false;
+            }
+        } first;
+        first.content = &content;
+        popover.installEventFilter(&first);
+        popover.showFor(scene.icon);
+        for (int i = 0; i < 50 && first.height < 0; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_GE(first.height, 0) << "never painted";
+        settle();
+        ASSERT_TRUE(popover.view()->todaySection()->isVisible());
+        EXPECT_GT(popover.view()->todayRows()->height(), 0);
+        EXPECT_EQ(first.height, content.height()) << "the column grew after the first paint";
+        popover.removeEventFilter(&first);
         popover.hide();
     }
     Clock::reset();
@@ -165,13 +226,7 @@ TEST_F(MenuBarGallery, ScrolledToItsEndTheColumnEndsAtItsLastSection)
         PopoverScene scene;
         scene.signIn();
         scene.loadSampleDay();
-        QList<docdb::DocumentSnapshot> open;
-        for (int i = 0; i < count; ++i)
-            open.append(StoreFixtures::doc(QStringLiteral("t%1").arg(i),
-                                           {{"text", QStringLiteral("Task number %1").arg(i)},
-                                            {"order", double(i)},
-                                            {"dueDate", i % 2 ? "2026-03-02" : "2026-03-10"}}));
-        scene.tasks.applyOpenSnapshot(StoreFixtures::snapshot(open));
+        loadNumberedTasks(scene, count);
         MenuBarPopover &popover = *scene.popover;
         popover.showFor(scene.icon);
         settle();
