@@ -48,8 +48,12 @@ public:
     QSize sizeHint() const override { return {0, heightForWidth(testAttribute(Qt::WA_Resized) ? width() : 380)}; }
     QSize minimumSizeHint() const override { return {0, 0}; }
 
+    // Measures the rows at its width: a hidden area's width is not the one
+    // it is shown at, so it is refitted when shown.
     void refit()
     {
+        if (!isVisible())
+            return;
         const bool scrolls = contentHeight_(width() > 0 ? width() : sizeHint().width()) > maxListHeight;
         setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     }
@@ -59,6 +63,11 @@ protected:
     {
         refit();
         QScrollArea::resizeEvent(event);
+    }
+    void showEvent(QShowEvent *event) override
+    {
+        refit();
+        QScrollArea::showEvent(event);
     }
 
 private:

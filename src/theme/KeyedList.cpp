@@ -112,9 +112,13 @@ QList<QWidget *> KeyedList::showAll(const QList<QWidget *> &made)
 {
     // Showing a child of a visible widget lays its parent out there and
     // then, over every item: once for all of them is enough.
+    // A widget made while the list is not shown is not hidden: it shows
+    // with the list. Showing it now would lay it out at a size it is not
+    // shown at.
     box_->setEnabled(false);
     for (QWidget *w : made)
-        w->show();
+        if (w->isHidden())
+            w->show();
     box_->setEnabled(true);
     box_->invalidate();
     return made;
