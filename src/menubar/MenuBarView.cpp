@@ -299,6 +299,10 @@ QWidget *MenuBarView::buildMain()
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->viewport()->setAutoFillBackground(false);
+    // The column is first sized at the viewport's width: the column's from
+    // the start, not a fresh widget's, which it is never shown at. The
+    // area lays its viewport out when shown.
+    m_scroll->viewport()->resize(columnWidth, scrollMaxHeight);
     m_scrollContent = buildScrollContent();
     m_scroll->setWidget(m_scrollContent);
     m_scrollContent->installEventFilter(this);
