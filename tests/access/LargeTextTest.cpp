@@ -138,6 +138,7 @@ TEST_F(LargeText, ThePopoverFitsAndShowsItsFooter)
     // A tray at the top right of the screen.
     const QRect screen = popover->screen()->availableGeometry();
     popover->showFor(QRect(screen.right() - 80, screen.top(), 24, 24));
+    const QRect shown = popover->geometry();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(popover));
     // Its shadow may leave the screen; every button of the panel is on it,
     // but for those its column scrolls to.
@@ -145,6 +146,9 @@ TEST_F(LargeText, ThePopoverFitsAndShowsItsFooter)
     // Laid out again once the column has found its height.
     EXPECT_TRUE(QTest::qWaitFor([&] { return popover->rect().contains(view->geometry()); }, 5000))
         << "the view " << text(view->geometry()) << " outgrows the popover " << text(popover->rect());
+    // It came up at that size and place: the column's height limit holds
+    // from the first fit on.
+    EXPECT_EQ(text(popover->geometry()), text(shown));
     for (QAbstractButton *button : popover->findChildren<QAbstractButton *>())
         if (button->isVisible() && !view->scrollArea()->isAncestorOf(button))
             expectShown(button, qPrintable(button->accessibleName().isEmpty() ? button->text() : button->accessibleName()));
