@@ -204,6 +204,15 @@ QueryMatcher::SortKey QueryMatcher::sortKey(const DocumentSnapshot &document) co
     return key;
 }
 
+QueryMatcher::Lead QueryMatcher::lead(const SortKey &key)
+{
+    Lead lead{key.whole, 0, key.integer, !key.id.isEmpty()};
+    const qsizetype units = qMin<qsizetype>(key.id.size(), 4);
+    for (qsizetype i = 0; i < units; ++i)
+        lead.idHead |= quint64(codePointOrder(key.id[i].unicode())) << (48 - 16 * i);
+    return lead;
+}
+
 void QueryMatcher::setLead(SortKey &key)
 {
     if (key.values.isEmpty())
