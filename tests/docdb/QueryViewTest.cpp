@@ -558,6 +558,13 @@ TEST(DocDbQueryView, AQueryWithoutOrderingListsItsDocumentsAsTheirIdsCompare)
     for (int i = 0; i < 60; ++i)
         spread << QStringLiteral("%1%2").arg(QChar(u'a' + int(random() % 3))).arg(int(random() % 1000));
     spread.removeDuplicates();
+    // Numbered ids all beginning "task", and ids past a longer shared beginning.
+    QStringList numbered{"task", "task0", "task0000", "task00000", QString::fromUtf8("task😀"), QString::fromUtf8("task\uE000")};
+    for (int i = 0; i < 40; ++i)
+        numbered << QStringLiteral("task%1").arg(int(random() % 100000), 5, 10, QChar(u'0'));
+    numbered.removeDuplicates();
+    const QStringList alike{"task0001", "task000", "task0001a", "task00011", "task000" + QString(nul), "task0002",
+                            QString::fromUtf8("task000😀"), QString::fromUtf8("task000\uFFFD")};
     const auto byBytes = [](QStringList ids) {
         std::sort(ids.begin(), ids.end(), [](const QString &a, const QString &b) { return a.toUtf8() < b.toUtf8(); });
         return ids;
@@ -575,6 +582,9 @@ TEST(DocDbQueryView, AQueryWithoutOrderingListsItsDocumentsAsTheirIdsCompare)
         {"first view", tricky + spread, {}},
         {"a few placed", spread, tricky.mid(0, 8)},
         {"many sorted anew", spread.mid(0, 10), tricky + spread.mid(10)},
+        {"ids that begin alike", numbered, {}},
+        {"ids that begin alike, placed", alike, numbered.mid(0, 5)},
+        {"ids past a longer shared beginning", alike, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

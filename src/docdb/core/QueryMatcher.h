@@ -43,8 +43,9 @@ public:
     };
 
     // What sorting many compares first, held beside each item: the first
-    // ordered value when it is an integer, and the id's first characters in
-    // code-point order (for a query ordered by id alone).
+    // ordered value when it is an integer, and, for a query ordered by id
+    // alone, four characters of the id in code-point order from `from`, the
+    // length of the beginning every id of the sort shares.
     struct Lead
     {
         qint64 whole = 0;
@@ -52,7 +53,7 @@ public:
         bool integer = false;
         bool hasId = false;
     };
-    static Lead lead(const SortKey &key);
+    static Lead lead(const SortKey &key, qsizetype from = 0);
     // -1 or 1 where the leads give the order, 0 where lessThan of the keys has to.
     int compareLeads(Lead a, Lead b) const
     {
