@@ -90,6 +90,11 @@ void Session::startLive()
 
 void Session::onUserChanged(const std::optional<SessionUser> &user)
 {
+    // The user as the session starts and its first assignment usually are
+    // the same member: the orgs are read once for them.
+    if (m_lastUser && *m_lastUser == user)
+        return;
+    m_lastUser = user;
     if (user) {
         CrashTags::setUserId(user->uid);
         // Desktop notifications need no permission: nothing to ask first.

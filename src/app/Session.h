@@ -111,6 +111,7 @@ private:
     QTimer *m_dayTimer = nullptr;
     QList<QMetaObject::Connection> m_bag;
     std::optional<std::optional<QString>> m_lastSelection; // what the org subscription saw last
+    std::optional<std::optional<SessionUser>> m_lastUser; // the user onUserChanged last acted on
     std::optional<Period> m_attachedPeriod;
     std::chrono::milliseconds m_tickDelay = tickDelayAfterDraft;
     bool m_started = false;

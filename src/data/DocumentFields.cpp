@@ -21,10 +21,16 @@ std::optional<QString> textOf(const docdb::Map &data, const char *key)
 std::optional<QStringList> textListOf(const docdb::Map &data, const char *key)
 {
     const docdb::Value *value = field(data, key);
-    if (!value || !value->isArray())
+    return value ? textListOf(*value) : std::nullopt;
+}
+
+std::optional<QStringList> textListOf(const docdb::Value &value)
+{
+    if (!value.isArray())
         return std::nullopt;
     QStringList texts;
-    for (const docdb::Value &element : *value->arrayIf()) {
+    texts.reserve(value.arrayIf()->size());
+    for (const docdb::Value &element : *value.arrayIf()) {
         if (!element.isString())
             return std::nullopt;
         texts.append(element.toString());
@@ -46,12 +52,15 @@ std::optional<qint64> truncated(double value)
 std::optional<qint64> integerOf(const docdb::Map &data, const char *key)
 {
     const docdb::Value *value = field(data, key);
-    if (!value)
-        return std::nullopt;
-    if (value->isInteger())
-        return value->toInteger();
-    if (value->isDouble())
-        return truncated(value->toDouble());
+    return value ? integerOf(*value) : std::nullopt;
+}
+
+std::optional<qint64> integerOf(const docdb::Value &value)
+{
+    if (value.isInteger())
+        return value.toInteger();
+    if (value.isDouble())
+        return truncated(value.toDouble());
     return std::nullopt;
 }
 

@@ -19,5 +19,8 @@ std::optional<QStringList> textListOf(const docdb::Map &data, const char *key);
 std::optional<qint64> truncated(double value);
 // An integer, or a double cut toward zero.
 std::optional<qint64> integerOf(const docdb::Map &data, const char *key);
+// The same reads of a field's value already found.
+std::optional<QStringList> textListOf(const docdb::Value &value);
+std::optional<qint64> integerOf(const docdb::Value &value);
 
 } // namespace DocumentFields

@@ -11,25 +11,14 @@
 namespace {
 
 using docdb::Value;
-using DocumentFields::field;
-using DocumentFields::integerOf;
 using DocumentFields::textOf;
+using namespace Qt::Literals::StringLiterals;
 
-// An integer, or a double without a fractional part.
-std::optional<qint64> wholeNumber(const docdb::Map &data, const char *key)
+QList<MTask::Subtask> readSubtasks(const Value &field)
 {
-    const Value *value = field(data, key);
-    if (value && value->isDouble() && std::trunc(value->toDouble()) != value->toDouble())
-        return std::nullopt;
-    return integerOf(data, key);
-}
-
-QList<MTask::Subtask> readSubtasks(const docdb::Map &data)
-{
-    const auto it = data.constFind(QStringLiteral("subtasks"));
-    if (it == data.constEnd() || !it->isArray())
+    if (!field.isArray())
         return {};
-    const docdb::Array &elements = *it->arrayIf();
+    const docdb::Array &elements = *field.arrayIf();
     for (const Value &element : elements) {
         if (!element.isMap())
             return {};
@@ -51,12 +40,11 @@ QList<MTask::Subtask> readSubtasks(const docdb::Map &data)
     return steps;
 }
 
-std::optional<MTask::Link> readLink(const docdb::Map &data)
+std::optional<MTask::Link> readLink(const Value &field)
 {
-    const auto it = data.constFind(QStringLiteral("link"));
-    if (it == data.constEnd() || !it->isMap())
+    if (!field.isMap())
         return std::nullopt;
-    const docdb::Map &link = *it->mapIf();
+    const docdb::Map &link = *field.mapIf();
     if (!link.contains(QStringLiteral("krId")) && !link.contains(QStringLiteral("objId")))
         return std::nullopt;
     return MTask::Link{textOf(link, "objId"), textOf(link, "krId"), textOf(link, "initId"), textOf(link, "label")};
@@ -66,39 +54,106 @@ std::optional<MTask::Link> readLink(const docdb::Map &data)
 
 std::optional<MTask> MTask::fromDocument(const QString &id, const docdb::Map &data)
 {
-    const auto text = textOf(data, "text");
-    if (!text)
-        return std::nullopt;
-
+    // One walk over the fields, each handed to its member by name: a start
+    // reads every open task, and a lookup per member costs several string
+    // comparisons each.
+    const Value *text = nullptr;
+    const Value *createdBy = nullptr;
+    const Value *subtasks = nullptr;
+    const Value *link = nullptr;
     MTask task;
-    task.id = id;
-    task.text = *text;
-    task.ownerId = textOf(data, "ownerId").value_or(QString());
-    task.createdBy = textOf(data, "createdBy").value_or(task.ownerId);
-    task.year = integerOf(data, "year").value_or(0);
-    task.quarter = integerOf(data, "quarter").value_or(0);
-    const auto done = data.constFind(QStringLiteral("done"));
-    task.done = done != data.constEnd() && done->isBool() && done->toBool();
-    task.doneAt = integerOf(data, "doneAt");
-    task.dueDate = textOf(data, "dueDate");
-    task.todayDate = textOf(data, "todayDate");
-    task.description = textOf(data, "description").value_or(QString());
-    task.tags = DocumentFields::textListOf(data, "tags").value_or(QStringList());
-    task.subtasks = readSubtasks(data);
-    task.link = readLink(data);
-    task.repeatRule = textOf(data, "repeat").value_or(QStringLiteral("none"));
-    task.priority = textOf(data, "priority");
-    task.effort = textOf(data, "effort");
-    task.rescheduleCount = wholeNumber(data, "rescheduleCount").value_or(0);
-    task.todayCount = wholeNumber(data, "todayCount").value_or(0);
-    const auto order = data.constFind(QStringLiteral("order"));
-    if (order != data.constEnd()) {
-        const double value = order->isDouble() ? order->toDouble() : order->isInteger() ? double(order->toInteger()) : 0;
-        task.order = std::isfinite(value) ? value : 0;
+    for (auto it = data.cbegin(); it != data.cend(); ++it) {
+        const QString &key = it.key();
+        const Value &value = it.value();
+        const auto is = [&key](QLatin1StringView name) { return key == name; };
+        const auto textInto = [&value](QString &member) {
+            if (value.isString())
+                member = value.toString();
+        };
+        const auto optionalTextInto = [&value](std::optional<QString> &member) {
+            if (value.isString())
+                member = value.toString();
+        };
+        const auto wholeInto = [&value](qint64 &member) {
+            if (value.isInteger())
+                member = value.toInteger();
+            else if (value.isDouble() && std::trunc(value.toDouble()) == value.toDouble())
+                member = DocumentFields::truncated(value.toDouble()).value_or(0);
+        };
+        switch (key.size()) {
+        case 4:
+            if (is("text"_L1))
+                text = &value;
+            else if (is("year"_L1))
+                task.year = DocumentFields::integerOf(value).value_or(0);
+            else if (is("done"_L1))
+                task.done = value.isBool() && value.toBool();
+            else if (is("tags"_L1))
+                task.tags = DocumentFields::textListOf(value).value_or(QStringList());
+            else if (is("link"_L1))
+                link = &value;
+            break;
+        case 5:
+            if (is("order"_L1)) {
+                const double order = value.isDouble() ? value.toDouble() : value.isInteger() ? double(value.toInteger()) : 0;
+                task.order = std::isfinite(order) ? order : 0;
+            }
+            break;
+        case 6:
+            if (is("doneAt"_L1))
+                task.doneAt = DocumentFields::integerOf(value);
+            else if (is("repeat"_L1))
+                textInto(task.repeatRule);
+            else if (is("effort"_L1))
+                optionalTextInto(task.effort);
+            break;
+        case 7:
+            if (is("ownerId"_L1))
+                textInto(task.ownerId);
+            else if (is("quarter"_L1))
+                task.quarter = DocumentFields::integerOf(value).value_or(0);
+            else if (is("dueDate"_L1))
+                optionalTextInto(task.dueDate);
+            break;
+        case 8:
+            if (is("subtasks"_L1))
+                subtasks = &value;
+            else if (is("priority"_L1))
+                optionalTextInto(task.priority);
+            break;
+        case 9:
+            if (is("createdBy"_L1))
+                createdBy = &value;
+            else if (is("todayDate"_L1))
+                optionalTextInto(task.todayDate);
+            break;
+        case 10:
+            if (is("todayCount"_L1))
+                wholeInto(task.todayCount);
+            break;
+        case 11:
+            if (is("description"_L1))
+                textInto(task.description);
+            else if (is("linkVerdict"_L1) && value.isMap())
+                task.linkVerdict = *value.mapIf();
+            break;
+        case 15:
+            if (is("rescheduleCount"_L1))
+                wholeInto(task.rescheduleCount);
+            break;
+        default:
+            break;
+        }
     }
-    const auto verdict = data.constFind(QStringLiteral("linkVerdict"));
-    if (verdict != data.constEnd() && verdict->isMap())
-        task.linkVerdict = verdict->toMap();
+    if (!text || !text->isString())
+        return std::nullopt;
+    task.id = id;
+    task.text = text->toString();
+    task.createdBy = createdBy && createdBy->isString() ? createdBy->toString() : task.ownerId;
+    if (subtasks)
+        task.subtasks = readSubtasks(*subtasks);
+    if (link)
+        task.link = readLink(*link);
     return task;
 }
 

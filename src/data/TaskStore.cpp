@@ -41,6 +41,7 @@ public:
         }
         std::vector<MTask> tasks;
         tasks.reserve(size_t(snapshot.documents.size()));
+        m_entries.reserve(size_t(snapshot.documents.size()));
         for (const docdb::DocumentSnapshot &document : snapshot.documents) {
             Entry &entry = m_entries[document.path];
             // Unchanged data is mostly the same shared map: compared at once.

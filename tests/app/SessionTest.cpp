@@ -159,6 +159,30 @@ TEST_F(SessionTest, SignInAttachesOnceAndAnOrgChangeAttachesAgain)
     EXPECT_EQ(attached.size(), 2);
 }
 
+TEST_F(SessionTest, TheSameUserAssignedAgainReadsTheOrgsOnce)
+{
+    // As at a signed-in start: the saved session is assigned while the
+    // session's own look at the user is still queued, so both see it.
+    session->start();
+    auth->setUser(SessionUser{"ana", "ana@example.org", "Name of ana"});
+    settle();
+    EXPECT_EQ(orgs->loads, 1);
+    ASSERT_EQ(tasks->starts.size(), 1);
+
+    // An equal assignment later (a token refreshed, say) changes nothing;
+    // another member, or the same one after signing out, is read again.
+    signIn("ana");
+    EXPECT_EQ(orgs->loads, 1);
+    EXPECT_EQ(tasks->starts.size(), 1);
+    signIn("bo");
+    EXPECT_EQ(orgs->loads, 2);
+    auth->setUser(std::nullopt);
+    settle();
+    signIn("bo");
+    EXPECT_EQ(orgs->loads, 3);
+    EXPECT_EQ(tasks->starts.last(), std::make_pair(QString("zeta"), QString("bo")));
+}
+
 // The remembered org is attached before the orgs' server read answers, and
 // the answer moves the stores where the member now belongs.
 TEST_F(SessionTest, TheRememberedOrgIsAttachedBeforeTheOrgsAnswerAndTheAnswerCorrectsIt)

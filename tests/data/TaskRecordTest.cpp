@@ -86,6 +86,89 @@ TEST(TaskRecord, NullAndMistypedFieldsFallBackToDefaults)
     EXPECT_FALSE(task.linkVerdict.has_value());
 }
 
+TEST(TaskRecord, EveryFieldOfAFullDocumentLandsInItsOwnMember)
+{
+    // Each field with a value no other field has, among names that differ
+    // from them by a letter or share their length, which are not read.
+    Map data{
+        {QStringLiteral("text"), QStringLiteral("Ship the deck")},
+        {QStringLiteral("ownerId"), QStringLiteral("owner")},
+        {QStringLiteral("createdBy"), QStringLiteral("creator")},
+        {QStringLiteral("year"), 2026},
+        {QStringLiteral("quarter"), 2},
+        {QStringLiteral("done"), true},
+        {QStringLiteral("doneAt"), qint64(1767225600123)},
+        {QStringLiteral("dueDate"), QStringLiteral("2026-04-02")},
+        {QStringLiteral("todayDate"), QStringLiteral("2026-04-01")},
+        {QStringLiteral("description"), QStringLiteral("notes")},
+        {QStringLiteral("tags"), Array{QStringLiteral("b"), QStringLiteral("a")}},
+        {QStringLiteral("subtasks"), Array{Map{{QStringLiteral("id"), QStringLiteral("s1")}, {QStringLiteral("text"), QStringLiteral("Step")}}}},
+        {QStringLiteral("link"), Map{{QStringLiteral("krId"), QStringLiteral("kr")}}},
+        {QStringLiteral("repeat"), QStringLiteral("weekly")},
+        {QStringLiteral("priority"), QStringLiteral("high")},
+        {QStringLiteral("effort"), QStringLiteral("quick")},
+        {QStringLiteral("rescheduleCount"), 3},
+        {QStringLiteral("todayCount"), 4},
+        {QStringLiteral("order"), 7.5},
+        {QStringLiteral("linkVerdict"), Map{{QStringLiteral("ok"), true}}},
+    };
+    const std::pair<const char *, Value> lookalikes[] = {
+        {"texts", Value("x")},      {"Text", Value("x")},       {"tex", Value("x")},       {"yeah", Value(1)},
+        {"dona", Value(false)},     {"tag", Value(Array{})},    {"lonk", Value(Map{})},    {"ordeR", Value(1)},
+        {"doneAtt", Value(1)},      {"repeats", Value("x")},    {"effort2", Value("x")},   {"ownerID", Value("x")},
+        {"quarters", Value(1)},     {"dueDates", Value("x")},   {"subtask", Value(Array{})},
+        {"priorit", Value("x")},    {"createdAt", Value("x")},  {"todayData", Value("x")}, {"todayCounT", Value(1)},
+        {"descriptio", Value("x")}, {"linkVerdicts", Value(Map{})}, {"rescheduleCounts", Value(1)},
+        {"", Value("x")},           {"zzz", Value("x")},
+    };
+    for (const auto &[key, value] : lookalikes)
+        data.insert(QLatin1String(key), value);
+
+    const MTask task = read(data, QStringLiteral("t7"));
+    EXPECT_EQ(task.id, QStringLiteral("t7"));
+    EXPECT_EQ(task.text, QStringLiteral("Ship the deck"));
+    EXPECT_EQ(task.ownerId, QStringLiteral("owner"));
+    EXPECT_EQ(task.createdBy, QStringLiteral("creator"));
+    EXPECT_EQ(task.year, 2026);
+    EXPECT_EQ(task.quarter, 2);
+    EXPECT_TRUE(task.done);
+    EXPECT_EQ(task.doneAt, qint64(1767225600123));
+    EXPECT_EQ(task.dueDate, QStringLiteral("2026-04-02"));
+    EXPECT_EQ(task.todayDate, QStringLiteral("2026-04-01"));
+    EXPECT_EQ(task.description, QStringLiteral("notes"));
+    EXPECT_EQ(task.tags, (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
+    EXPECT_EQ(task.subtasks, (QList<MTask::Subtask>{{QStringLiteral("s1"), QStringLiteral("Step"), false}}));
+    ASSERT_TRUE(task.link.has_value());
+    EXPECT_EQ(task.link->krId, QStringLiteral("kr"));
+    EXPECT_EQ(task.repeatRule, QStringLiteral("weekly"));
+    EXPECT_EQ(task.priority, QStringLiteral("high"));
+    EXPECT_EQ(task.effort, QStringLiteral("quick"));
+    EXPECT_EQ(task.rescheduleCount, 3);
+    EXPECT_EQ(task.todayCount, 4);
+    EXPECT_EQ(task.order, 7.5);
+    EXPECT_EQ(task.linkVerdict, (Map{{QStringLiteral("ok"), true}}));
+
+    // The look-alikes alone make no task, and set nothing.
+    Map others;
+    for (const auto &[key, value] : lookalikes)
+        others.insert(QLatin1String(key), value);
+    EXPECT_FALSE(MTask::fromDocument(QStringLiteral("t8"), others).has_value());
+    others.insert(QStringLiteral("text"), QStringLiteral("Plan"));
+    MTask plain;
+    plain.id = QStringLiteral("t8");
+    plain.text = QStringLiteral("Plan");
+    const MTask read8 = read(others, QStringLiteral("t8"));
+    EXPECT_TRUE(read8 == plain);
+    EXPECT_EQ(read8.year, 0);
+    EXPECT_EQ(read8.quarter, 0);
+    EXPECT_EQ(read8.order, 0.0);
+    EXPECT_EQ(read8.rescheduleCount, 0);
+    EXPECT_EQ(read8.todayCount, 0);
+    EXPECT_FALSE(read8.doneAt.has_value());
+    EXPECT_FALSE(read8.linkVerdict.has_value());
+    EXPECT_TRUE(read8.ownerId.isEmpty() && read8.createdBy.isEmpty());
+}
+
 TEST(TaskRecord, CreatorDefaultsToTheOwner)
 {
     EXPECT_EQ(read(withText({{QStringLiteral("ownerId"), QStringLiteral("u1")}})).createdBy, QStringLiteral("u1"));

@@ -541,3 +541,69 @@ TEST(DocDbQueryView, AConfirmedWriteIsShownByTheServersViewOnlyWhenItHoldsWhatTh
         EXPECT_EQ(core::showsCommitted(c.server ? &*c.server : nullptr, "tasks/a", c.batch, committed, query), c.shown);
     }
 }
+
+TEST(DocDbQueryView, AQueryWithoutOrderingListsItsDocumentsAsTheirIdsCompare)
+{
+    // Ids that agree in their first characters, end inside them, hold a NUL,
+    // or hold characters whose UTF-16 order is not their code-point order:
+    // each placement (first view, a few placed, many sorted anew) lists them
+    // in the ids' UTF-8 byte order.
+    const QChar nul(0);
+    QStringList tricky{"a", "ab", "abc", "abcd", "abcde", "abcdf", "abcd" + QString(nul), "abc" + QString(nul) + "d",
+                       "ab" + QString(nul), "b", "B", QString::fromUtf8("é"), QString::fromUtf8("\uFFFD"),
+                       QString::fromUtf8("😀"), QString::fromUtf8("😀a"), QString::fromUtf8("a😀"),
+                       QString::fromUtf8("\uE000x"), QString::fromUtf8("\uE000"), "aaaa1", "aaaa0", "zzzzzzzz"};
+    std::mt19937 random(7);
+    QStringList spread;
+    for (int i = 0; i < 60; ++i)
+        spread << QStringLiteral("%1%2").arg(QChar(u'a' + int(random() % 3))).arg(int(random() % 1000));
+    spread.removeDuplicates();
+    // Numbered ids all beginning "task", and ids past a longer shared beginning.
+    QStringList numbered{"task", "task0", "task0000", "task00000", QString::fromUtf8("task😀"), QString::fromUtf8("task\uE000")};
+    for (int i = 0; i < 40; ++i)
+        numbered << QStringLiteral("task%1").arg(int(random() % 100000), 5, 10, QChar(u'0'));
+    numbered.removeDuplicates();
+    const QStringList alike{"task0001", "task000", "task0001a", "task00011", "task000" + QString(nul), "task0002",
+                            QString::fromUtf8("task000😀"), QString::fromUtf8("task000\uFFFD")};
+    const auto byBytes = [](QStringList ids) {
+        std::sort(ids.begin(), ids.end(), [](const QString &a, const QString &b) { return a.toUtf8() < b.toUtf8(); });
+        return ids;
+    };
+    const auto data = Map{{"done", false}};
+    model::QueryShape shape;
+    shape.collection = *model::ResourcePath::parse("tasks");
+    shape.filters = {{"done", model::FieldFilter::Op::Equal, false}};
+
+    struct Case
+    {
+        const char *name;
+        QStringList first, then; // the first view's ids, then those that come
+    } cases[] = {
+        {"first view", tricky + spread, {}},
+        {"a few placed", spread, tricky.mid(0, 8)},
+        {"many sorted anew", spread.mid(0, 10), tricky + spread.mid(10)},
+        {"ids that begin alike", numbered, {}},
+        {"ids that begin alike, placed", alike, numbered.mid(0, 5)},
+        {"ids past a longer shared beginning", alike, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        core::QueryView view(shape);
+        QStringList shuffled = c.first;
+        std::shuffle(shuffled.begin(), shuffled.end(), random);
+        core::QueryView::Changes changes;
+        for (const QString &id : std::as_const(shuffled))
+            changes.insert(taskPath(id), doc(id, data));
+        std::optional<QuerySnapshot> snapshot = view.apply(changes, false);
+        ASSERT_TRUE(snapshot);
+        EXPECT_EQ(ids(*snapshot), byBytes(c.first));
+        if (c.then.isEmpty())
+            continue;
+        changes.clear();
+        for (const QString &id : c.then)
+            changes.insert(taskPath(id), doc(id, data));
+        snapshot = view.apply(changes, false);
+        ASSERT_TRUE(snapshot);
+        EXPECT_EQ(ids(*snapshot), byBytes(c.first + c.then));
+    }
+}

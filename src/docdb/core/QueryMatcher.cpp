@@ -204,6 +204,15 @@ QueryMatcher::SortKey QueryMatcher::sortKey(const DocumentSnapshot &document) co
     return key;
 }
 
+QueryMatcher::Lead QueryMatcher::lead(const SortKey &key, qsizetype from)
+{
+    Lead lead{key.whole, 0, key.integer, !key.id.isEmpty()};
+    const qsizetype units = qBound(qsizetype(0), key.id.size() - from, qsizetype(4));
+    for (qsizetype i = 0; i < units; ++i)
+        lead.idHead |= quint64(codePointOrder(key.id[from + i].unicode())) << (48 - 16 * i);
+    return lead;
+}
+
 void QueryMatcher::setLead(SortKey &key)
 {
     if (key.values.isEmpty())

@@ -43,16 +43,27 @@ public:
     };
 
     // What sorting many compares first, held beside each item: the first
-    // ordered value when it is an integer.
+    // ordered value when it is an integer, and, for a query ordered by id
+    // alone, four characters of the id in code-point order from `from`, the
+    // length of the beginning every id of the sort shares.
     struct Lead
     {
         qint64 whole = 0;
+        quint64 idHead = 0; // four UTF-16 units, the first highest; 0 past the end
         bool integer = false;
+        bool hasId = false;
     };
-    static Lead lead(const SortKey &key) { return {key.whole, key.integer}; }
+    static Lead lead(const SortKey &key, qsizetype from = 0);
     // -1 or 1 where the leads give the order, 0 where lessThan of the keys has to.
     int compareLeads(Lead a, Lead b) const
     {
+        if (m_shape.orders.isEmpty()) {
+            // Heads that differ differ first where the ids do, or where the
+            // shorter one ends (a unit there is above the end's 0).
+            if (!a.hasId || !b.hasId || a.idHead == b.idHead)
+                return 0;
+            return a.idHead < b.idHead ? -1 : 1;
+        }
         if (!a.integer || !b.integer || a.whole == b.whole)
             return 0;
         return (a.whole < b.whole) != m_firstDescending ? -1 : 1;

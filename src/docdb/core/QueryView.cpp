@@ -60,10 +60,30 @@ std::vector<quint32> QueryView::queryOrder(const std::vector<QueryMatcher::SortK
         QueryMatcher::Lead lead;
         quint32 index;
     };
+    // Ids that all begin alike (numbered ones, say) are told apart after
+    // that beginning.
+    qsizetype shared = 0;
+    if (m_matcher.shape().orders.isEmpty()) {
+        QStringView first;
+        for (const QueryMatcher::SortKey &key : keys) {
+            if (key.id.isEmpty())
+                continue;
+            if (first.isEmpty()) {
+                first = key.id;
+                shared = first.size();
+                continue;
+            }
+            qsizetype i = 0;
+            const qsizetype most = qMin(shared, key.id.size());
+            while (i < most && key.id[i] == first[i])
+                ++i;
+            shared = i;
+        }
+    }
     std::vector<Entry> entries;
     entries.reserve(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i)
-        entries.push_back({QueryMatcher::lead(keys[i]), quint32(i)});
+        entries.push_back({QueryMatcher::lead(keys[i], shared), quint32(i)});
     std::sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {
         if (int c = m_matcher.compareLeads(a.lead, b.lead))
             return c < 0;

@@ -106,10 +106,11 @@ void DocumentRows::add(QByteArrayView path, bool exists, Timestamp updateTime, Q
     if (!m_filling) {
         m_filling = std::make_shared<Chunk>();
         // A read of one document takes no room for a chunk; one past the
-        // first chunk takes it at once.
+        // first chunk takes it at once, with room for rows the size of the
+        // last chunk's and a little more, so that it is not moved as it fills.
         if (!m_chunks.empty()) {
             m_filling->rows.reserve(kChunkRows);
-            m_filling->bytes.reserve(kChunkRows * 256);
+            m_filling->bytes.reserve(qMax<std::size_t>(kChunkRows * 256, m_lastChunkBytes + m_lastChunkBytes / 4));
         }
     }
     Chunk &chunk = *m_filling;
@@ -126,6 +127,7 @@ void DocumentRows::add(QByteArrayView path, bool exists, Timestamp updateTime, Q
 void DocumentRows::handOver()
 {
     std::shared_ptr<Chunk> chunk = std::move(m_filling);
+    m_lastChunkBytes = chunk->bytes.size();
     m_chunks.push_back(chunk);
     std::function<void()> task = [chunk] {
         takenOver();

@@ -39,6 +39,7 @@ private:
 
     std::vector<std::shared_ptr<Chunk>> m_chunks; // handed to the workers
     std::shared_ptr<Chunk> m_filling;
+    std::size_t m_lastChunkBytes = 0; // of the last chunk handed over
 };
 
 } // namespace docdb::local
