@@ -29,10 +29,10 @@ QString counted(const QString &label, int count)
 
 TaskItemModel::TaskItemModel(QObject *parent) : QAbstractListModel(parent) {}
 
-void TaskItemModel::setTasks(const QList<MTask> &tasks)
+void TaskItemModel::setTasks(const TaskList &tasks)
 {
-    // A shared copy of the list: its records stay where they are.
-    auto records = std::make_shared<const QList<MTask>>(tasks);
+    // A copy of the list, sharing its tasks: they stay where they are.
+    auto records = std::make_shared<const TaskList>(tasks);
     QList<TaskItem> items;
     items.reserve(tasks.size());
     for (const MTask &task : *records) {

@@ -37,7 +37,7 @@ public:
     // changed when it differs.
     void setRecords(std::shared_ptr<const void> records, const RecordMoves &moves, const QList<const MTask *> &tasks);
     // The rows of a plain list of tasks, one per task, keyed by task id.
-    void setTasks(const QList<MTask> &tasks);
+    void setTasks(const TaskList &tasks);
 
     const QList<TaskItem> &items() const { return items_; }
     const TaskItem &item(int row) const { return items_.at(row); }
