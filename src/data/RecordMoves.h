@@ -5,33 +5,27 @@
 #include <QList>
 
 #include <algorithm>
-#include <functional>
 #include <vector>
 
 // What becomes of the tasks of an open list in the list a delivery made of
 // it, when the tasks at `left` changed or went (ascending indices, as
-// TaskStore::OpenDelta names them). The two lists share every
-// kept task, so a kept task's record is the same in both: only the records
-// of the tasks that changed or went lead nowhere. The cost follows what
-// changed, not the list's length.
+// TaskStore::OpenDelta names them). The two lists share every kept task, so
+// a kept task's record is the same in both: only the records of the tasks
+// that changed or went lead nowhere. The cost follows what changed, not the
+// list's length.
 class RecordMoves
 {
 public:
     RecordMoves() = default;
     RecordMoves(const TaskList &before, const QList<qsizetype> &left)
     {
-        inOrder_.reserve(size_t(left.size()));
+        gone_.reserve(size_t(left.size()));
         for (const qsizetype at : left)
-            inOrder_.push_back(&before.at(at));
-        gone_ = inOrder_;
-        std::sort(gone_.begin(), gone_.end(), std::less<>());
+            gone_.push_back(&before.at(at));
     }
 
     // No record of the list before changed or went.
     bool isEmpty() const { return gone_.empty(); }
-    // The record now holding the task `task` pointed at in the list before:
-    // itself, unless it changed or went (none).
-    const MTask *now(const MTask *task) const { return isGone(task) ? nullptr : task; }
 
     // The rows of `rows`, which point in the list's order into the list
     // before, less those whose task changed or went; calls `gone(index)` for
@@ -44,7 +38,7 @@ public:
     {
         std::vector<qsizetype> at;
         const auto below = [](const MTask *row, double order) { return row->order < order; };
-        for (const MTask *task : inOrder_) {
+        for (const MTask *task : gone_) {
             auto row = std::lower_bound(rows.cbegin(), rows.cend(), task->order, below);
             for (; row != rows.cend() && (*row)->order == task->order; ++row) {
                 if (*row == task) {
@@ -69,10 +63,6 @@ public:
     }
 
 private:
-    bool isGone(const MTask *task) const { return std::binary_search(gone_.cbegin(), gone_.cend(), task, std::less<>()); }
-
-    // The records of the tasks that changed or went, in the list's order and
-    // by address.
-    std::vector<const MTask *> inOrder_;
+    // The records of the tasks that changed or went, in the list's order.
     std::vector<const MTask *> gone_;
 };

@@ -80,49 +80,42 @@ TEST(RecordMoves, EveryKeptRecordLeadsToItsTaskInTheListAfter)
             QSet<QString> gone;
             for (const qsizetype at : c.left)
                 gone.insert(before[at].id);
-            QList<const MTask *> rows, expected;
-            for (qsizetype i = 0; i < before.size(); ++i) {
-                const MTask &task = before[i];
-                const MTask *now = moves.now(&task);
-                if (gone.contains(task.id)) {
-                    EXPECT_EQ(now, nullptr) << qPrintable(task.id);
-                    continue;
-                }
-                const qsizetype at = c.after.indexOf(task.id);
-                ASSERT_GE(at, 0) << qPrintable(task.id);
-                EXPECT_EQ(now, &after[at]) << qPrintable(task.id);
-                // Every other record is a row, so rows skip some records.
-                if (i % 2 == 0) {
-                    rows.append(&task);
+            // Every record a row, and every other one (rows skip records).
+            for (const qsizetype step : {1, 2}) {
+                SCOPED_TRACE(step == 1 ? "every record" : "every other record");
+                QList<const MTask *> rows, expected;
+                for (qsizetype i = 0; i < before.size(); i += step) {
+                    rows.append(&before[i]);
+                    if (gone.contains(before[i].id))
+                        continue;
+                    // A kept record is the task's record in the list after.
+                    const qsizetype at = c.after.indexOf(before[i].id);
+                    ASSERT_GE(at, 0) << qPrintable(before[i].id);
                     expected.append(&after[at]);
                 }
+                QStringList reported;
+                const QList<const MTask *> followed = moves.follow(rows, [&](qsizetype k) { reported.append(rows[k]->id); });
+                EXPECT_EQ(followed, expected);
+                QStringList goneRows;
+                for (const MTask *row : std::as_const(rows))
+                    if (gone.contains(row->id))
+                        goneRows.append(row->id);
+                EXPECT_EQ(reported, goneRows);
             }
-            // Rows of the records that went stand among them in list order.
-            rows.clear();
-            for (qsizetype i = 0; i < before.size(); i += 2)
-                rows.append(&before[i]);
-            QStringList reported;
-            const QList<const MTask *> followed = moves.follow(rows, [&](qsizetype k) { reported.append(rows[k]->id); });
-            EXPECT_EQ(followed, expected);
-            for (const QString &id : std::as_const(reported))
-                EXPECT_TRUE(gone.contains(id)) << qPrintable(id);
-            QStringList goneRows;
-            for (const MTask *row : std::as_const(rows))
-                if (gone.contains(row->id))
-                    goneRows.append(row->id);
-            EXPECT_EQ(reported, goneRows);
         }
     }
 }
 
-TEST(RecordMoves, RecordsOutsideTheListBeforeStayAsTheyAre)
+TEST(RecordMoves, RowsOutsideTheListBeforeAndListsWithNothingGoneStayAsTheyAre)
 {
-    const TaskList before = tasksNamed({"a", "b"});
-    const TaskList after = spliced(before, {0}, {"b"}, {});
+    const TaskList before = tasksNamed({"a", "b"}, true);
     const TaskList elsewhere = tasksNamed({"x"});
     const RecordMoves moves(before, {0});
-    EXPECT_EQ(moves.now(&elsewhere[0]), &elsewhere[0]);
-    EXPECT_EQ(moves.now(&before[1]), &after[0]);
+    const QList<const MTask *> rows{&elsewhere[0]};
+    EXPECT_EQ(moves.follow(rows, [](qsizetype) { ADD_FAILURE() << "no row went"; }), rows);
+    // Rows none of which went are the same list, not a copy.
+    const QList<const MTask *> kept{&before[1]};
+    EXPECT_EQ(moves.follow(kept, [](qsizetype) {}).constData(), kept.constData());
     EXPECT_TRUE(RecordMoves().isEmpty());
     EXPECT_FALSE(moves.isEmpty());
 }
