@@ -132,14 +132,14 @@ void PopoverAgainstPlainWindow(benchmark::State &state)
 class PlainPopup : public QWidget
 {
 public:
-    PlainPopup(const QList<MTask> &overdue, const QList<MTask> &today, QSize size)
+    PlainPopup(const TaskList &overdue, const TaskList &today, QSize size)
         : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint)
     {
         auto *layout = new QVBoxLayout(this);
         auto *list = new QListWidget(this);
         layout->addWidget(list);
         QStringList rows;
-        for (const QList<MTask> *tasks : {&overdue, &today})
+        for (const TaskList *tasks : {&overdue, &today})
             for (const MTask &task : *tasks)
                 rows << task.text;
         list->addItems(rows);

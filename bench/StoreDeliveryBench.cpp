@@ -51,7 +51,7 @@ struct Delivered
 
     Listened listened;
     TaskStore store;
-    QList<MTask> kept;
+    TaskList kept;
 };
 
 // A task that is not held, its order between held ones.

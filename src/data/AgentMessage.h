@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QTypeInfo>
 #include <QStringList>
 #include <QUrl>
 
@@ -74,3 +75,10 @@ public:
     // Every field but tasksRaw.
     bool operator==(const AgentMessage &other) const;
 };
+
+// Qt values and optionals of them only, none pointing into the object: lists
+// move them in memory as they grow or shift.
+Q_DECLARE_TYPEINFO(AgentMessage::Link, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(AgentMessage::Reply, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(AgentMessage::Proposal, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(AgentMessage, Q_RELOCATABLE_TYPE);

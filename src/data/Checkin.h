@@ -3,6 +3,7 @@
 #include "Value.h"
 
 #include <QString>
+#include <QTypeInfo>
 #include <QStringList>
 
 #include <optional>
@@ -32,3 +33,7 @@ struct Checkin
 
     bool operator==(const Checkin &) const = default;
 };
+
+// Qt values and optionals of them only, none pointing into the object: lists
+// move them in memory as they grow or shift.
+Q_DECLARE_TYPEINFO(Checkin, Q_RELOCATABLE_TYPE);

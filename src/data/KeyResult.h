@@ -3,6 +3,7 @@
 #include "Value.h"
 
 #include <QString>
+#include <QTypeInfo>
 
 #include <optional>
 
@@ -22,3 +23,7 @@ struct KeyResult
                                                  const QString &objectiveTitle, const QString &objectiveTeam);
     bool operator==(const KeyResult &) const = default;
 };
+
+// Qt values and optionals of them only, none pointing into the object: lists
+// move them in memory as they grow or shift.
+Q_DECLARE_TYPEINFO(KeyResult, Q_RELOCATABLE_TYPE);

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QTypeInfo>
 #include <QUrl>
 
 #include <optional>
@@ -45,3 +46,8 @@ Line parseInline(const QString &text);
 Line firstLine(const QString &markdown);
 
 } // namespace MirvonLine
+
+// Qt values and optionals of them only, none pointing into the object: lists
+// move them in memory as they grow or shift.
+Q_DECLARE_TYPEINFO(MirvonLine::Run, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(MirvonLine::Line, Q_RELOCATABLE_TYPE);

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QTypeInfo>
 
 #include <optional>
 
@@ -18,6 +19,10 @@ struct Org
     static Org fromDocument(const QString &id, const docdb::Map &data);
     bool operator==(const Org &) const = default;
 };
+
+// Qt values and optionals of them only, none pointing into the object: lists
+// move them in memory as they grow or shift.
+Q_DECLARE_TYPEINFO(Org, Q_RELOCATABLE_TYPE);
 
 inline size_t qHash(const Org &org, size_t seed = 0)
 {

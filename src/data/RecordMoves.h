@@ -1,117 +1,68 @@
 #pragma once
 
-#include "MTask.h"
+#include "TaskList.h"
 
 #include <QList>
 
 #include <algorithm>
-#include <functional>
 #include <vector>
 
-// Where each task of an open list stands in the list a delivery made of it,
-// when the tasks at `left` went and tasks came at `came` (ascending indices,
-// as TaskStore::OpenDelta names them). The kept tasks move in runs by one
-// offset each, one run between two changes, so a record before is found in
-// the list after by a binary search over the runs: the cost follows what
-// changed, not the list's length.
+// What becomes of the tasks of an open list in the list a delivery made of
+// it, when the tasks at `left` changed or went (ascending indices, as
+// TaskStore::OpenDelta names them). The two lists share every kept task, so
+// a kept task's record is the same in both: only the records of the tasks
+// that changed or went lead nowhere. The cost follows what changed, not the
+// list's length.
 class RecordMoves
 {
 public:
     RecordMoves() = default;
-    RecordMoves(const QList<MTask> &before, const QList<MTask> &after, const QList<qsizetype> &left,
-                const QList<qsizetype> &came)
-        : from_(before.constData()), size_(before.size()), to_(after.constData())
+    RecordMoves(const TaskList &before, const QList<qsizetype> &left)
     {
-        qsizetype i = 0, j = 0;
-        auto l = left.cbegin();
-        auto c = came.cbegin();
-        while (i < size_) {
-            bool skipped = true;
-            while (skipped) {
-                skipped = false;
-                for (; l != left.cend() && *l == i; ++l, ++i)
-                    skipped = true;
-                for (; c != came.cend() && *c == j; ++c, ++j)
-                    skipped = true;
-            }
-            if (i >= size_)
-                break;
-            qsizetype end = l != left.cend() ? *l : size_;
-            if (c != came.cend())
-                end = std::min(end, i + (*c - j));
-            runs_.push_back({i, end, j - i});
-            j += end - i;
-            i = end;
-        }
+        gone_.reserve(size_t(left.size()));
+        for (const qsizetype at : left)
+            gone_.push_back(&before.at(at));
     }
 
-    // Nothing to follow: no moves were made, or the list before was empty.
-    bool isEmpty() const { return from_ == nullptr; }
-    // The record now holding the task `task` pointed at in the list before:
-    // itself when it is not in that list; none when it changed or went.
-    const MTask *now(const MTask *task) const
-    {
-        if (!contains(task))
-            return task;
-        const qsizetype at = task - from_;
-        const auto run = std::upper_bound(runs_.cbegin(), runs_.cend(), at,
-                                          [](qsizetype index, const Run &r) { return index < r.begin; });
-        if (run == runs_.cbegin() || at >= (run - 1)->end)
-            return nullptr;
-        return to_ + at + (run - 1)->shift;
-    }
+    // No record of the list before changed or went.
+    bool isEmpty() const { return gone_.empty(); }
 
-    // Appends to `out` the records now holding the tasks of `rows`, which
-    // point in ascending order into the list before, a run at a time; calls
-    // `gone(index)` for each index of `rows` whose task changed or went.
+    // The rows of `rows`, which point in the list's order into the list
+    // before, less those whose task changed or went; calls `gone(index)` for
+    // each index of those, ascending. A delta's lists are in ascending order,
+    // so each task that went is found among the rows by its order: the cost
+    // follows the changes, and rows none of which changed are given back as
+    // they are.
     template<typename Gone>
-    void follow(const QList<const MTask *> &rows, QList<const MTask *> &out, Gone gone) const
+    QList<const MTask *> follow(const QList<const MTask *> &rows, Gone gone) const
     {
-        const MTask *const *data = rows.constData();
-        const qsizetype size = rows.size();
-        const auto firstAt = [&](qsizetype from, const MTask *task) {
-            return std::lower_bound(data + from, data + size, task, std::less<>()) - data;
-        };
-        // Rows outside the list before stay as they are.
-        const auto copy = [&out](const MTask *const *first, const MTask *const *last) {
-            const qsizetype at = out.size();
-            out.resize(at + (last - first));
-            std::copy(first, last, out.data() + at);
-        };
-        qsizetype k = firstAt(0, from_);
-        copy(data, data + k);
-        for (const Run &run : runs_) {
-            const qsizetype begin = firstAt(k, from_ + run.begin);
-            for (; k < begin; ++k)
-                gone(k);
-            const qsizetype end = firstAt(k, from_ + run.end);
-            const MTask *const *source = data + k;
-            const qsizetype at = out.size();
-            out.resize(at + (end - k));
-            const MTask **target = out.data() + at;
-            for (qsizetype r = 0; r < end - k; ++r)
-                target[r] = to_ + ((source[r] - from_) + run.shift);
-            k = end;
+        std::vector<qsizetype> at;
+        const auto below = [](const MTask *row, double order) { return row->order < order; };
+        for (const MTask *task : gone_) {
+            auto row = std::lower_bound(rows.cbegin(), rows.cend(), task->order, below);
+            for (; row != rows.cend() && (*row)->order == task->order; ++row) {
+                if (*row == task) {
+                    at.push_back(row - rows.cbegin());
+                    break;
+                }
+            }
         }
-        const qsizetype past = firstAt(k, from_ + size_);
-        for (; k < past; ++k)
+        if (at.empty())
+            return rows;
+        std::sort(at.begin(), at.end());
+        QList<const MTask *> kept(rows.size() - qsizetype(at.size()));
+        auto to = kept.begin();
+        auto from = rows.cbegin();
+        for (const qsizetype k : at) {
+            to = std::copy(from, rows.cbegin() + k, to);
+            from = rows.cbegin() + k + 1;
             gone(k);
-        copy(data + k, data + size);
+        }
+        std::copy(from, rows.cend(), to);
+        return kept;
     }
 
 private:
-    bool contains(const MTask *task) const
-    {
-        return from_ && std::less_equal<>()(from_, task) && std::less<>()(task, from_ + size_);
-    }
-
-    struct Run
-    {
-        qsizetype begin, end; // indices in the list before
-        qsizetype shift;      // what the list after adds to them
-    };
-    const MTask *from_ = nullptr;
-    qsizetype size_ = 0;
-    const MTask *to_ = nullptr;
-    std::vector<Run> runs_;
+    // The records of the tasks that changed or went, in the list's order.
+    std::vector<const MTask *> gone_;
 };

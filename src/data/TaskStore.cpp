@@ -28,18 +28,18 @@ public:
     // task from `listed`, the list they made; the others are read afresh.
     // `same` tells whether the snapshot held exactly the documents of the
     // last read, each with the same data.
-    std::vector<MTask> read(const docdb::QuerySnapshot &snapshot, const QList<MTask> &listed, bool *same = nullptr)
+    std::vector<TaskList::Ref> read(const docdb::QuerySnapshot &snapshot, const TaskList &listed, bool *same = nullptr)
     {
         const bool first = m_pass == 0;
         ++m_pass;
         bool unchanged = !first;
-        QHash<QStringView, const MTask *> byId;
+        QHash<QStringView, const TaskList::Ref *> byId;
         if (!first) {
             byId.reserve(listed.size());
-            for (const MTask &task : listed)
-                byId.insert(task.id, &task);
+            for (const TaskList::Ref &task : listed.refs())
+                byId.insert(task->id, &task);
         }
-        std::vector<MTask> tasks;
+        std::vector<TaskList::Ref> tasks;
         tasks.reserve(size_t(snapshot.documents.size()));
         m_entries.reserve(size_t(snapshot.documents.size()));
         for (const docdb::DocumentSnapshot &document : snapshot.documents) {
@@ -48,7 +48,7 @@ public:
             // A path named twice counts as a change.
             if (entry.pass == m_pass)
                 unchanged = false;
-            const MTask *kept = nullptr;
+            const TaskList::Ref *kept = nullptr;
             if (entry.pass != 0 && entry.data == document.data) {
                 kept = entry.listed && entry.titled ? byId.value(entry.id) : nullptr;
             } else {
@@ -59,8 +59,8 @@ public:
             if (kept) {
                 tasks.push_back(*kept);
             } else if (std::optional<MTask> task = MTask::fromDocument(document.id, document.data)) {
-                tasks.push_back(std::move(*task));
-                entry.take(tasks.back());
+                entry.take(*task);
+                tasks.emplace_back(std::move(*task));
             } else {
                 entry.take(std::nullopt);
             }
@@ -81,7 +81,7 @@ public:
     // with the tasks of those that came or changed. False, with nothing
     // touched, when the changes do not fit. `leaving` gets the id and order
     // each task that changed or went had.
-    bool patch(const docdb::QuerySnapshot &snapshot, OpenDelta &delta, std::vector<MTask> &coming,
+    bool patch(const docdb::QuerySnapshot &snapshot, OpenDelta &delta, std::vector<TaskList::Ref> &coming,
                std::vector<std::pair<QString, double>> &leaving)
     {
         m_patched.clear();
@@ -126,7 +126,7 @@ public:
             if (std::optional<MTask> task = MTask::fromDocument(document.id, document.data)) {
                 (was ? delta.changed : delta.added).insert(task->id);
                 entry.take(*task);
-                coming.push_back(std::move(*task));
+                coming.emplace_back(std::move(*task));
             } else {
                 entry.take(std::nullopt);
                 if (was)
@@ -185,35 +185,37 @@ private:
 namespace {
 
 template<typename Keep>
-QList<MTask> keptIf(const QList<MTask> &tasks, Keep keep)
+TaskList keptIf(const TaskList &tasks, Keep keep)
 {
-    QList<MTask> kept;
-    std::copy_if(tasks.cbegin(), tasks.cend(), std::back_inserter(kept), keep);
+    TaskList kept;
+    for (const TaskList::Ref &task : tasks.refs())
+        if (keep(*task))
+            kept.append(task);
     return kept;
 }
 
-QList<MTask> moved(std::vector<MTask> &tasks)
+TaskList moved(std::vector<TaskList::Ref> &tasks)
 {
-    QList<MTask> list;
+    TaskList list;
     list.reserve(qsizetype(tasks.size()));
-    for (MTask &task : tasks)
+    for (TaskList::Ref &task : tasks)
         list.append(std::move(task));
     return list;
 }
 
 // Ascending by order; equal orders keep the delivered order.
-QList<MTask> sortedByOrder(std::vector<MTask> &tasks)
+TaskList sortedByOrder(std::vector<TaskList::Ref> &tasks)
 {
-    const auto byOrder = [](const MTask &a, const MTask &b) { return a.order < b.order; };
+    const auto byOrder = [](const TaskList::Ref &a, const TaskList::Ref &b) { return a->order < b->order; };
     if (std::is_sorted(tasks.cbegin(), tasks.cend(), byOrder))
         return moved(tasks);
     // The keys side by side: no trip to each task on every comparison.
     std::vector<std::pair<double, size_t>> keyed;
     keyed.reserve(tasks.size());
     for (size_t i = 0; i < tasks.size(); ++i)
-        keyed.emplace_back(tasks[i].order, i);
+        keyed.emplace_back(tasks[i]->order, i);
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    QList<MTask> list;
+    TaskList list;
     list.reserve(qsizetype(tasks.size()));
     for (const auto &[order, i] : keyed)
         list.append(std::move(tasks[i]));
@@ -295,11 +297,11 @@ void TaskStore::applyOpenSnapshot(const docdb::Result<docdb::QuerySnapshot> &del
         return;
     }
     OpenDelta delta;
-    if (std::optional<QList<MTask>> patched = patchedOpen(delivery.value(), delta)) {
+    if (std::optional<TaskList> patched = patchedOpen(delivery.value(), delta)) {
         setOpen(std::move(*patched), std::move(delta));
     } else {
         bool same = false;
-        std::vector<MTask> tasks = m_openRecords->read(delivery.value(), m_open, &same);
+        std::vector<TaskList::Ref> tasks = m_openRecords->read(delivery.value(), m_open, &same);
         // A delivery naming no changes whose documents are those of the last
         // one (a write of the member's own confirmed, say) keeps the list, and
         // what readers worked out from it. With changes named, the records
@@ -310,9 +312,9 @@ void TaskStore::applyOpenSnapshot(const docdb::Result<docdb::QuerySnapshot> &del
             return;
         }
         setOpen(sortedByOrder(tasks));
-        // A second list of the same records for the next patch to work in:
-        // a patch then moves the tasks it shifts instead of copying every
-        // task into a new list (the readers share the current one).
+        // A second list of the same tasks for the next patch to work in: a
+        // patch then moves the pointers it shifts instead of copying the
+        // whole list (the readers share the current one).
         m_spare = m_open;
         m_spare.detach();
         m_spareBehind = false;
@@ -322,14 +324,14 @@ void TaskStore::applyOpenSnapshot(const docdb::Result<docdb::QuerySnapshot> &del
     setLoaded(true);
 }
 
-std::optional<QList<MTask>> TaskStore::patchedOpen(const docdb::QuerySnapshot &snapshot, OpenDelta &delta)
+std::optional<TaskList> TaskStore::patchedOpen(const docdb::QuerySnapshot &snapshot, OpenDelta &delta)
 {
     // Changes to most of the list (a reset lists every document) cost less
     // read whole than placed.
     const qsizetype few = qMax<qsizetype>(32, qMax(snapshot.documents.size(), m_open.size()) / 2);
     if (!m_openDelivered || snapshot.changes.isEmpty() || snapshot.changes.size() > few)
         return std::nullopt;
-    std::vector<MTask> coming;
+    std::vector<TaskList::Ref> coming;
     std::vector<std::pair<QString, double>> leaving;
     if (!m_openRecords->patch(snapshot, delta, coming, leaving))
         return std::nullopt;
@@ -342,10 +344,10 @@ std::optional<QList<MTask>> TaskStore::patchedOpen(const docdb::QuerySnapshot &s
         if (!placed)
             m_openRecords->unlistPatched();
     });
-    const auto byOrder = [](const MTask &a, const MTask &b) { return a.order < b.order; };
+    const auto byOrder = [](const TaskList::Ref &a, const TaskList::Ref &b) { return a->order < b->order; };
     std::sort(coming.begin(), coming.end(), byOrder);
     for (size_t i = 0; i < coming.size(); ++i) {
-        if (std::isnan(coming[i].order) || (i > 0 && coming[i - 1].order == coming[i].order))
+        if (std::isnan(coming[i]->order) || (i > 0 && coming[i - 1]->order == coming[i]->order))
             return std::nullopt;
     }
     if (!m_openOrdered)
@@ -364,7 +366,7 @@ std::optional<QList<MTask>> TaskStore::patchedOpen(const docdb::QuerySnapshot &s
     // Each task that comes goes after the kept tasks of lower order and the
     // tasks coming before it.
     for (size_t rank = 0; rank < coming.size(); ++rank) {
-        const double order = coming[rank].order;
+        const double order = coming[rank]->order;
         const qsizetype at = std::lower_bound(m_open.cbegin(), m_open.cend(), order, below) - m_open.cbegin();
         for (qsizetype same = at; same < m_open.size() && m_open.at(same).order == order; ++same) {
             if (!std::binary_search(delta.left.cbegin(), delta.left.cend(), same))
@@ -377,19 +379,19 @@ std::optional<QList<MTask>> TaskStore::patchedOpen(const docdb::QuerySnapshot &s
     // The spare list is brought to the current one, then the changes are
     // worked into it.
     if (m_spareBehind && m_spare.isDetached() && m_openDelta) {
-        applyDelta(m_spare, *m_openDelta, [this](qsizetype at) -> const MTask & { return m_open.at(at); });
+        applyDelta(m_spare, *m_openDelta, [this](qsizetype at) -> const TaskList::Ref & { return m_open.ref(at); });
         m_spareBehind = false;
     }
     placed = true;
-    QList<MTask> tasks;
+    TaskList tasks;
     if (!m_spareBehind && m_spare.isDetached() && m_spare.size() == m_open.size()) {
         tasks = std::exchange(m_spare, {});
-        applyDelta(tasks, delta, [&coming, &delta](qsizetype at) -> const MTask & {
+        applyDelta(tasks, delta, [&coming, &delta](qsizetype at) -> const TaskList::Ref & {
             return coming[size_t(std::lower_bound(delta.came.cbegin(), delta.came.cend(), at) - delta.came.cbegin())];
         });
         return tasks;
     }
-    // No spare list to work in: the kept tasks are copied.
+    // No spare list to work in: the kept tasks are listed afresh.
     tasks.reserve(m_open.size() - delta.left.size() + qsizetype(coming.size()));
     auto next = coming.cbegin();
     auto left = delta.left.cbegin();
@@ -398,9 +400,9 @@ std::optional<QList<MTask>> TaskStore::patchedOpen(const docdb::QuerySnapshot &s
             ++left;
             continue;
         }
-        for (; next != coming.cend() && next->order < m_open.at(i).order; ++next)
+        for (; next != coming.cend() && (*next)->order < m_open.at(i).order; ++next)
             tasks.append(*next);
-        tasks.append(m_open.at(i));
+        tasks.append(m_open.ref(i));
     }
     for (; next != coming.cend(); ++next)
         tasks.append(*next);
@@ -408,33 +410,34 @@ std::optional<QList<MTask>> TaskStore::patchedOpen(const docdb::QuerySnapshot &s
 }
 
 template<typename Came>
-void TaskStore::applyDelta(QList<MTask> &tasks, const OpenDelta &delta, Came came)
+void TaskStore::applyDelta(TaskList &tasks, const OpenDelta &delta, Came came)
 {
     // Tasks changed in their places are replaced there; otherwise the
     // leaving ones are taken out and the coming ones put in, the tasks
     // between moving along in blocks.
+    QList<TaskList::Ref> &refs = tasks.refs();
     if (delta.left == delta.came) {
         for (qsizetype at : delta.came)
-            tasks[at] = came(at);
+            refs[at] = came(at);
         return;
     }
-    ListSplice::apply(tasks, delta.left, delta.came, came);
+    ListSplice::apply(refs, delta.left, delta.came, came);
 }
 
 void TaskStore::applyDoneSnapshot(const docdb::Result<docdb::QuerySnapshot> &delivery)
 {
     if (failed(delivery))
         return;
-    std::vector<MTask> tasks = m_doneRecords->read(delivery.value(), m_recentlyDone);
+    std::vector<TaskList::Ref> tasks = m_doneRecords->read(delivery.value(), m_recentlyDone);
     setRecentlyDone(moved(tasks));
 }
 
-QList<MTask> TaskStore::overdue() const
+TaskList TaskStore::overdue() const
 {
     return dayLists().overdue;
 }
 
-QList<MTask> TaskStore::today() const
+TaskList TaskStore::today() const
 {
     return dayLists().today;
 }
@@ -448,8 +451,8 @@ const TaskStore::DayLists &TaskStore::dayLists() const
     lists.day = day;
     lists.serial = m_openSerial;
     const auto bounds = MTask::BucketBounds::forToday(day);
-    for (const MTask &task : m_open) {
-        switch (MTask::bucket(task, bounds)) {
+    for (const TaskList::Ref &task : m_open.refs()) {
+        switch (MTask::bucket(*task, bounds)) {
         case MTask::Bucket::overdue: lists.overdue.append(task); break;
         case MTask::Bucket::today: lists.today.append(task); break;
         default: break;
@@ -487,7 +490,7 @@ const TaskStore::Counts &TaskStore::counts() const
     return m_counts;
 }
 
-QList<MTask> TaskStore::doneToday() const
+TaskList TaskStore::doneToday() const
 {
     const qint64 start = startOfTodayMillis();
     return keptIf(m_recentlyDone, [start](const MTask &task) { return task.doneAt.value_or(0) >= start; });
@@ -843,7 +846,7 @@ QStringList TaskStore::normalizeTags(const QStringList &tags, QSet<QString> &see
     return kept;
 }
 
-void TaskStore::setOpen(QList<MTask> tasks, std::optional<OpenDelta> delta)
+void TaskStore::setOpen(TaskList tasks, std::optional<OpenDelta> delta)
 {
     // The list before is one delta behind a patched list; a list read whole
     // makes its own spare.
@@ -875,7 +878,7 @@ void TaskStore::setOpen(QList<MTask> tasks, std::optional<OpenDelta> delta)
     Q_EMIT openChanged();
 }
 
-void TaskStore::setRecentlyDone(QList<MTask> tasks)
+void TaskStore::setRecentlyDone(TaskList tasks)
 {
     m_recentlyDone = std::move(tasks);
     ++m_doneSerial;

@@ -3,6 +3,7 @@
 #include "LiveStore.h"
 #include "MTask.h"
 #include "SampleDocuments.h"
+#include "TaskList.h"
 #include "Value.h"
 
 #include <QCoro/QCoroTask>
@@ -28,8 +29,8 @@ struct QuerySnapshot;
 class TaskStore : public LiveStore
 {
     Q_OBJECT
-    Q_PROPERTY(QList<MTask> open READ open NOTIFY openChanged)
-    Q_PROPERTY(QList<MTask> recentlyDone READ recentlyDone NOTIFY recentlyDoneChanged)
+    Q_PROPERTY(TaskList open READ open NOTIFY openChanged)
+    Q_PROPERTY(TaskList recentlyDone READ recentlyDone NOTIFY recentlyDoneChanged)
     Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
 
 public:
@@ -39,8 +40,9 @@ public:
     explicit TaskStore(QObject *parent = nullptr);
     ~TaskStore() override;
 
-    const QList<MTask> &open() const { return m_open; }
-    const QList<MTask> &recentlyDone() const { return m_recentlyDone; }
+    // The lists share their tasks with every copy a reader keeps.
+    const TaskList &open() const { return m_open; }
+    const TaskList &recentlyDone() const { return m_recentlyDone; }
     bool loaded() const { return m_loaded; }
     // orgId() and uid(): the pair the listeners were started for; absent
     // when detached or mocked.
@@ -53,10 +55,10 @@ public:
     bool onSample() const { return m_sample.has_value(); }
 
     // Worked out once for each open list and day, in one pass for both.
-    QList<MTask> overdue() const;
-    QList<MTask> today() const;
+    TaskList overdue() const;
+    TaskList today() const;
     // Worked out on every call against the current day.
-    QList<MTask> doneToday() const;
+    TaskList doneToday() const;
     // The sizes of overdue() and today(), worked out when the open list is
     // replaced and again on the first read of a new day.
     int overdueCount() const;
@@ -74,7 +76,9 @@ public:
     quint64 recentlyDoneSerial() const { return m_doneSerial; }
     // The ids that entered, changed in or left the open list when it last
     // changed, when that change was applied to the list before (the one of
-    // openSerial() - 1); none when the list was read whole.
+    // openSerial() - 1); none when the list was read whole. Both lists are
+    // in ascending order then, no task that came shares its order with
+    // another task, and every task kept is the same record in both.
     struct OpenDelta
     {
         QSet<QString> added;
@@ -147,13 +151,13 @@ private:
     std::optional<docdb::DocumentReference> taskDocument(const QString &id);
     // The open list with the delivery's changes applied, or none when the
     // delivery must be read whole (see applyOpenSnapshot).
-    std::optional<QList<MTask>> patchedOpen(const docdb::QuerySnapshot &snapshot, OpenDelta &delta);
+    std::optional<TaskList> patchedOpen(const docdb::QuerySnapshot &snapshot, OpenDelta &delta);
     // Turns the list the delta was made from into the one it gives; `came`
     // gives the task at an index of delta.came.
     template<typename Came>
-    static void applyDelta(QList<MTask> &tasks, const OpenDelta &delta, Came came);
-    void setOpen(QList<MTask> tasks, std::optional<OpenDelta> delta = std::nullopt);
-    void setRecentlyDone(QList<MTask> tasks);
+    static void applyDelta(TaskList &tasks, const OpenDelta &delta, Came came);
+    void setOpen(TaskList tasks, std::optional<OpenDelta> delta = std::nullopt);
+    void setRecentlyDone(TaskList tasks);
     void setLoaded(bool loaded);
     // The open and done lists of the sample documents.
     void showSample();
@@ -170,21 +174,23 @@ private:
     {
         QString day;
         quint64 serial = 0;
-        QList<MTask> overdue;
-        QList<MTask> today;
+        TaskList overdue;
+        TaskList today;
     };
     // The open list's overdue and today tasks for the current day.
     const DayLists &dayLists() const;
 
-    QList<MTask> m_open;
+    TaskList m_open;
     // A list of its own (not shared with readers) that the next patch works
     // in: the open list itself, or (m_spareBehind) the one before it, which
-    // m_openDelta turns into it.
-    QList<MTask> m_spare;
+    // m_openDelta turns into it. It shares the open list's tasks, so it costs
+    // a pointer a task; being its own, a patch moves pointers in it in blocks
+    // instead of copying the list.
+    TaskList m_spare;
     bool m_spareBehind = false;
     // No order in the open list is not a number, so it is sorted.
     bool m_openOrdered = false;
-    QList<MTask> m_recentlyDone;
+    TaskList m_recentlyDone;
     bool m_loaded = false;
     // The open list holds the open listener's last delivery.
     bool m_openDelivered = false;

@@ -77,16 +77,22 @@ std::optional<TaskListing> ListingPatcher::patch(const Inputs &in)
         return listing;
     }
     const TaskStore::OpenDelta &delta = *in.delta;
-    const QList<MTask> &now = listing.open;
+    const TaskList &now = listing.open;
     if (now.size() != before.open.size() - delta.left.size() + delta.came.size())
         return std::nullopt;
-    patch.moves = RecordMoves(before.open, now, delta.left, delta.came);
-    // The lists must be those the delta was made between.
+    patch.moves = RecordMoves(before.open, delta.left);
+    // The lists must be those the delta was made between: a kept task is the
+    // same record in both, where the delta's places put it.
     for (const qsizetype at : {qsizetype(0), before.open.size() / 2, before.open.size() - 1}) {
-        if (at < 0 || at >= before.open.size())
+        if (at < 0 || at >= before.open.size() || std::binary_search(delta.left.cbegin(), delta.left.cend(), at))
             continue;
-        const MTask *moved = patch.moves.now(&before.open[at]);
-        if (moved && moved->id != before.open[at].id)
+        qsizetype kept = at - (std::lower_bound(delta.left.cbegin(), delta.left.cend(), at) - delta.left.cbegin());
+        for (const qsizetype came : delta.came) {
+            if (came > kept)
+                break;
+            ++kept;
+        }
+        if (kept >= now.size() || &now[kept] != &before.open[at])
             return std::nullopt;
     }
     Rows arrivals;
@@ -135,20 +141,21 @@ std::optional<TaskListing> ListingPatcher::patch(const Inputs &in)
     // stand: a patch that puts every changed row back where it was moves no row.
     std::vector<RowPlace> leftPlaces, camePlaces;
     const auto rebuilt = [&](const Rows &rows, const Rows &arriving, const QString &sectionId, const QString &groupKey) {
-        Rows kept;
-        kept.reserve(rows.size() + arriving.size());
-        patch.moves.follow(rows, kept, [&](qsizetype k) {
+        const Rows kept = patch.moves.follow(rows, [&](qsizetype k) {
             patch.sections.insert(sectionId);
             leftPlaces.emplace_back(rows[k]->id, sectionId, groupKey, k);
         });
         if (arriving.isEmpty())
             return kept;
         patch.sections.insert(sectionId);
+        // Both are in the open list's order, which a delta's lists are sorted
+        // by, and no task that came shares its order with a kept one.
         Rows merged(kept.size() + arriving.size());
         auto to = merged.begin();
         auto k = kept.cbegin();
         for (const MTask *task : arriving) {
-            const auto below = std::lower_bound(k, kept.cend(), task, std::less<>());
+            const auto below = std::lower_bound(k, kept.cend(), task->order,
+                                                [](const MTask *row, double order) { return row->order < order; });
             to = std::copy(k, below, to);
             k = below;
             camePlaces.emplace_back(task->id, sectionId, groupKey, to - merged.begin());

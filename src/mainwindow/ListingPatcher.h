@@ -8,8 +8,8 @@
 
 // Works a delivery of a few changes to the open list into the listing of the
 // date or tag view handed out before it. The cost follows what changed:
-// every position is found by binary search and the kept rows follow their
-// records a run at a time, so one changed task costs about the same at
+// every position is found by binary search and the kept rows keep their
+// records, which the lists share, so one changed task costs about the same at
 // 100,000 tasks as at 1,000.
 class ListingPatcher
 {
@@ -17,8 +17,8 @@ public:
     struct Inputs
     {
         const TaskListing &before;
-        const QList<MTask> &open; // the store's lists now
-        const QList<MTask> &recentlyDone;
+        const TaskList &open; // the store's lists now
+        const TaskList &recentlyDone;
         // What the delivery from `before.open` to `open` changed; none when
         // `open` is that same list.
         const TaskStore::OpenDelta *delta = nullptr;

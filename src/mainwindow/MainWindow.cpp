@@ -111,7 +111,8 @@ struct RowGroup
     Rows rows;
 };
 
-Rows rowsOf(const QList<MTask> &tasks)
+template<typename Tasks>
+Rows rowsOf(const Tasks &tasks)
 {
     Rows rows;
     rows.reserve(tasks.size());
@@ -199,7 +200,7 @@ MainWindow::Section dateHeader(const DateRow &row)
             std::nullopt, {}, true};
 }
 
-QList<Draft> dateDrafts(const QList<MTask> &open, const QString &today)
+QList<Draft> dateDrafts(const TaskList &open, const QString &today)
 {
     const auto bounds = MTask::BucketBounds::forToday(today);
     Rows buckets[std::size(dateRows)];
@@ -226,7 +227,7 @@ MainWindow::Section tagHeader(const std::optional<QString> &tag)
     return header;
 }
 
-QList<Draft> tagDrafts(const QList<MTask> &open)
+QList<Draft> tagDrafts(const TaskList &open)
 {
     QList<Draft> result;
     for (RowGroup &group : groupRows(rowsOf(open)))
@@ -234,7 +235,7 @@ QList<Draft> tagDrafts(const QList<MTask> &open)
     return result;
 }
 
-QList<Draft> completedDrafts(const QList<MTask> &recentlyDone)
+QList<Draft> completedDrafts(const TaskList &recentlyDone)
 {
     QList<Draft> result;
     QHash<QString, qsizetype> byDay;
@@ -266,7 +267,7 @@ QList<Draft> completedDrafts(const QList<MTask> &recentlyDone)
     return result;
 }
 
-Rows matchingRows(const QList<MTask> &tasks, const QString &loweredQuery)
+Rows matchingRows(const TaskList &tasks, const QString &loweredQuery)
 {
     const Search search(loweredQuery);
     Rows rows;
@@ -277,7 +278,7 @@ Rows matchingRows(const QList<MTask> &tasks, const QString &loweredQuery)
     return rows;
 }
 
-QList<Draft> searchDrafts(const QList<MTask> &open, const QList<MTask> &recentlyDone, const QString &query)
+QList<Draft> searchDrafts(const TaskList &open, const TaskList &recentlyDone, const QString &query)
 {
     const QString q = query.toLower();
     Rows hits = matchingRows(open, q);
@@ -301,7 +302,7 @@ QList<Draft> searchDrafts(const QList<MTask> &open, const QList<MTask> &recently
                   std::move(hits)}};
 }
 
-QList<Draft> drafts(const QList<MTask> &open, const QList<MTask> &recentlyDone, MainWindow::ListView view,
+QList<Draft> drafts(const TaskList &open, const TaskList &recentlyDone, MainWindow::ListView view,
                     const QString &query, const QString &today)
 {
     if (MainWindow::isSearching(query))
@@ -515,34 +516,34 @@ bool MainWindow::patchListing(Listing &listing) const
     return true;
 }
 
-QList<MainWindow::Section> MainWindow::sections(const QList<MTask> &open, const QList<MTask> &recentlyDone,
+QList<MainWindow::Section> MainWindow::sections(const TaskList &open, const TaskList &recentlyDone,
                                                 ListView view, const QString &query, const QString &today)
 {
     return handOut(drafts(open, recentlyDone, view, query, today));
 }
 
-QList<MainWindow::Section> MainWindow::dateSections(const QList<MTask> &open, const QString &today)
+QList<MainWindow::Section> MainWindow::dateSections(const TaskList &open, const QString &today)
 {
     return handOut(dateDrafts(open, today));
 }
 
-QList<MainWindow::Section> MainWindow::tagSections(const QList<MTask> &open)
+QList<MainWindow::Section> MainWindow::tagSections(const TaskList &open)
 {
     return handOut(tagDrafts(open));
 }
 
-QList<MainWindow::Section> MainWindow::completedSections(const QList<MTask> &recentlyDone)
+QList<MainWindow::Section> MainWindow::completedSections(const TaskList &recentlyDone)
 {
     return handOut(completedDrafts(recentlyDone));
 }
 
-QList<MainWindow::Section> MainWindow::searchSections(const QList<MTask> &open, const QList<MTask> &recentlyDone,
+QList<MainWindow::Section> MainWindow::searchSections(const TaskList &open, const TaskList &recentlyDone,
                                                       const QString &query)
 {
     return handOut(searchDrafts(open, recentlyDone, query));
 }
 
-QList<MainWindow::TagGroup> MainWindow::groupByTag(const QList<MTask> &tasks)
+QList<MainWindow::TagGroup> MainWindow::groupByTag(const TaskList &tasks)
 {
     QList<TagGroup> groups;
     for (const RowGroup &group : groupRows(rowsOf(tasks)))
@@ -579,7 +580,7 @@ QStringList MainWindow::visibleTaskIds(const QList<Section> &sections)
     return ids;
 }
 
-QStringList MainWindow::taskIds(const QList<MTask> &tasks)
+QStringList MainWindow::taskIds(const TaskList &tasks)
 {
     QStringList ids;
     ids.reserve(tasks.size());
@@ -597,7 +598,7 @@ std::optional<MTask> MainWindow::selectedTask() const
 {
     if (!selectedId_)
         return std::nullopt;
-    for (const QList<MTask> *list : {&tasks_->open(), &tasks_->recentlyDone()}) {
+    for (const TaskList *list : {&tasks_->open(), &tasks_->recentlyDone()}) {
         for (const MTask &task : *list) {
             if (task.id == *selectedId_)
                 return task;

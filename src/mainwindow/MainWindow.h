@@ -106,31 +106,31 @@ public:
     // the listing anew. Both give the same parts.
     using Listing = TaskListing;
     Listing listing() const;
-    static QList<Section> sections(const QList<MTask> &open, const QList<MTask> &recentlyDone, ListView view,
+    static QList<Section> sections(const TaskList &open, const TaskList &recentlyDone, ListView view,
                                    const QString &query, const QString &today);
     // One section per non-empty bucket, rows grouped by tag.
-    static QList<Section> dateSections(const QList<MTask> &open, const QString &today);
+    static QList<Section> dateSections(const TaskList &open, const QString &today);
     // One section per first tag in text order, then the untagged one.
-    static QList<Section> tagSections(const QList<MTask> &open);
+    static QList<Section> tagSections(const TaskList &open);
     // One section per local day of finishing, newest first; a task without a
     // finish time counts under the local day of the epoch.
-    static QList<Section> completedSections(const QList<MTask> &recentlyDone);
+    static QList<Section> completedSections(const TaskList &recentlyDone);
     // The one "Results" section, or none without a hit: the open tasks, then
     // the finished ones, whose text, notes or link label (lower-cased) or one
     // of whose tags (as stored) contains the lower-cased query. A task that is
     // in both lists while it moves between them is listed once, as open.
-    static QList<Section> searchSections(const QList<MTask> &open, const QList<MTask> &recentlyDone,
+    static QList<Section> searchSections(const TaskList &open, const TaskList &recentlyDone,
                                          const QString &query);
 
     // Groups by first tag in text order, the untagged group last.
-    static QList<TagGroup> groupByTag(const QList<MTask> &tasks);
+    static QList<TagGroup> groupByTag(const TaskList &tasks);
 
     QList<Section> visibleSections(const QList<Section> &sections) const;
     static QList<Section> visibleSections(const QList<Section> &sections, const QSet<QString> &collapsed);
     // The ids of a section's tasks in the order its rows are drawn.
     static QStringList sectionTaskIds(const Section &section);
     static QStringList visibleTaskIds(const QList<Section> &sections);
-    static QStringList taskIds(const QList<MTask> &tasks);
+    static QStringList taskIds(const TaskList &tasks);
     // The ids the keyboard walks now: every row of the expanded sections.
     QStringList walkOrder() const;
 

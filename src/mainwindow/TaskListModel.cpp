@@ -88,13 +88,12 @@ void TaskListModel::setListing(std::shared_ptr<const MainWindow::Listing> listin
     const auto &patch = listing->patch;
     const bool follows = patch && listing_ && listing_->serial == patch->from && collapsed == collapsed_
                       && view == view_ && searching == searching_;
-    const RecordMoves *moves = follows ? &patch->moves : nullptr;
     view_ = view;
     searching_ = searching;
     if (follows && patch->inPlace) {
         // The same rows: only the changed tasks' rows are looked at.
         listing_ = listing;
-        setRecords(std::move(listing), patch->moves, patch->arrivals);
+        setRecords(std::move(listing), patch->arrivals);
         return;
     }
     collapsed_ = collapsed;
@@ -109,7 +108,7 @@ void TaskListModel::setListing(std::shared_ptr<const MainWindow::Listing> listin
     }
     QList<TaskItem> items = itemsFor(*listing, collapsed, view, searching);
     listing_ = listing;
-    setItems(std::move(items), std::move(listing), moves);
+    setItems(std::move(items), std::move(listing));
 }
 
 QStringList TaskListModel::rowIds(const QString &sectionId) const

@@ -21,8 +21,8 @@ public:
     explicit TaskListModel(QObject *parent = nullptr);
 
     // The rows point into the listing's records, which the model keeps until
-    // the next listing. A listing patched from the one shown moves the rows of
-    // its unchanged tasks onto its records.
+    // the next listing. A listing patched in place from the one shown touches
+    // only the rows of the tasks that changed: the others' records are shared.
     void setListing(std::shared_ptr<const MainWindow::Listing> listing, const QSet<QString> &collapsed,
                     MainWindow::ListView view, bool searching);
 

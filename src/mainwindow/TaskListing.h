@@ -22,8 +22,8 @@ struct TaskListing
         quint64 from = 0;       // the serial of the listing patched
         QSet<QString> sections; // the parts whose rows or groups changed, came or went
         QSet<QString> tasks;    // the ids of the rows that came, changed or went
-        // Where each record of the patched listing's `open` is now. Empty
-        // when `open` is the same list.
+        // Which records of the patched listing's `open` changed or went;
+        // empty when none did. Every other record is in `open` as it was.
         RecordMoves moves;
         // The records of the tasks that came or changed.
         QList<const MTask *> arrivals;
@@ -43,8 +43,8 @@ struct TaskListing
         QList<const MTask *> rows;
         QList<Group> groups;
     };
-    QList<MTask> open;
-    QList<MTask> recentlyDone;
+    TaskList open;
+    TaskList recentlyDone;
     QList<Part> parts;
     quint64 serial = 0; // each listing handed out has its own
     std::optional<Patch> patch;

@@ -17,7 +17,7 @@
 namespace {
 std::optional<MTask> lookUp(const TaskStore &tasks, const QString &id)
 {
-    for (const QList<MTask> *list : {&tasks.open(), &tasks.recentlyDone()})
+    for (const TaskList *list : {&tasks.open(), &tasks.recentlyDone()})
         for (const MTask &task : *list)
             if (task.id == id)
                 return task;

@@ -566,9 +566,9 @@ void MenuBarView::refreshTasks()
         refreshHeader();
         return;
     }
-    static const QList<MTask> noTasks;
-    const QList<MTask> &overdue = tasks ? m_dayLists.overdue() : noTasks;
-    const QList<MTask> &today = tasks ? m_dayLists.today() : noTasks;
+    static const TaskList noTasks;
+    const TaskList &overdue = tasks ? m_dayLists.overdue() : noTasks;
+    const TaskList &today = tasks ? m_dayLists.today() : noTasks;
     m_overdueRows->itemModel()->setTasks(overdue);
     m_todayRows->itemModel()->setTasks(today);
     setPresent(m_overdueSection, !overdue.isEmpty(), false);

@@ -22,10 +22,10 @@ void PopoverDayLists::note(const TaskStore &tasks)
         return;
     }
     for (const QString &id : delta->removed)
-        m_noted.insert(id, std::nullopt);
-    const QList<MTask> &open = tasks.open();
+        m_noted.insert(id, TaskList::Ref());
+    const TaskList &open = tasks.open();
     for (qsizetype at : delta->came)
-        m_noted.insert(open.at(at).id, open.at(at));
+        m_noted.insert(open.at(at).id, open.ref(at));
     if (m_noted.size() > mostNoted) {
         m_whole = true;
         m_noted.clear();
@@ -40,8 +40,8 @@ PopoverDayLists::Update PopoverDayLists::update(const TaskStore &tasks)
         if (m_serial == tasks.openSerial())
             return Update::none;
         const MTask::BucketBounds bounds = MTask::BucketBounds::forToday(day);
-        std::optional<QList<MTask>> overdue = patched(m_overdue, MTask::Bucket::overdue, bounds);
-        std::optional<QList<MTask>> today = overdue ? patched(m_today, MTask::Bucket::today, bounds) : std::nullopt;
+        std::optional<TaskList> overdue = patched(m_overdue, MTask::Bucket::overdue, bounds);
+        std::optional<TaskList> today = overdue ? patched(m_today, MTask::Bucket::today, bounds) : std::nullopt;
         if (overdue && today) {
             m_overdue = std::move(*overdue);
             m_today = std::move(*today);
@@ -64,29 +64,29 @@ void PopoverDayLists::rebuild(const TaskStore &tasks, const QString &day)
     m_whole = false;
 }
 
-std::optional<QList<MTask>> PopoverDayLists::patched(const QList<MTask> &list, MTask::Bucket bucket,
-                                                     const MTask::BucketBounds &bounds) const
+std::optional<TaskList> PopoverDayLists::patched(const TaskList &list, MTask::Bucket bucket,
+                                                 const MTask::BucketBounds &bounds) const
 {
-    QList<MTask> coming;
+    QList<TaskList::Ref> coming;
     for (auto it = m_noted.cbegin(); it != m_noted.cend(); ++it)
         if (it.value() && MTask::bucket(*it.value(), bounds) == bucket)
-            coming.append(*it.value());
-    const auto byOrder = [](const MTask &a, const MTask &b) { return a.order < b.order; };
+            coming.append(it.value());
+    const auto byOrder = [](const TaskList::Ref &a, const TaskList::Ref &b) { return a->order < b->order; };
     std::sort(coming.begin(), coming.end(), byOrder);
     // Equal orders stand in the order the store was delivered them, which
     // only a whole read tells.
     for (qsizetype i = 0; i < coming.size(); ++i)
-        if (std::isnan(coming.at(i).order) || (i > 0 && coming.at(i - 1).order == coming.at(i).order))
+        if (std::isnan(coming.at(i)->order) || (i > 0 && coming.at(i - 1)->order == coming.at(i)->order))
             return std::nullopt;
-    QList<MTask> next;
+    TaskList next;
     next.reserve(list.size() + coming.size());
     auto in = coming.cbegin();
-    for (const MTask &task : list) {
-        if (m_noted.contains(task.id))
+    for (const TaskList::Ref &task : list.refs()) {
+        if (m_noted.contains(task->id))
             continue;
-        for (; in != coming.cend() && in->order < task.order; ++in)
+        for (; in != coming.cend() && (*in)->order < task->order; ++in)
             next.append(*in);
-        if (std::isnan(task.order) || (in != coming.cend() && in->order == task.order))
+        if (std::isnan(task->order) || (in != coming.cend() && (*in)->order == task->order))
             return std::nullopt;
         next.append(task);
     }

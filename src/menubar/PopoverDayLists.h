@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MTask.h"
+#include "TaskList.h"
 
 #include <QHash>
 #include <QList>
@@ -31,24 +32,24 @@ public:
     // Brings the lists to the store's open list and the current day.
     Update update(const TaskStore &tasks);
 
-    const QList<MTask> &overdue() const { return m_overdue; }
-    const QList<MTask> &today() const { return m_today; }
+    const TaskList &overdue() const { return m_overdue; }
+    const TaskList &today() const { return m_today; }
 
 private:
     void rebuild(const TaskStore &tasks, const QString &day);
     // The list without the noted tasks, with those of them now in `bucket`
     // merged in by order; none where an order is shared or not a number.
-    std::optional<QList<MTask>> patched(const QList<MTask> &list, MTask::Bucket bucket,
-                                        const MTask::BucketBounds &bounds) const;
+    std::optional<TaskList> patched(const TaskList &list, MTask::Bucket bucket,
+                                    const MTask::BucketBounds &bounds) const;
 
-    QList<MTask> m_overdue;
-    QList<MTask> m_today;
+    TaskList m_overdue;
+    TaskList m_today;
     // The day and open list the lists are for; none before the first update.
     QString m_day;
     std::optional<quint64> m_serial;
     // The open list the notes bring them to, and the tasks the notes name:
-    // each as it is now, or none when it left.
+    // each as it is now, or none (null) when it left.
     quint64 m_notedSerial = 0;
-    QHash<QString, std::optional<MTask>> m_noted;
+    QHash<QString, TaskList::Ref> m_noted;
     bool m_whole = true;
 };

@@ -29,10 +29,10 @@ QString counted(const QString &label, int count)
 
 TaskItemModel::TaskItemModel(QObject *parent) : QAbstractListModel(parent) {}
 
-void TaskItemModel::setTasks(const QList<MTask> &tasks)
+void TaskItemModel::setTasks(const TaskList &tasks)
 {
-    // A shared copy of the list: its records stay where they are.
-    auto records = std::make_shared<const QList<MTask>>(tasks);
+    // A copy of the list, sharing its tasks: they stay where they are.
+    auto records = std::make_shared<const TaskList>(tasks);
     QList<TaskItem> items;
     items.reserve(tasks.size());
     for (const MTask &task : *records) {
@@ -44,12 +44,10 @@ void TaskItemModel::setTasks(const QList<MTask> &tasks)
     setItems(std::move(items), std::move(records));
 }
 
-void TaskItemModel::setItems(QList<TaskItem> next, std::shared_ptr<const void> records, const RecordMoves *moves)
+void TaskItemModel::setItems(QList<TaskItem> next, std::shared_ptr<const void> records)
 {
     // The rows before point into the records before until every row is set.
     const std::shared_ptr<const void> before = std::exchange(records_, std::move(records));
-    if (moves)
-        follow(*moves);
     Change change;
     if (sameKeys(next)) {
         // The common delivery: the same rows in the same order, a few of them
@@ -196,24 +194,10 @@ QList<bool> TaskItemModel::insertNew(QList<TaskItem> &next, Change &change)
     return fresh;
 }
 
-void TaskItemModel::follow(const RecordMoves &moves)
-{
-    if (moves.isEmpty())
-        return;
-    for (TaskItem &item : items_) {
-        if (!item.task)
-            continue;
-        if (const MTask *moved = moves.now(item.task.get()))
-            item.task = moved;
-    }
-}
-
-void TaskItemModel::setRecords(std::shared_ptr<const void> records, const RecordMoves &moves,
-                               const QList<const MTask *> &tasks)
+void TaskItemModel::setRecords(std::shared_ptr<const void> records, const QList<const MTask *> &tasks)
 {
     // The rows before point into the records before until every row is set.
     const std::shared_ptr<const void> before = std::exchange(records_, std::move(records));
-    follow(moves);
     Change change;
     for (const MTask *task : tasks) {
         const int row = rowOf(task->id);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RecordMoves.h"
 #include "TaskItem.h"
+#include "TaskList.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -28,16 +28,16 @@ public:
     explicit TaskItemModel(QObject *parent = nullptr);
 
     // `records` holds the tasks the items point to; it is kept until the next
-    // list replaces it. With `moves`, the rows before first follow their
-    // records to where `moves` says they are now, so rows of unchanged tasks
-    // compare without reading them.
-    void setItems(QList<TaskItem> items, std::shared_ptr<const void> records, const RecordMoves *moves = nullptr);
-    // The same rows over new records: every row follows its record, and the
-    // row of each of `tasks` (by its id) takes that task and is reported
-    // changed when it differs.
-    void setRecords(std::shared_ptr<const void> records, const RecordMoves &moves, const QList<const MTask *> &tasks);
+    // list replaces it. Lists share the tasks they keep, so rows of unchanged
+    // tasks point at the same records before and after and compare without
+    // reading them.
+    void setItems(QList<TaskItem> items, std::shared_ptr<const void> records);
+    // The same rows over new records: the row of each of `tasks` (by its id)
+    // takes that task and is reported changed when it differs; the others
+    // keep theirs, which `records` holds too.
+    void setRecords(std::shared_ptr<const void> records, const QList<const MTask *> &tasks);
     // The rows of a plain list of tasks, one per task, keyed by task id.
-    void setTasks(const QList<MTask> &tasks);
+    void setTasks(const TaskList &tasks);
 
     const QList<TaskItem> &items() const { return items_; }
     const TaskItem &item(int row) const { return items_.at(row); }
@@ -70,8 +70,6 @@ Q_SIGNALS:
     void itemsApplied();
 
 private:
-    // Every row pointing into the records before takes the record now holding its task.
-    void follow(const RecordMoves &moves);
     void reindex();
     // The steps of setItems.
     bool sameKeys(const QList<TaskItem> &next) const;

@@ -235,7 +235,7 @@ TEST_F(KeyboardWalk, ThePopoversRowsAreReachedByTabAndSpaceTicksTheirTask)
     const QString ticked = first;
     type(QStringLiteral("space"));
     EXPECT_TRUE(QTest::qWaitFor([&] {
-        const QList<MTask> open = scene.tasks.open();
+        const TaskList open = scene.tasks.open();
         return std::none_of(open.begin(), open.end(), [&](const MTask &t) { return t.id == ticked; });
     }, 5000)) << "Space did not tick " << qPrintable(ticked);
 }

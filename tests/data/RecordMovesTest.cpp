@@ -1,6 +1,9 @@
-// Following records from one open list to the next: every kept task's record
-// before leads to the record of the same task after, a task that changed or
-// went leads nowhere, and sorted rows follow in blocks to the same records.
+// Following records from one open list to the next: the lists share every
+// kept task, so a kept task's record before is its record after, a task that
+// changed or went leads nowhere, and rows in list order keep their records
+// with the rows of changed or gone tasks reported.
+#include "ListSplice.h"
+#include "RecordLists.h"
 #include "RecordMoves.h"
 
 #include <gtest/gtest.h>
@@ -9,15 +12,32 @@
 
 namespace {
 
-QList<MTask> tasksNamed(const QStringList &ids)
+MTask named(const QString &id, double order = 0)
 {
-    QList<MTask> tasks;
-    for (const QString &id : ids) {
-        MTask task;
-        task.id = id;
-        tasks.append(task);
-    }
+    MTask task;
+    task.id = id;
+    task.order = order;
+    return task;
+}
+
+// Ascending orders one apart, or all one order.
+TaskList tasksNamed(const QStringList &ids, bool apart = false)
+{
+    TaskList tasks;
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        tasks.append(named(ids[i], apart ? double(i) : 0));
     return tasks;
+}
+
+// The list a delivery makes of `before`, as the store makes it: the kept
+// tasks shared, new records at `came`.
+TaskList spliced(const TaskList &before, const QList<qsizetype> &left, const QStringList &after,
+                 const QList<qsizetype> &came)
+{
+    QList<TaskList::Ref> refs = before.refs();
+    refs.detach();
+    ListSplice::apply(refs, left, came, [&after](qsizetype at) { return TaskList::Ref(named(after.at(at))); });
+    return TaskList(refs);
 }
 
 } // namespace
@@ -49,59 +69,53 @@ TEST(RecordMoves, EveryKeptRecordLeadsToItsTaskInTheListAfter)
         {"all went, others came", abcdef, {0, 1, 2, 3, 4, 5}, {"m", "n"}, {0, 1}},
         {"came into an empty list", {}, {}, {"m", "n"}, {0, 1}},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        const QList<MTask> before = tasksNamed(c.before);
-        const QList<MTask> after = tasksNamed(c.after);
-        const RecordMoves moves(before, after, c.left, c.came);
-        QSet<QString> gone;
-        for (const qsizetype at : c.left)
-            gone.insert(before[at].id);
-        QList<const MTask *> rows, expected;
-        for (const MTask &task : before) {
-            const MTask *now = moves.now(&task);
-            if (gone.contains(task.id)) {
-                EXPECT_EQ(now, nullptr) << qPrintable(task.id);
-                continue;
-            }
-            const qsizetype at = c.after.indexOf(task.id);
-            ASSERT_GE(at, 0) << qPrintable(task.id);
-            EXPECT_EQ(now, &after[at]) << qPrintable(task.id);
-            // Every other record is a row, so rows skip some records.
-            if ((&task - before.constData()) % 2 == 0) {
-                rows.append(&task);
-                expected.append(&after[at]);
+    // Rows are found by order, so also where every order is the same.
+    for (const bool apart : {true, false}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (apart ? "" : ", one order"));
+            const TaskList before = tasksNamed(c.before, apart);
+            const TaskList after = spliced(before, c.left, c.after, c.came);
+            ASSERT_EQ(idsOf(after), c.after);
+            const RecordMoves moves(before, c.left);
+            QSet<QString> gone;
+            for (const qsizetype at : c.left)
+                gone.insert(before[at].id);
+            // Every record a row, and every other one (rows skip records).
+            for (const qsizetype step : {1, 2}) {
+                SCOPED_TRACE(step == 1 ? "every record" : "every other record");
+                QList<const MTask *> rows, expected;
+                for (qsizetype i = 0; i < before.size(); i += step) {
+                    rows.append(&before[i]);
+                    if (gone.contains(before[i].id))
+                        continue;
+                    // A kept record is the task's record in the list after.
+                    const qsizetype at = c.after.indexOf(before[i].id);
+                    ASSERT_GE(at, 0) << qPrintable(before[i].id);
+                    expected.append(&after[at]);
+                }
+                QStringList reported;
+                const QList<const MTask *> followed = moves.follow(rows, [&](qsizetype k) { reported.append(rows[k]->id); });
+                EXPECT_EQ(followed, expected);
+                QStringList goneRows;
+                for (const MTask *row : std::as_const(rows))
+                    if (gone.contains(row->id))
+                        goneRows.append(row->id);
+                EXPECT_EQ(reported, goneRows);
             }
         }
-        // Rows of the records that went are reported by their index.
-        for (const MTask &task : before) {
-            if (gone.contains(task.id) && (&task - before.constData()) % 2 == 0) {
-                const auto at = std::lower_bound(rows.cbegin(), rows.cend(), &task, std::less<>());
-                rows.insert(at - rows.cbegin(), &task);
-            }
-        }
-        QList<const MTask *> followed;
-        QStringList reported;
-        moves.follow(rows, followed, [&](qsizetype k) { reported.append(rows[k]->id); });
-        EXPECT_EQ(followed, expected);
-        for (const QString &id : std::as_const(reported))
-            EXPECT_TRUE(gone.contains(id)) << qPrintable(id);
-        QStringList goneRows;
-        for (const MTask *row : std::as_const(rows))
-            if (gone.contains(row->id))
-                goneRows.append(row->id);
-        EXPECT_EQ(reported, goneRows);
     }
 }
 
-TEST(RecordMoves, RecordsOutsideTheListBeforeStayAsTheyAre)
+TEST(RecordMoves, RowsOutsideTheListBeforeAndListsWithNothingGoneStayAsTheyAre)
 {
-    const QList<MTask> before = tasksNamed({"a", "b"});
-    const QList<MTask> after = tasksNamed({"b"});
-    const QList<MTask> elsewhere = tasksNamed({"x"});
-    const RecordMoves moves(before, after, {0}, {});
-    EXPECT_EQ(moves.now(&elsewhere[0]), &elsewhere[0]);
-    EXPECT_EQ(moves.now(&before[1]), &after[0]);
+    const TaskList before = tasksNamed({"a", "b"}, true);
+    const TaskList elsewhere = tasksNamed({"x"});
+    const RecordMoves moves(before, {0});
+    const QList<const MTask *> rows{&elsewhere[0]};
+    EXPECT_EQ(moves.follow(rows, [](qsizetype) { ADD_FAILURE() << "no row went"; }), rows);
+    // Rows none of which went are the same list, not a copy.
+    const QList<const MTask *> kept{&before[1]};
+    EXPECT_EQ(moves.follow(kept, [](qsizetype) {}).constData(), kept.constData());
     EXPECT_TRUE(RecordMoves().isEmpty());
     EXPECT_FALSE(moves.isEmpty());
 }

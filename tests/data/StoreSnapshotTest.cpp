@@ -194,7 +194,7 @@ TEST_F(TaskStoreReads, AWholeDeliveryOfTheSameDocumentsKeepsTheList)
         TaskStore store;
         store.applyOpenSnapshot(snapshot({task("a", 1), task("b", 2), untitled}));
         const quint64 serial = store.openSerial();
-        const QList<MTask> before = store.open();
+        const TaskList before = store.open();
         QSignalSpy announced(&store, &TaskStore::openChanged);
         store.applyOpenSnapshot(snapshot(c.next, QList<docdb::DocumentChange>{}));
         EXPECT_EQ(announced.count(), 1);
@@ -262,7 +262,7 @@ Map titled(const QString &text, double order, Map extra = {})
 }
 
 // Everything a reader of a task sees, the fields equality leaves out included.
-QStringList described(const QList<MTask> &tasks)
+QStringList described(const TaskList &tasks)
 {
     QStringList lines;
     for (const MTask &task : tasks)
@@ -319,7 +319,7 @@ TEST_F(TaskStoreReads, ADeliveryAppliedAsItsChangesGivesTheListOfAWholeRead)
         SCOPED_TRACE(c.name);
         TaskStore patched;
         patched.applyOpenSnapshot(snapshot(first));
-        const QList<MTask> before = patched.open();
+        const TaskList before = patched.open();
         docdb::QuerySnapshot next = delivered(first, c.edits);
         if (c.noChanges)
             next.changes.clear();
@@ -389,7 +389,7 @@ TEST_F(TaskStoreReads, PatchesLeaveTheListsReadersKeepAsTheyWere)
     TaskStore store;
     store.applyOpenSnapshot(snapshot(documents));
     // Each delivery's list is kept by a reader while the next ones arrive.
-    QList<QList<MTask>> kept{store.open()};
+    QList<TaskList> kept{store.open()};
     QList<QStringList> seen{described(store.open())};
     const QList<Edit> deliveries[] = {
         {{"b", titled("Beta renamed", 2)}},
@@ -416,6 +416,90 @@ TEST_F(TaskStoreReads, PatchesLeaveTheListsReadersKeepAsTheyWere)
             EXPECT_EQ(described(kept[i]), seen[i]) << "list " << i << " a reader keeps";
         documents = next.documents;
     }
+}
+
+// Every list the store hands out shares the tasks it keeps: a task that did
+// not change is one record in the list before and the list after, however
+// the delivery was applied. A task that changed is a record of its own, and
+// a list a reader holds reads, field by field, as it did when handed out.
+TEST_F(TaskStoreReads, ListsShareTheTasksTheyKeepAndReadersSeeNoChangeInTheirs)
+{
+    const auto full = [](const TaskList &tasks) {
+        QStringList lines;
+        for (const MTask &task : tasks)
+            lines.append(QStringLiteral("%1 %2 %3 %4 %5 [%6] %7 %8")
+                             .arg(task.id, task.text)
+                             .arg(task.order)
+                             .arg(task.dueDate.value_or("-"), task.todayDate.value_or("-"), task.tags.join(','))
+                             .arg(task.todayCount)
+                             .arg(task.subtasks.size()));
+        return lines;
+    };
+    QList<docdb::DocumentSnapshot> documents{
+        doc("a", titled("Alpha", 1, {{"tags", Array{"x"}}})),
+        doc("b", titled("Beta", 2, {{"dueDate", "2026-03-10"}})),
+        doc("c", titled("Gamma", 3, {{"dueDate", "2026-03-11"}, {"todayCount", 1}})),
+        doc("d", titled("Delta", 4)),
+    };
+    struct Case
+    {
+        const char *name;
+        QList<Edit> edits;
+        bool dropChanges = false; // read whole: the changes are not named
+    };
+    // One after another on one store, each list held by a reader until the
+    // end, so the spare list is sometimes free and sometimes held.
+    const Case cases[] = {
+        {"renamed in place", {{"b", titled("Beta renamed", 2, {{"dueDate", "2026-03-11"}})}}},
+        {"renamed again, the spare list behind", {{"b", titled("Beta again", 2, {{"dueDate", "2026-03-02"}, {"tags", Array{"y"}}})}}},
+        {"moved and tagged", {{"a", titled("Alpha moved", 5, {{"tags", Array{"z"}}})}}},
+        {"one came, one went", {{"e", titled("Epsilon", 0.5)}, {"d", std::nullopt}}},
+        {"read whole with one changed", {{"c", titled("Gamma whole", 3, {{"dueDate", "2026-03-11"}, {"todayCount", 2}})}}, true},
+        {"changed after a whole read", {{"e", titled("Epsilon 2", 0.5)}}},
+    };
+    TaskStore store;
+    store.applyOpenSnapshot(snapshot(documents));
+    QList<TaskList> held{store.open()};
+    QList<QStringList> seen{full(store.open())};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TaskList before = store.open();
+        docdb::QuerySnapshot next = delivered(documents, c.edits);
+        if (c.dropChanges)
+            next.changes.clear();
+        store.applyOpenSnapshot(next);
+        EXPECT_EQ(store.openDelta().has_value(), !c.dropChanges);
+        TaskStore whole;
+        whole.applyOpenSnapshot(next);
+        EXPECT_EQ(full(store.open()), full(whole.open()));
+
+        QSet<QString> edited;
+        for (const Edit &edit : c.edits)
+            edited.insert(edit.id);
+        for (const MTask &task : store.open()) {
+            const auto old = std::find_if(before.cbegin(), before.cend(), [&](const MTask &t) { return t.id == task.id; });
+            if (old == before.cend())
+                continue;
+            if (edited.contains(task.id))
+                EXPECT_NE(&*old, &task) << qPrintable(task.id) << " changed in the record a reader holds";
+            else
+                EXPECT_EQ(&*old, &task) << qPrintable(task.id) << " kept, yet copied";
+        }
+        held.append(store.open());
+        seen.append(full(store.open()));
+        for (qsizetype i = 0; i < held.size(); ++i)
+            EXPECT_EQ(full(held[i]), seen[i]) << "list " << i << " a reader holds";
+        documents = next.documents;
+    }
+    // The day's lists share them too.
+    QSet<const MTask *> open;
+    for (const MTask &task : store.open())
+        open.insert(&task);
+    const TaskList overdue = store.overdue();
+    const TaskList today = store.today();
+    EXPECT_EQ(idsOf(overdue + today), (QStringList{"b", "c"}));
+    for (const MTask &task : overdue + today)
+        EXPECT_TRUE(open.contains(&task)) << qPrintable(task.id);
 }
 
 TEST_F(TaskStoreReads, ChangesThatDoNotFitTheLastDeliveryAreReadWhole)
@@ -509,7 +593,7 @@ TEST_F(TaskStoreReads, ManyOrFewChangesInOneDeliveryGiveTheListOfAWholeRead)
         TaskStore patched;
         patched.applyOpenSnapshot(snapshot(first));
         // A reader keeps each list while the next deliveries arrive.
-        const QList<MTask> before = patched.open();
+        const TaskList before = patched.open();
         const QStringList beforeSeen = described(before);
         QList<docdb::DocumentSnapshot> documents = first;
         for (const QList<Edit> &edits : {c.edits, later, c.edits.mid(0, 3)}) {

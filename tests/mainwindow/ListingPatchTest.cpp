@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -186,6 +187,72 @@ TEST_F(ListingPatch, APatchedListingAndItsRowsEqualOnesBuiltAfresh)
                 EXPECT_EQ(change.changed, 1);
                 EXPECT_EQ(change.moved + change.inserted + change.removed, 0);
             }
+        }
+    }
+}
+
+// The rows point at the tasks of the listing they were given, which the
+// store's lists share. Whatever the store does before the next listing (a
+// whole read of other documents, a patch, a stop that empties it), the rows
+// still read as they did, and the next listing shows what one built afresh does.
+TEST_F(ListingPatch, RowsReadTheirTasksUntilTheNextListingWhateverTheStoreDoes)
+{
+    const QList<docdb::DocumentSnapshot> documents{
+        StoreFixtures::doc("a", taskData({.id = "a", .text = "Alpha", .due = day("2026-03-10"), .tags = {"x"}}, 1)),
+        StoreFixtures::doc("b", taskData({.id = "b", .text = "Beta", .due = day("2026-03-11")}, 2)),
+        StoreFixtures::doc("c", taskData({.id = "c", .text = "Gamma", .tags = {"x"}}, 3)),
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void(TaskStore &)> change;
+    };
+    const Case cases[] = {
+        {"stopped", [](TaskStore &store) { store.stop(); }},
+        {"other documents read whole",
+         [](TaskStore &store) {
+             store.applyOpenSnapshot(StoreFixtures::snapshot(
+                 {StoreFixtures::doc("n", taskData({.id = "n", .text = "Nu", .due = day("2026-03-11")}, 1))}));
+         }},
+        {"every task renamed, read whole",
+         [&documents](TaskStore &store) {
+             docdb::QuerySnapshot next = StoreFixtures::delivered(
+                 documents, {{"a", taskData({.id = "a", .text = "Alpha 2", .due = day("2026-03-10"), .tags = {"x"}}, 1)},
+                             {"b", taskData({.id = "b", .text = "Beta 2", .due = day("2026-03-11")}, 2)},
+                             {"c", taskData({.id = "c", .text = "Gamma 2", .tags = {"x"}}, 3)}});
+             next.changes.clear();
+             store.applyOpenSnapshot(next);
+         }},
+        {"one renamed and one gone, patched",
+         [&documents](TaskStore &store) {
+             store.applyOpenSnapshot(StoreFixtures::delivered(
+                 documents, {{"b", taskData({.id = "b", .text = "Beta 3", .due = day("2026-03-11")}, 2)}, {"c", std::nullopt}}));
+         }},
+    };
+    for (const View view : {View::dates, View::tags}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (view == View::tags ? " (tags)" : " (dates)"));
+            auto store = std::make_unique<TaskStore>();
+            store->applyOpenSnapshot(StoreFixtures::snapshot(documents));
+            MainWindow window(store.get(), &ui, &actions);
+            window.setView(view);
+            TaskListModel model;
+            show(model, window);
+            const QStringList shown = described(model);
+
+            c.change(*store);
+            // Nothing of the old lists is left in the store; the rows hold them.
+            EXPECT_EQ(described(model), shown);
+            show(model, window);
+            MainWindow fresh(store.get(), &ui, &actions);
+            fresh.setView(view);
+            TaskListModel freshModel;
+            show(freshModel, fresh);
+            EXPECT_EQ(described(model), described(freshModel));
+            // And when the store itself goes, the rows still hold their tasks.
+            const QStringList last = described(model);
+            store.reset();
+            EXPECT_EQ(described(model), last);
         }
     }
 }

@@ -86,7 +86,7 @@ inline void settleDeliveries()
 
 // Publishes the lists in the store as its two listeners would, in the given
 // order, in one turn of the event loop, and lets the window catch up.
-inline void feed(TaskStore &store, const QList<MTask> &open, const QList<MTask> &done = {})
+inline void feed(TaskStore &store, const TaskList &open, const TaskList &done = {})
 {
     QList<docdb::DocumentSnapshot> openDocs, doneDocs;
     for (qsizetype i = 0; i < open.size(); ++i)

@@ -22,7 +22,7 @@ protected:
     FakeTaskActions actions;
 };
 
-QStringList idsOf(const QList<MTask> &tasks)
+QStringList idsOf(const TaskList &tasks)
 {
     return MainWindow::taskIds(tasks);
 }

@@ -279,7 +279,7 @@ QStringList rowTexts(const TaskItemView *rows)
     return texts;
 }
 
-QStringList listTexts(const QList<MTask> &tasks)
+QStringList listTexts(const TaskList &tasks)
 {
     QStringList texts;
     for (const MTask &task : tasks)
