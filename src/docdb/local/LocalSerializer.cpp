@@ -5,7 +5,6 @@
 #include <QtEndian>
 
 #include <bit>
-#include <map>
 
 namespace docdb::local {
 
@@ -261,20 +260,25 @@ public:
     }
     Map fields(int depth)
     {
-        // Built as a plain map and handed over whole: QMap's own insert
-        // copies each key and value.
-        std::map<QString, Value> map;
+        Map::Entries entries;
         const std::optional<quint32> n = count();
+        if (n)
+            entries.reserve(*n);
+        bool inOrder = true;
         for (quint32 i = 0; n && i < *n && m_ok; ++i) {
             QString key = name();
             Value field = value(depth);
-            // Written in key order, so each goes in at the end without a search.
-            const std::size_t before = map.size();
-            map.emplace_hint(map.end(), std::move(key), std::move(field));
-            if (map.size() == before)
-                fail(); // a name twice: not what the writer writes
+            // Written in key order: a name not after the one before is a
+            // blob some other writer made, put in order below.
+            if (!entries.isEmpty() && !(entries.constLast().first < key))
+                inOrder = false;
+            entries.emplace_back(std::move(key), std::move(field));
         }
-        return Map(std::move(map));
+        const qsizetype given = entries.size();
+        Map map = inOrder ? Map::fromSorted(std::move(entries)) : Map::fromEntries(std::move(entries));
+        if (map.size() != given)
+            fail(); // a name twice: not what the writer writes
+        return map;
     }
 
 private:

@@ -216,10 +216,12 @@ bool Serializer::sameFields(const google::protobuf::Map<std::string, v1::Value> 
 
 Map Serializer::decodeFields(const google::protobuf::Map<std::string, v1::Value> &fields) const
 {
-    Map map;
+    // The wire's map is in no order: the fields are sorted once, at the end.
+    Map::Entries entries;
+    entries.reserve(qsizetype(fields.size()));
     for (const auto &[key, value] : fields)
-        map.insert(fromUtf8String(key), decodeValue(value));
-    return map;
+        entries.emplace_back(fromUtf8String(key), decodeValue(value));
+    return Map::fromEntries(std::move(entries));
 }
 
 Timestamp Serializer::decodeTimestamp(const google::protobuf::Timestamp &timestamp)
