@@ -1,5 +1,7 @@
 #include "LocalSerializer.h"
 
+#include "../model/FieldNames.h"
+
 #include <QDataStream>
 #include <QIODevice>
 #include <QtEndian>
@@ -147,7 +149,7 @@ public:
     QString name()
     {
         if (!m_shared)
-            return string();
+            return model::FieldNames::shared(string());
         const char *before = m_at;
         const quint32 length = u32();
         if (!m_ok || length == 0xffffffffu || length % 2 || quint64(m_end - m_at) < length) {
@@ -168,7 +170,7 @@ public:
             }
         }
         m_at = before;
-        QString text = string();
+        QString text = model::FieldNames::shared(string());
         if (m_ok && names.size() < SharedText::kMaxNames) {
             names.push_back({QByteArray(raw.data(), raw.size()), text});
             m_shared->nextName = names.size();

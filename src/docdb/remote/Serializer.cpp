@@ -1,5 +1,6 @@
 #include "Serializer.h"
 
+#include "../model/FieldNames.h"
 #include "../model/FieldPath.h"
 #include "Utf8.h"
 
@@ -220,7 +221,7 @@ Map Serializer::decodeFields(const google::protobuf::Map<std::string, v1::Value>
     Map::Entries entries;
     entries.reserve(qsizetype(fields.size()));
     for (const auto &[key, value] : fields)
-        entries.emplace_back(fromUtf8String(key), decodeValue(value));
+        entries.emplace_back(model::FieldNames::fromUtf8(key), decodeValue(value));
     return Map::fromEntries(std::move(entries));
 }
 
