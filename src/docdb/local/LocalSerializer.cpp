@@ -264,8 +264,10 @@ public:
     {
         Map::Entries entries;
         const std::optional<quint32> n = count();
+        // A field takes at least five bytes (its name's length and a tag), so
+        // a damaged count cannot make room for more than the bytes can hold.
         if (n)
-            entries.reserve(*n);
+            entries.reserve(qMin(qsizetype(*n), qsizetype(m_end - m_at) / 5));
         bool inOrder = true;
         for (quint32 i = 0; n && i < *n && m_ok; ++i) {
             QString key = name();
