@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include <array>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -57,7 +58,12 @@ QString FieldNames::shared(const QString &name)
 
 QString FieldNames::fromUtf8(std::string_view name)
 {
-    thread_local Recent recent;
+    // Made on a thread's first name: a static one would take its room in
+    // every thread of the process.
+    thread_local std::unique_ptr<Recent> made;
+    if (!made)
+        made = std::make_unique<Recent>();
+    Recent &recent = *made;
     const std::size_t slot = hashOf(name) & (Recent::kSlots - 1);
     if (recent.bytes[slot] == name && !recent.names[slot].isNull())
         return recent.names[slot];
