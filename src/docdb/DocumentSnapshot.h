@@ -5,16 +5,18 @@
 namespace docdb {
 
 // One document as read: a missing document has exists false and no data.
+// The flags go last, together, so lists and indexes of documents hold no
+// padding between the fields.
 struct DocumentSnapshot
 {
     QString id;
     QString path;
-    bool exists = false;
     Map data;
-    // Written here and not yet confirmed by the server.
-    bool hasPendingWrites = false;
     // When the server last changed it (zero while only written locally).
     Timestamp updateTime;
+    bool exists = false;
+    // Written here and not yet confirmed by the server.
+    bool hasPendingWrites = false;
 
     bool operator==(const DocumentSnapshot &) const = default;
 };

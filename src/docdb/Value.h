@@ -1,8 +1,10 @@
 #pragma once
 
+#include "FlatMap.h"
+
 #include <QByteArray>
 #include <QList>
-#include <QMap>
+#include <QMap> // users of documents take QMap from here
 #include <QString>
 
 #include <compare>
@@ -51,7 +53,8 @@ struct Null
 
 class Value;
 using Array = QList<Value>;
-using Map = QMap<QString, Value>;
+// Fields by name, walked in name order.
+using Map = FlatMap<QString, Value>;
 
 // One field value of a document. Integers and doubles are distinct kinds and
 // every kind converts to the wire form and back without loss.
@@ -125,3 +128,7 @@ private:
 };
 
 } // namespace docdb
+
+// Held in documents' arrays and field lists, which move their elements as
+// they grow; no kind of value points into itself.
+Q_DECLARE_TYPEINFO(docdb::Value, Q_RELOCATABLE_TYPE);

@@ -1,11 +1,12 @@
 #include "LocalSerializer.h"
 
+#include "../model/FieldNames.h"
+
 #include <QDataStream>
 #include <QIODevice>
 #include <QtEndian>
 
 #include <bit>
-#include <map>
 
 namespace docdb::local {
 
@@ -148,7 +149,7 @@ public:
     QString name()
     {
         if (!m_shared)
-            return string();
+            return model::FieldNames::shared(string());
         const char *before = m_at;
         const quint32 length = u32();
         if (!m_ok || length == 0xffffffffu || length % 2 || quint64(m_end - m_at) < length) {
@@ -169,7 +170,7 @@ public:
             }
         }
         m_at = before;
-        QString text = string();
+        QString text = model::FieldNames::shared(string());
         if (m_ok && names.size() < SharedText::kMaxNames) {
             names.push_back({QByteArray(raw.data(), raw.size()), text});
             m_shared->nextName = names.size();
@@ -261,20 +262,27 @@ public:
     }
     Map fields(int depth)
     {
-        // Built as a plain map and handed over whole: QMap's own insert
-        // copies each key and value.
-        std::map<QString, Value> map;
+        Map::Entries entries;
         const std::optional<quint32> n = count();
+        // A field takes at least five bytes (its name's length and a tag), so
+        // a damaged count cannot make room for more than the bytes can hold.
+        if (n)
+            entries.reserve(qMin(qsizetype(*n), qsizetype(m_end - m_at) / 5));
+        bool inOrder = true;
         for (quint32 i = 0; n && i < *n && m_ok; ++i) {
             QString key = name();
             Value field = value(depth);
-            // Written in key order, so each goes in at the end without a search.
-            const std::size_t before = map.size();
-            map.emplace_hint(map.end(), std::move(key), std::move(field));
-            if (map.size() == before)
-                fail(); // a name twice: not what the writer writes
+            // Written in key order: a name not after the one before is a
+            // blob some other writer made, put in order below.
+            if (!entries.isEmpty() && !(entries.constLast().first < key))
+                inOrder = false;
+            entries.emplace_back(std::move(key), std::move(field));
         }
-        return Map(std::move(map));
+        const qsizetype given = entries.size();
+        Map map = inOrder ? Map::fromSorted(std::move(entries)) : Map::fromEntries(std::move(entries));
+        if (map.size() != given)
+            fail(); // a name twice: not what the writer writes
+        return map;
     }
 
 private:

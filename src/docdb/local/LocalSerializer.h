@@ -22,7 +22,9 @@ class LocalSerializer
 public:
     // The field names and short texts a run of decodes has read, so
     // documents of one collection share them (an owner's id, a status, a
-    // tag) instead of each allocating its own.
+    // tag) instead of each allocating its own. Names come from the
+    // process's one table (model::FieldNames); this keeps the run's own
+    // names in front of it, so a run takes the table's lock once a name.
     struct SharedText
     {
         static constexpr std::size_t kMaxNames = 64;

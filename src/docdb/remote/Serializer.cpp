@@ -1,5 +1,6 @@
 #include "Serializer.h"
 
+#include "../model/FieldNames.h"
 #include "../model/FieldPath.h"
 #include "Utf8.h"
 
@@ -216,10 +217,12 @@ bool Serializer::sameFields(const google::protobuf::Map<std::string, v1::Value> 
 
 Map Serializer::decodeFields(const google::protobuf::Map<std::string, v1::Value> &fields) const
 {
-    Map map;
+    // The wire's map is in no order: the fields are sorted once, at the end.
+    Map::Entries entries;
+    entries.reserve(qsizetype(fields.size()));
     for (const auto &[key, value] : fields)
-        map.insert(fromUtf8String(key), decodeValue(value));
-    return map;
+        entries.emplace_back(model::FieldNames::fromUtf8(key), decodeValue(value));
+    return Map::fromEntries(std::move(entries));
 }
 
 Timestamp Serializer::decodeTimestamp(const google::protobuf::Timestamp &timestamp)
