@@ -434,7 +434,7 @@ void WatchStream::handle(quint64 generation, const grpc::Slice &message)
     const QByteArrayView bytes(reinterpret_cast<const char *>(message.begin()), qsizetype(message.size()));
     const std::optional<ResentDocuments::Scan> scan = ResentDocuments::scan(bytes);
     if (scan)
-        if (const DocumentSnapshot *held = m_resent.match(*scan, knownDocument)) {
+        if (const DocumentSnapshot *held = m_resent.match(*scan)) {
             m_aggregator.handleResent(*held, scan->targetIds, scan->removedTargetIds);
             m_owed = true;
             return;
