@@ -344,3 +344,37 @@ TEST_F(Listening, AResultSentAgainAfterEachChangeShowsWhatAWholeReadDoes)
     }
     registration.remove();
 }
+
+TEST_F(Listening, DocumentsSentAgainToAListenerThatHeldNoneOfThemShowWhatAWholeReadDoes)
+{
+    // Another listener keeps the stream, and with it what the stream has
+    // sent, while the first listener of these documents goes and a second
+    // one, on a query the cache has never held, takes them again: the
+    // server sends them byte for byte as before, to a target that holds none.
+    SnapshotLog keep, first, second;
+    ListenerRegistration keepRegistration = collection("elsewhere").addSnapshotListener(nullptr, keep.callback());
+    ASSERT_TRUE(keep.waitFor([](const QuerySnapshot &s) { return !s.fromCache; }));
+    const QString task = QStringLiteral(R"({"ownerId":"U","done":false,"text":"%1"})");
+    for (int i = 0; i < 3; ++i)
+        runNode({"set", QStringLiteral("back/b%1").arg(i), task.arg(i)});
+    ListenerRegistration firstRegistration =
+        collection("back").whereEqualTo("done", false).addSnapshotListener(nullptr, first.callback());
+    ASSERT_TRUE(first.waitFor([](const QuerySnapshot &s) { return s.documents.size() == 3 && !s.fromCache; }));
+    firstRegistration.remove();
+
+    const Query owned = collection("back").whereEqualTo("ownerId", "U");
+    ListenerRegistration secondRegistration = owned.addSnapshotListener(nullptr, second.callback());
+    const auto showsAWholeRead = [&](const char *when) {
+        SCOPED_TRACE(when);
+        const Result<QuerySnapshot> whole = await(owned.get());
+        ASSERT_TRUE(whole.ok());
+        ASSERT_EQ(whole.value().documents.size(), 3);
+        const QList<DocumentSnapshot> expected = whole.value().documents;
+        EXPECT_TRUE(second.waitFor([&](const QuerySnapshot &s) { return !s.fromCache && s.documents == expected; }));
+    };
+    showsAWholeRead("taken again");
+    runNode({"set", "back/b1", task.arg("changed")});
+    showsAWholeRead("after a change");
+    secondRegistration.remove();
+    keepRegistration.remove();
+}

@@ -1,7 +1,7 @@
 // Listen messages read from their bytes: a document sent again byte for byte
-// is given as the copy the client holds, and anything else is left to the
-// parser, so a changed, moved or unusual message is never taken for one
-// already held.
+// is given as the document those bytes gave before, and anything else is
+// left to the parser, so a changed, moved or unusual message is never taken
+// for one sent before.
 #include <remote/ResentDocuments.h>
 
 #include <google/firestore/v1/firestore.pb.h>
@@ -86,32 +86,28 @@ TEST(DocDbResentDocuments, OnlyADocumentChangeInTheShapeKnownIsReadFromItsBytes)
     EXPECT_EQ(QList<int>(scan->removedTargetIds.begin(), scan->removedTargetIds.end()), QList<int>{6});
 }
 
-TEST(DocDbResentDocuments, OnlyTheSameBytesForTheCopyStillHeldAreMatched)
+TEST(DocDbResentDocuments, OnlyTheSameBytesAreMatchedWithWhatTheyGave)
 {
     const std::string first = change("a").SerializeAsString();
     const DocumentSnapshot given = held("a");
+    v1::ListenResponse later = change("a");
+    later.mutable_document_change()->mutable_document()->mutable_update_time()->set_nanos(1);
     const struct
     {
         const char *name;
         std::string bytes;
-        // What the client holds at the path when the message comes again.
-        std::optional<DocumentSnapshot> holds;
         bool matched;
     } cases[] = {
-        {"sent again as it was", first, given, true},
-        {"sent again for other targets", change("a", {4}).SerializeAsString(), given, true},
-        {"changed since", change("b").SerializeAsString(), given, false},
-        {"the held copy replaced meanwhile", first, held("c"), false},
-        {"no longer held", first, std::nullopt, false},
+        {"sent again as it was", first, true},
+        {"sent again for other targets", change("a", {4}).SerializeAsString(), true},
+        {"changed since, at the same size", change("b").SerializeAsString(), false},
+        {"a later version of the same contents", later.SerializeAsString(), false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ResentDocuments resent;
         resent.remember(*scanned(first), given);
-        const docdb::remote::Serializer::KnownDocument known = [&](const QString &path) {
-            return path == QLatin1String("tasks/t1") && c.holds ? &*c.holds : nullptr;
-        };
-        const DocumentSnapshot *match = resent.match(*scanned(c.bytes), known);
+        const DocumentSnapshot *match = resent.match(*scanned(c.bytes));
         EXPECT_EQ(match != nullptr, c.matched);
         if (match) {
             EXPECT_EQ(*match, given);
@@ -123,14 +119,13 @@ TEST(DocDbResentDocuments, ANameNotSentForAWhileIsLetGo)
 {
     const std::string bytes = change("a").SerializeAsString();
     const DocumentSnapshot given = held("a");
-    const docdb::remote::Serializer::KnownDocument known = [&](const QString &) { return &given; };
     ResentDocuments resent;
     resent.remember(*scanned(bytes), given);
     for (int point = 0; point < 100; ++point) {
         resent.consistentPoint();
-        ASSERT_NE(resent.match(*scanned(bytes), known), nullptr) << "sent at every point, it is kept";
+        ASSERT_NE(resent.match(*scanned(bytes)), nullptr) << "sent at every point, it is kept";
     }
     for (int point = 0; point < 100; ++point)
         resent.consistentPoint();
-    EXPECT_EQ(resent.match(*scanned(bytes), known), nullptr);
+    EXPECT_EQ(resent.match(*scanned(bytes)), nullptr);
 }

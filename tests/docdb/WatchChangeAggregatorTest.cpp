@@ -153,7 +153,10 @@ TEST(DocDbWatchChangeAggregator, ConsistentPointsGiveOneEventOfWhatChanged)
            "2: current reset token=t1 +c/a(v1) +c/b(v1); 4: current reset token=t1"},
           {{target(State::Reset, {2}), same("a", {2}), same("b", {2}), document("b", {4}, {}, 2), target(State::Current, {2})},
            "2: current reset token=t1 +c/a(v1=) +c/b(v2); 4: token=t1 +c/b(v2)"},
-          {{document("a", {4}, {}, 2), same("a", {2})}, "2: token=t1 +c/a(v2); 4: token=t1 +c/a(v2)"}}},
+          {{document("a", {4}, {}, 2), same("a", {2})}, "2: token=t1 +c/a(v2); 4: token=t1 +c/a(v2)"},
+          // The held copy is the later one: it stands for the other target's version too.
+          {{same("b", {2}, 3), document("b", {4}, {}, 2), same("a", {2}, 2)},
+           "2: token=t1 +c/a(v2=) +c/b(v3=); 4: token=t1 +c/b(v3)"}}},
         {"in one target the last word on a path stands: a change, a held copy, a removal; a copy sent twice is named once",
          {firstView,
           {{same("a", {2}), document("a", {2}, {}, 2), document("b", {2}, {}, 2), same("b", {2}), same("c", {2}),

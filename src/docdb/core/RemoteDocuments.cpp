@@ -16,22 +16,25 @@ RemoteDocuments::Applied RemoteDocuments::apply(int targetId, const remote::Targ
     // when that is all of them, none left.
     const qsizetype heldBefore = documents.size();
     qsizetype sentAgain = 0;
+    // Whether the target held the document just so.
     const auto take = [&](const QString &path, const DocumentSnapshot &update) {
         auto held = documents.find(path);
         if (held == documents.end()) {
             documents.insert(path, update);
             applied.changed.insert(path);
             applied.entered.append(path);
-            return;
+            return false;
         }
         ++sentAgain;
         if (*held == update)
-            return; // sent again as it was (a reset, a resume)
+            return true; // sent again as it was (a reset, a resume)
         *held = update;
         applied.changed.insert(path);
+        return false;
     };
     for (const DocumentSnapshot &document : change.resentDocuments)
-        take(document.path, document);
+        if (!take(document.path, document))
+            applied.heldResent = false;
     // The event's documents are this target's alone when there are as many:
     // they are walked without looking each up.
     if (documentUpdates.size() == change.updatedDocuments.size()) {

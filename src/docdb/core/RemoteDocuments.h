@@ -22,6 +22,9 @@ public:
         QSet<QString> changed;  // paths whose document came, changed or went
         QStringList entered;    // paths the target did not hold before
         QStringList left;       // paths it no longer holds
+        // Every document sent again as before was held here just so: none
+        // is new to the target or another version of what it held.
+        bool heldResent = true;
     };
     Applied apply(int targetId, const remote::TargetChange &change,
                   const QHash<QString, DocumentSnapshot> &documentUpdates);

@@ -369,9 +369,10 @@ void SyncEngine::applyRemoteEvent(const remote::RemoteEvent &event)
         it->synced = true;
         if (!m_local || !it->storeTarget)
             continue;
-        // Documents sent as they were held are in the store already, unless
-        // the view holds what another member's file was given.
-        storeTargets.insert(change.key(), {it->storeTarget, it->storeHasServerView, it->storeListInStep,
+        // Documents sent again as they were held are in the store already,
+        // unless the view holds what another member's file was given, or the
+        // target did not hold them so.
+        storeTargets.insert(change.key(), {it->storeTarget, it->storeHasServerView && applied.heldResent, it->storeListInStep,
                                            std::move(applied.entered), std::move(applied.left)});
         if (change->reset)
             it->storeHasServerView = it->storeListInStep = true;

@@ -24,6 +24,9 @@ grpc::ChannelArguments channelArguments(std::chrono::milliseconds keepaliveTime)
     arguments.SetInt(GRPC_ARG_KEEPALIVE_TIME_MS, int(keepaliveTime.count()));
     arguments.SetInt(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, int(kKeepaliveTimeout.count()));
     arguments.SetInt(GRPC_ARG_KEEPALIVE_PERMIT_WITHOUT_CALLS, 0);
+    // A stream's flow-control window large enough for a burst of messages
+    // to go on arriving while the listen stream lets them gather.
+    arguments.SetInt(GRPC_ARG_HTTP2_STREAM_LOOKAHEAD_BYTES, kStreamWindow);
     // Its own connection, not one shared with an earlier channel to the host.
     arguments.SetInt(GRPC_ARG_USE_LOCAL_SUBCHANNEL_POOL, 1);
     return arguments;

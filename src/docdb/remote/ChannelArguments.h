@@ -14,6 +14,9 @@ namespace docdb::remote {
 inline constexpr std::chrono::milliseconds kKeepaliveTime{30000};
 inline constexpr std::chrono::milliseconds kKeepaliveTimeout{10000};
 
+// How many bytes of a stream the server may send ahead of what was read.
+inline constexpr int kStreamWindow = 8 * 1024 * 1024;
+
 // The arguments of every channel to the service; keepaliveTime is shorter
 // only where a test plays the network's minutes in seconds.
 grpc::ChannelArguments channelArguments(std::chrono::milliseconds keepaliveTime = kKeepaliveTime);

@@ -23,9 +23,11 @@ struct TargetChange
     // not sent again left it.
     bool reset = false;
     QSet<QString> updatedDocuments; // in the target now, with new contents
-    // In the target now, sent again exactly as the client holds them: the
-    // client's own copies, each path once and in no other set here. A reset
-    // of an unchanged result is mostly these, and costs no more than a list.
+    // In the target now, sent again byte for byte as before: the documents
+    // those bytes gave then (mostly the client's own copies, but a target
+    // may not hold one yet, or hold another version), each path once and in
+    // no other set here. A reset of an unchanged result is mostly these, and
+    // costs no more than a list.
     QList<DocumentSnapshot> resentDocuments;
     QSet<QString> removedDocuments; // left the target
 

@@ -104,17 +104,13 @@ ResentDocuments::Digest ResentDocuments::Digest::of(QByteArrayView bytes)
     return {bytes.size(), qHash(bytes, seed), qHash(bytes, ~seed ^ 0x9e3779b97f4a7c15u)};
 }
 
-const DocumentSnapshot *ResentDocuments::match(const Scan &scan, const Serializer::KnownDocument &known)
+const DocumentSnapshot *ResentDocuments::match(const Scan &scan)
 {
     auto it = m_entries.find(qHash(scan.name, QHashSeed::globalSeed()));
-    if (it == m_entries.end() || it->digest != Digest::of(scan.document) || !known)
-        return nullptr;
-    const DocumentSnapshot *held = known(it->document.path);
-    // Copies that share their contents compare at once.
-    if (!held || *held != it->document)
+    if (it == m_entries.end() || it->digest != Digest::of(scan.document))
         return nullptr;
     it->seen = m_points;
-    return held;
+    return &it->document;
 }
 
 void ResentDocuments::remember(const Scan &scan, const DocumentSnapshot &document)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "../DocumentSnapshot.h"
-#include "Serializer.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -16,8 +15,10 @@ namespace docdb::remote {
 // The listen stream's document messages as last received, by document name:
 // a digest of each message's bytes with the document it gave. A reset sends
 // every document of a target again, byte for byte as before: such a message
-// is recognised by its digest and answered with the document the client
-// holds, without being parsed or decoded. Lives on the main thread.
+// is recognised by its digest and answered with the document it gave last
+// time, without being parsed or decoded. That is mostly the very copy the
+// client holds; whoever takes it finds out whether it still holds it, where
+// it looks the path up anyway. Lives on the main thread.
 class ResentDocuments
 {
 public:
@@ -34,9 +35,8 @@ public:
     // its name first, and no field this reading does not know.
     static std::optional<Scan> scan(QByteArrayView message);
 
-    // The held document these bytes gave last time, if the client holds it
-    // still as given.
-    const DocumentSnapshot *match(const Scan &scan, const Serializer::KnownDocument &known);
+    // The document these bytes gave last time, if they are the same bytes.
+    const DocumentSnapshot *match(const Scan &scan);
     // The document the scanned message gave, parsed and decoded.
     void remember(const Scan &scan, const DocumentSnapshot &document);
     // A consistent point of the stream: names not sent for a while are let go.

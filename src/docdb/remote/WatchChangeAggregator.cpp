@@ -1,5 +1,9 @@
 #include "WatchChangeAggregator.h"
 
+#include <QVarLengthArray>
+
+#include <utility>
+
 namespace docdb::remote {
 
 void WatchChangeAggregator::addTarget(int targetId, std::string resumeToken)
@@ -181,6 +185,9 @@ RemoteEvent WatchChangeAggregator::createRemoteEvent(Timestamp readTime)
 {
     RemoteEvent event;
     event.readTime = readTime;
+    // The targets in the event, in its order; their held copies are
+    // gathered once every target's new versions are known.
+    QVarLengthArray<std::pair<TargetChange *, TargetState *>, 4> changed;
     for (auto it = m_targets.begin(); it != m_targets.end(); ++it) {
         TargetState &target = *it;
         if (!target.current)
@@ -206,38 +213,44 @@ RemoteEvent WatchChangeAggregator::createRemoteEvent(Timestamp readTime)
             else if (known->updateTime < document->updateTime)
                 *known = *document;
         }
-        // The held copies whose path changed later are left behind empty.
-        if (target.resentAt.size() == target.resent.size()) {
-            change.resentDocuments = std::move(target.resent);
-        } else {
-            change.resentDocuments.reserve(target.resentAt.size());
-            for (const DocumentSnapshot &document : std::as_const(target.resent))
-                if (!document.path.isEmpty())
-                    change.resentDocuments.append(document);
-        }
-        if (target.reset)
-            target.resetSize = change.updatedDocuments.size() + change.resentDocuments.size();
         event.targetChanges.insert(it.key(), std::move(change));
-        target.documents.clear();
-        target.resent.clear();
-        target.resentAt.clear();
-        target.becameCurrent = target.reset = target.tokenChanged = false;
     }
-    // A held copy is older than another target's new version of it: that
-    // version stands for it too. A newer held copy stands for an older one.
-    if (!event.documentUpdates.isEmpty())
-        for (TargetChange &change : event.targetChanges)
-            change.resentDocuments.removeIf([&](const DocumentSnapshot &document) {
-                auto update = event.documentUpdates.find(document.path);
-                if (update == event.documentUpdates.end())
-                    return false;
+    for (auto it = event.targetChanges.begin(); it != event.targetChanges.end(); ++it)
+        changed.append({&*it, &m_targets[it.key()]});
+    for (auto [change, target] : changed) {
+        // A held copy older than another target's new version of it gives
+        // way to that version; a newer held copy stands for an older
+        // version. Looked up by the few new versions, not by every copy.
+        if (!target->resentAt.isEmpty())
+            for (auto update = event.documentUpdates.begin(); update != event.documentUpdates.end(); ++update) {
+                auto at = target->resentAt.find(update.key());
+                if (at == target->resentAt.end())
+                    continue;
+                DocumentSnapshot &document = target->resent[*at - 1];
                 if (document.updateTime < update->updateTime) {
-                    change.updatedDocuments.insert(document.path);
-                    return true;
+                    change->updatedDocuments.insert(update.key());
+                    document = DocumentSnapshot();
+                    target->resentAt.erase(at);
+                } else {
+                    *update = document;
                 }
-                *update = document;
-                return false;
-            });
+            }
+        // The held copies whose path changed later are left behind empty.
+        if (target->resentAt.size() == target->resent.size()) {
+            change->resentDocuments = std::move(target->resent);
+        } else {
+            change->resentDocuments.reserve(target->resentAt.size());
+            for (const DocumentSnapshot &document : std::as_const(target->resent))
+                if (!document.path.isEmpty())
+                    change->resentDocuments.append(document);
+        }
+        if (target->reset)
+            target->resetSize = change->updatedDocuments.size() + change->resentDocuments.size();
+        target->documents.clear();
+        target->resent.clear();
+        target->resentAt.clear();
+        target->becameCurrent = target->reset = target->tokenChanged = false;
+    }
     event.deletedDocuments = std::move(m_deleted);
     m_deleted.clear();
     return event;

@@ -43,9 +43,8 @@ public:
 
     void handle(const WatchTargetChange &change);
     void handle(const WatchDocumentChange &change);
-    // A document sent again exactly as the client holds it, in some targets
-    // and out of others: handle() of a change marked unchanged, without
-    // making one.
+    // A document sent again byte for byte as before, in some targets and out
+    // of others: handle() of a change marked unchanged, without making one.
     void handleResent(const DocumentSnapshot &held, std::span<const int> targetIds, std::span<const int> removedTargetIds);
     // Whether the server counts another number of documents than the target
     // holds; then the target has to be listened to again from the start.
@@ -68,7 +67,7 @@ private:
         // new contents, or nothing when it left.
         QHash<QString, std::optional<DocumentSnapshot>> documents;
         // Since the last event, and in no entry of documents: the documents
-        // sent again as the client holds them, and where each is in resent,
+        // sent again as they were sent before, and where each is in resent,
         // counted from 1 (a later change of one leaves an empty copy in its
         // place).
         QList<DocumentSnapshot> resent;

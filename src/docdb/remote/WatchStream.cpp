@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -112,19 +113,32 @@ private:
                     finish();
                     break;
                 }
-                m_stream->Read(&m_response, tag(Op::Read));
+                read();
                 {
                     std::lock_guard lock(m_mutex);
                     m_started = true;
                     writeNext();
                 }
                 break;
-            case Op::Read:
-                if (!ok || !deliver())
+            case Op::Read: {
+                const bool waited = std::chrono::steady_clock::now() - m_readStarted > kWaited;
+                if (!ok || !deliver()) {
                     finish(); // the call ended, or its message cannot be had
-                else
-                    m_stream->Read(&m_response, tag(Op::Read));
+                    break;
+                }
+                // gRPC opens the stream's window again, with a write to the
+                // socket, each time a read waits for data; a reader that
+                // keeps up with a reset of thousands of documents waits
+                // after nearly every segment, and wakes for each. After a
+                // document that had to be waited for, what else comes is
+                // let gather for a moment and then read in one go. The
+                // channel's stream window (kStreamWindow) lets the server go
+                // on sending meanwhile.
+                if (waited && m_lastGathered)
+                    std::this_thread::sleep_for(kGather);
+                read();
                 break;
+            }
             case Op::Write: {
                 std::lock_guard lock(m_mutex);
                 m_writing = false;
@@ -152,6 +166,12 @@ private:
         }
     }
 
+    void read()
+    {
+        m_readStarted = std::chrono::steady_clock::now();
+        m_stream->Read(&m_response, tag(Op::Read));
+    }
+
     bool deliver()
     {
         // One slice holds the message as gRPC received it, without a copy.
@@ -163,6 +183,7 @@ private:
             return false;
         }
         m_response.Clear();
+        m_lastGathered = isGathered(message);
         if (m_onResponse(std::move(message)) && !m_latePending) {
             // What waits is handed on within a few milliseconds even when
             // nothing follows it (a message that turns out unreadable).
@@ -181,6 +202,13 @@ private:
     grpc::CompletionQueue m_completions;
     grpc::Alarm m_late;
     bool m_latePending = false; // only the queue's thread reads it
+    // A read that took longer had to wait for data; one that found its
+    // message buffered takes a few microseconds.
+    static constexpr auto kWaited = std::chrono::microseconds(100);
+    static constexpr auto kGather = std::chrono::milliseconds(2);
+    // Only the queue's thread uses these.
+    std::chrono::steady_clock::time_point m_readStarted;
+    bool m_lastGathered = false;
     std::unique_ptr<grpc::ClientAsyncReaderWriter<v1::ListenRequest, grpc::ByteBuffer>> m_stream;
     grpc::ByteBuffer m_response;
     grpc::Status m_status;
@@ -434,7 +462,7 @@ void WatchStream::handle(quint64 generation, const grpc::Slice &message)
     const QByteArrayView bytes(reinterpret_cast<const char *>(message.begin()), qsizetype(message.size()));
     const std::optional<ResentDocuments::Scan> scan = ResentDocuments::scan(bytes);
     if (scan)
-        if (const DocumentSnapshot *held = m_resent.match(*scan, knownDocument)) {
+        if (const DocumentSnapshot *held = m_resent.match(*scan)) {
             m_aggregator.handleResent(*held, scan->targetIds, scan->removedTargetIds);
             m_owed = true;
             return;
