@@ -33,8 +33,6 @@ void installTaskItemAccessible();
 namespace {
 
 constexpr int sectionGap = 28;
-constexpr int addRowHeight = 33;
-constexpr int dividerIndent = 40;
 // A card's space above and below each run of its tasks.
 constexpr int runPad = 4;
 // A card's bottom edge and its shadow.
@@ -60,13 +58,6 @@ Motion::Curve curveOf(int curve)
     default:
         return Motion::hoverEase();
     }
-}
-
-void drawDivider(QPainter &p, int left, int right, int y)
-{
-    QColor line = Theme::border();
-    line.setAlphaF(line.alphaF() * 0.6f);
-    p.fillRect(QRect(left, y, right - left, 1), line);
 }
 
 // The keyboard's stand-in for an add row or a tab that collapses: over the
@@ -115,6 +106,9 @@ TaskItemView::TaskItemView(TaskActions *actions, QWidget *parent) : QAbstractIte
     setAutoFillBackground(false);
     setAttribute(Qt::WA_Hover);
     installTaskItemAccessible();
+    delegate_ = new TaskRowDelegate(this);
+    setItemDelegate(delegate_);
+    connect(delegate_, &TaskRowDelegate::clicked, this, &TaskItemView::clickRow);
     addKey_ = new RowKey(viewport());
     addKey_->installEventFilter(this);
     connect(addKey_, &QAbstractButton::clicked, this, [this] { pressRow(addKeyRow_); });
@@ -146,16 +140,13 @@ void TaskItemView::setItemModel(TaskItemModel *model)
     });
     connect(model, &TaskItemModel::itemsApplied, this, [this] {
         const TaskItemModel::Change &change = model_->lastChange();
-        for (const QString &key : change.changedKeys) {
+        for (const QString &key : change.changedKeys)
             heights_.remove(key);
-            const int row = model_->rowOf(key);
-            if (auto it = painters_.find(key); it != painters_.end() && !it->away)
-                it->painter.setTask(*model_->item(row).task, {compact_, model_->item(row).hideTag, bool(onOpen)});
-        }
         if (change.inserted > 0 && change.inserted + change.removed + change.moved <= fewRows && isVisible()) {
+            // Task rows new to the list come in.
             for (const TaskItem &item : model_->items())
-                if (auto it = painters_.constFind(item.key);
-                    item.kind == TaskItem::Kind::task && (it == painters_.cend() || it->away))
+                if (auto it = heights_.constFind(item.key);
+                    item.kind == TaskItem::Kind::task && (it == heights_.cend() || it->away))
                     animate(Channel::enter, item.key, 0, 1, listCurve);
         }
         if (owed_)
@@ -181,7 +172,7 @@ void TaskItemView::setItemModel(TaskItemModel *model)
 void TaskItemView::setCompact(bool compact)
 {
     compact_ = compact;
-    painters_.clear();
+    delegate_->setCompact(compact);
     heights_.clear();
     invalidate();
 }
@@ -201,43 +192,21 @@ void TaskItemView::invalidate()
     placeRowWidgets();
 }
 
-TaskRowPainter &TaskItemView::painterFor(const TaskItem &item) const
-{
-    auto it = painters_.find(item.key);
-    if (it != painters_.end() && !it->away)
-        return it->painter;
-    const TaskRowPainter::Options options{compact_, item.hideTag, bool(onOpen)};
-    if (it == painters_.end()) {
-        it = painters_.insert(item.key, {});
-        it->painter.setTask(*item.task, options);
-        return it->painter;
-    }
-    // A row coming back (a search cleared, a view switched back) takes the
-    // painter it had, with its layouts, unless its task changed meanwhile.
-    it->away = false;
-    it->painter.setTask(*item.task, options);
-    return it->painter;
-}
-
 void TaskItemView::setAsideGoneRows()
 {
-    const bool drop = painters_.size() > std::max<qsizetype>(keptPainters, 2 * model_->rowCount());
-    for (auto it = painters_.begin(); it != painters_.end();) {
+    // Kept up to a whole list's worth; past that the rows away go, and
+    // coming back they are measured afresh.
+    const bool drop = heights_.size() > std::max<qsizetype>(keptHeights, 2 * model_->rowCount());
+    for (auto it = heights_.begin(); it != heights_.end();) {
         if (model_->rowOf(it.key()) >= 0) {
             ++it;
-            continue;
+        } else if (drop || !it->task) {
+            it = heights_.erase(it);
+        } else {
+            it->away = true;
+            ++it;
         }
-        // Kept up to a whole list's worth; past that the rows away go, and
-        // coming back they are laid out afresh.
-        if (drop) {
-            it = painters_.erase(it);
-            continue;
-        }
-        it->away = true;
-        ++it;
     }
-    for (auto it = heights_.begin(); it != heights_.end();)
-        it = model_->rowOf(it.key()) < 0 ? heights_.erase(it) : std::next(it);
 }
 
 int TaskItemView::measure(int row, int width) const
@@ -248,29 +217,33 @@ int TaskItemView::measure(int row, int width) const
 int TaskItemView::measure(int row, int width, const QString &today) const
 {
     const TaskItem &item = model_->item(row);
-    // A task's painter keeps its height at the last width and day asked.
-    if (item.kind == TaskItem::Kind::task)
-        return (divided(row) ? 1 : 0) + painterFor(item).heightForWidth(inCard(item) ? width - 2 : width, today);
     // A tab below another section stands apart from it.
     const int gap = item.kind == TaskItem::Kind::tab && row > 0 ? sectionGap : 0;
-    if (auto it = heights_.constFind(item.key); it != heights_.constEnd())
-        return gap + *it;
-    int height = 0;
-    switch (item.kind) {
-    case TaskItem::Kind::task: // measured above
-        break;
-    case TaskItem::Kind::tab:
-        height = SectionTab::tabSize(item.label, item.count, item.toggles).height();
-        break;
-    case TaskItem::Kind::heading:
-        height = TagGroupHeading::headingSize(item.tag, item.count).height();
-        break;
-    case TaskItem::Kind::addRow:
-        height = 1 + addRowHeight;
-        break;
+    const int above = gap + (divided(row) ? 1 : 0);
+    const bool task = item.kind == TaskItem::Kind::task;
+    auto it = heights_.find(item.key);
+    if (it != heights_.end() && it->height >= 0) {
+        if (!it->away)
+            return above + it->height;
+        // A row coming back keeps its height unless its task changed meanwhile.
+        if (it->print == delegate_->layoutPrint(item)) {
+            it->away = false;
+            return above + it->height;
+        }
+    }
+    delegate_->setOpenable(bool(onOpen));
+    TaskRowDelegate::RowOption option;
+    option.today = today;
+    option.rect = QRect(0, 0, inCard(item) && task ? width - 2 : width, 0);
+    RowHeight height;
+    height.height = delegate_->sizeHint(option, model_->index(row)).height();
+    height.task = task;
+    if (task) {
+        height.print = delegate_->layoutPrint(item);
+        height.done = item.task->done;
     }
     heights_.insert(item.key, height);
-    return gap + height;
+    return above + height.height;
 }
 
 bool TaskItemView::divided(int row) const
@@ -312,11 +285,13 @@ int TaskItemView::spaceAbove(int row) const
 void TaskItemView::relayout() const
 {
     const int width = viewport()->width();
-    if (!dirty_ && width == layoutWidth_)
+    const QString today = DateISO::today();
+    if (!dirty_ && width == layoutWidth_ && today == layoutDay_)
         return;
-    if (width != layoutWidth_)
+    if (width != layoutWidth_ || today != layoutDay_)
         heights_.clear();
     layoutWidth_ = width;
+    layoutDay_ = today;
     dirty_ = false;
     cards_.clear();
     const int rows = model_ ? model_->rowCount() : 0;
@@ -329,7 +304,6 @@ void TaskItemView::relayout() const
     }
     tops_.resize(rows + 1);
     heightsOf_.resize(rows);
-    const QString today = DateISO::today();
     int y = 0;
     // Between two rows: the space their kinds keep, then the rooms of rows
     // leaving there.
@@ -387,9 +361,10 @@ int TaskItemView::rowAt(int y) const
 const TaskRowPainter *TaskItemView::taskPainter(const QString &key) const
 {
     const int row = model_ ? model_->rowOf(key) : -1;
-    if (row < 0 || model_->item(row).kind != TaskItem::Kind::task)
+    if (row < 0)
         return nullptr;
-    return &painterFor(model_->item(row));
+    delegate_->setOpenable(bool(onOpen));
+    return delegate_->painterFor(model_->index(row));
 }
 
 qreal TaskItemView::value(const QString &channel, const QString &key) const
@@ -973,6 +948,38 @@ void TaskItemView::paintRows(QPainter &p, const QRect &exposed, int first, int l
             paintItem(p, row, itemRect(row), today);
 }
 
+TaskRowDelegate::RowOption TaskItemView::rowOption(int row, const QRect &rect, const QString &today) const
+{
+    const TaskItem &item = model_->item(row);
+    TaskRowDelegate::RowOption option;
+    option.rect = rect;
+    option.today = today;
+    option.divided = divided(row);
+    switch (item.kind) {
+    case TaskItem::Kind::task:
+        option.task = taskState(item.key);
+        option.enter = value(Channel::enter, item.key);
+        break;
+    case TaskItem::Kind::tab: {
+        option.pressed = pressed_.row == row;
+        const auto motion = rowMotion_.constFind(item.key);
+        option.rollingFrom = motion != rowMotion_.cend() ? motion->rollingFrom.value_or(item.count) : item.count;
+        option.roll = value(Channel::roll, item.key);
+        option.chevron = value(Channel::chevron, item.key);
+        break;
+    }
+    case TaskItem::Kind::addRow: {
+        option.pressed = pressed_.row == row;
+        const QWidget *editor = rowWidgets_.value(item.key);
+        option.editorShown = editor && !editor->isHidden();
+        break;
+    }
+    case TaskItem::Kind::heading:
+        break;
+    }
+    return option;
+}
+
 void TaskItemView::paintItem(QPainter &p, int row, const QRect &rect, const QString &today) const
 {
     const TaskItem &item = model_->item(row);
@@ -982,70 +989,12 @@ void TaskItemView::paintItem(QPainter &p, int row, const QRect &rect, const QStr
         p.setOpacity(qBound<qreal>(0, entry, 1));
         p.setTransform(groupMotion(item.group, entry), true);
     }
-    switch (item.kind) {
-    case TaskItem::Kind::task: {
-        QRect body = rect;
-        if (divided(row)) {
-            drawDivider(p, rect.left() + dividerIndent, rect.right() + 1, rect.top());
-            body.setTop(rect.top() + 1);
-        }
-        const qreal enter = value(Channel::enter, item.key);
-        if (enter < 1) {
-            // Moves in from the top while fading in.
-            p.setOpacity(p.opacity() * qBound<qreal>(0, enter, 1));
-            p.translate(0, -(1 - enter) * body.height());
-        }
-        painterFor(item).paint(p, body, taskState(item.key), today);
-        break;
-    }
-    case TaskItem::Kind::tab: {
-        if (pressed_.row == row)
-            p.setOpacity(p.opacity() * TaskRowPainter::pressedOpacity);
-        const QSize size = SectionTab::tabSize(item.label, item.count, item.toggles);
-        const QRectF tab(rect.left(), rect.bottom() + 1 - size.height(), size.width(), size.height());
-        const auto motion = rowMotion_.constFind(item.key);
-        const int rollingFrom = motion != rowMotion_.cend() ? motion->rollingFrom.value_or(item.count) : item.count;
-        SectionTab::paint(p, tab, item.style, item.label, item.count, rollingFrom, value(Channel::roll, item.key),
-                          value(Channel::chevron, item.key), item.toggles);
-        break;
-    }
-    case TaskItem::Kind::heading:
-        TaskRowPainter::drawKept(p, rect,
-                                 QStringLiteral("row-heading|%1|%2|%3|%4")
-                                     .arg(item.tag.value_or(QString()))
-                                     .arg(item.tag.has_value())
-                                     .arg(item.count)
-                                     .arg(QString::number(Theme::ink().rgba64(), 16)),
-                                 [&](QPainter &piece, const QRectF &in) {
-                                     TagGroupHeading::paint(piece, in, item.tag, item.count, Theme::ink());
-                                 });
-        break;
-    case TaskItem::Kind::addRow: {
-        drawDivider(p, rect.left(), rect.right() + 1, rect.top());
-        if (const QWidget *editor = rowWidgets_.value(item.key); editor && !editor->isHidden())
-            break;
-        if (pressed_.row == row)
-            p.setOpacity(p.opacity() * TaskRowPainter::pressedOpacity);
-        const QRectF body(rect.left(), rect.top() + 1, rect.width(), rect.height() - 1);
-        const qreal midY = body.center().y();
-        Icons::paint(p, QStringLiteral("plus"), Theme::muted(), QRectF(body.left() + 12, midY - 5, 10, 10));
-        p.setFont(Theme::interFont(12));
-        p.setPen(Theme::muted());
-        p.drawText(QRectF(body.left() + 12 + 10 + 8, body.top(), body.width() - 42, body.height()),
-                   Qt::AlignVCenter | Qt::AlignLeft, tr("Add task"));
-        break;
-    }
-    }
+    delegate_->setOpenable(bool(onOpen));
+    delegate_->paint(&p, rowOption(row, rect, today), model_->index(row));
     p.restore();
 }
 
-QRect TaskItemView::tabRect(int row) const
-{
-    const TaskItem &item = model_->item(row);
-    const QRect rect = itemRect(row);
-    const QSize size = SectionTab::tabSize(item.label, item.count, item.toggles);
-    return QRect(rect.left(), rect.bottom() + 1 - size.height(), size.width(), size.height());
-}
+QRect TaskItemView::tabRect(int row) const { return TaskRowDelegate::tabRect(model_->item(row), itemRect(row)); }
 
 QString TaskItemView::addRowName(int row) const
 {
@@ -1063,20 +1012,11 @@ TaskItemView::Hit TaskItemView::hitAt(const QPoint &point) const
     hit.row = rowAt(point.y());
     if (hit.row < 0)
         return hit;
-    const TaskItem &item = model_->item(hit.row);
-    QRect rect = itemRect(hit.row);
-    if (item.kind == TaskItem::Kind::tab) {
-        if (!tabRect(hit.row).contains(point))
-            hit.row = -1;
-        return hit;
-    }
-    if (item.kind != TaskItem::Kind::task)
-        return hit;
-    if (divided(hit.row))
-        rect.setTop(rect.top() + 1);
-    hit.part = painterFor(item).partAt(rect.width(), QPointF(point - rect.topLeft()), hovered_ == item.key);
-    if (hit.part == TaskRowPainter::Part::title && !onOpen)
-        hit.part = TaskRowPainter::Part::none;
+    delegate_->setOpenable(bool(onOpen));
+    const TaskRowDelegate::Hit on = delegate_->hitAt(rowOption(hit.row, itemRect(hit.row)), model_->index(hit.row), point);
+    if (!on.row)
+        hit.row = -1;
+    hit.part = on.part;
     return hit;
 }
 
@@ -1171,40 +1111,44 @@ void TaskItemView::mouseReleaseEvent(QMouseEvent *event)
     const Hit hit = hitAt(event->position().toPoint());
     if (hit.row != pressed.row)
         return;
+    TaskRowDelegate::RowOption option = rowOption(hit.row, itemRect(hit.row));
+    option.task.pressed = pressed.part;
+    delegate_->editorEvent(event, model_, option, model_->index(hit.row));
+}
+
+void TaskItemView::clickRow(const QModelIndex &index, TaskRowPainter::Part part)
+{
+    if (!index.isValid() || !model_)
+        return;
     // Copies: a callback may change the model under the item.
-    const TaskItem item = model_->item(hit.row);
-    const MTask task = item.task ? *item.task : MTask();
-    switch (item.kind) {
-    case TaskItem::Kind::task:
-        if (hit.part == pressed.part) {
-            switch (hit.part) {
-            case TaskRowPainter::Part::check:
-                if (!task.done)
-                    expectCompletion(item.key);
-                TaskCommands::toggleDone(actions_, task);
-                break;
-            case TaskRowPainter::Part::sun:
-                TaskCommands::toggleToday(actions_, task);
-                break;
-            case TaskRowPainter::Part::trash:
-                TaskCommands::remove(actions_, task);
-                break;
-            case TaskRowPainter::Part::title:
-                if (onOpen)
-                    onOpen(task);
-                break;
-            default:
-                break;
-            }
-        }
-        if (onSelect) {
-            const QScopedValueRollback pointer(pointerSelecting_, true);
-            onSelect(item.key);
-        }
+    const TaskItem item = model_->item(index.row());
+    if (item.kind != TaskItem::Kind::task) {
+        pressRow(item.key);
+        return;
+    }
+    const MTask task = *item.task;
+    switch (part) {
+    case TaskRowPainter::Part::check:
+        if (!task.done)
+            expectCompletion(item.key);
+        TaskCommands::toggleDone(actions_, task);
+        break;
+    case TaskRowPainter::Part::sun:
+        TaskCommands::toggleToday(actions_, task);
+        break;
+    case TaskRowPainter::Part::trash:
+        TaskCommands::remove(actions_, task);
+        break;
+    case TaskRowPainter::Part::title:
+        if (onOpen)
+            onOpen(task);
         break;
     default:
-        pressRow(item.key);
         break;
+    }
+    if (onSelect) {
+        const QScopedValueRollback pointer(pointerSelecting_, true);
+        onSelect(item.key);
     }
 }
 
@@ -1250,19 +1194,10 @@ bool TaskItemView::viewportEvent(QEvent *event)
 {
     if (event->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(event);
-        const int row = rowAt(help->pos().y());
-        QString text;
-        if (row >= 0 && model_->item(row).kind == TaskItem::Kind::task) {
-            QRect rect = itemRect(row);
-            if (divided(row))
-                rect.setTop(rect.top() + 1);
-            text = painterFor(model_->item(row))
-                       .toolTipAt(rect.width(), QPointF(help->pos() - rect.topLeft()), hovered_ == model_->item(row).key);
-        }
-        if (text.isEmpty())
-            QToolTip::hideText();
+        if (const int row = model_ ? rowAt(help->pos().y()) : -1; row >= 0)
+            delegate_->helpEvent(help, this, rowOption(row, itemRect(row)), model_->index(row));
         else
-            QToolTip::showText(help->globalPos(), text, viewport());
+            QToolTip::hideText();
         return true;
     }
     return QAbstractItemView::viewportEvent(event);
@@ -1314,14 +1249,19 @@ void TaskItemView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bo
     cards_.clear();
     for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
         const TaskItem &item = model_->item(row);
-        heights_.remove(item.key);
+        const auto it = heights_.find(item.key);
+        const std::optional<bool> measuredDone = it != heights_.end() && it->task && !it->away
+            ? std::optional<bool>(it->done) : std::nullopt;
+        if (it != heights_.end()) {
+            // Measured again; what it showed before stays known meanwhile.
+            it->height = -1;
+            it->done = item.task && item.task->done;
+        }
         if (item.kind == TaskItem::Kind::task) {
-            auto it = painters_.find(item.key);
             if (item.task->done)
                 completing_.remove(item.key); // it stays: its check tells
-            if (it != painters_.end() && !it->away) {
-                const bool wasDone = it->painter.task().done;
-                it->painter.setTask(*item.task, {compact_, item.hideTag, bool(onOpen)});
+            if (measuredDone) {
+                const bool wasDone = *measuredDone;
                 if (wasDone != item.task->done && isVisible()) {
                     animate(Channel::done, item.key, wasDone ? 1 : 0, item.task->done ? 1 : 0, checkCurve);
                     if (item.task->done)

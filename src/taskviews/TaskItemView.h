@@ -2,6 +2,7 @@
 
 #include "TaskItem.h"
 #include "TaskItemModel.h"
+#include "TaskRowDelegate.h"
 #include "TaskRowPainter.h"
 
 #include <QAbstractItemView>
@@ -23,10 +24,11 @@ class QVariantAnimation;
 class TaskActions;
 class TaskItemModel;
 
-// A task list that paints its rows: tasks through TaskRowPainter, and around
-// them the sections' tabs, cards, tag-group headings and add rows. It lays
-// out every row once per width (heights kept per row until the row changes)
-// and paints only the rows crossing what is exposed. It has no scroll bars of
+// A task list that paints its rows through its delegate (TaskRowDelegate):
+// tasks, and around them the sections' tabs, tag-group headings and add
+// rows; the view draws the sections' cards under them. It lays out every
+// row once per width (only heights kept per row, until the row changes) and
+// paints only the rows crossing what is exposed. It has no scroll bars of
 // its own: it is as tall as its rows and sits in the host's scroll area,
 // which clips what it paints to what is visible.
 //
@@ -103,8 +105,10 @@ public:
     int rowAt(int y) const;
     // A line above the row: a card's task after another of its run, the add row.
     bool divided(int row) const;
-    // The painter of a task row, or null.
+    // The painter drawing a task row (the delegate's, kept while the row is
+    // among those last drawn), or null.
     const TaskRowPainter *taskPainter(const QString &key) const;
+    TaskRowDelegate *rowDelegate() const { return delegate_; }
     // The row's look as it is drawn now.
     TaskRowPainter::State taskState(const QString &key) const;
     std::optional<QString> hoveredKey() const { return hovered_; }
@@ -204,8 +208,11 @@ private:
     // to the row below's top (before rows leaving there).
     int slotTop(int row) const;
     int slotBottom(int row) const;
-    TaskRowPainter &painterFor(const TaskItem &item) const;
-    // Marks the painters of rows no longer listed away and drops their heights.
+    // What the delegate is told of a row in `rect` besides the model's data.
+    TaskRowDelegate::RowOption rowOption(int row, const QRect &rect, const QString &today = {}) const;
+    // A click the delegate saw on a row (a task's part).
+    void clickRow(const QModelIndex &index, TaskRowPainter::Part part);
+    // Marks the heights of task rows no longer listed away; drops the others.
     void setAsideGoneRows();
     Hit hitAt(const QPoint &point) const;
     void setHovered(const std::optional<QString> &key, bool checkHovered);
@@ -280,17 +287,22 @@ private:
     QStringList comingKeys_; // rows inserted, while few, for assistive technology
     int goingRows_ = 0;
     mutable int total_ = 0;
-    mutable QHash<QString, int> heights_;
-    // Task rows' painters by key. Those of rows that went stay, away, for
-    // when the rows come back (a search cleared, a view switched back):
-    // they keep their layouts unless the task changed meanwhile.
-    struct Painter
+    mutable QString layoutDay_;
+    // Each row's own height at layoutWidth_ and layoutDay_, by key. Task
+    // rows that went keep theirs, away, for when they come back (a search
+    // cleared, a view switched back), and are measured again only when
+    // their task's layout print changed meanwhile.
+    struct RowHeight
     {
-        TaskRowPainter painter;
+        int height = -1; // -1: to be measured
+        size_t print = 0;
+        bool task = false;
+        bool done = false; // as last measured: a change to done springs the box
         bool away = false;
     };
-    mutable QHash<QString, Painter> painters_;
-    static constexpr qsizetype keptPainters = 32768;
+    mutable QHash<QString, RowHeight> heights_;
+    static constexpr qsizetype keptHeights = 32768;
+    TaskRowDelegate *delegate_ = nullptr;
     // Each card's first and last row, by group, found when first painted
     // after a layout.
     mutable QHash<QString, std::pair<int, int>> cards_;
