@@ -722,6 +722,24 @@ TEST_F(PaintedRows, ATooltipTellsWhatIsDrawnUnderThePointer)
     closeTip();
 }
 
+// A list of the given tasks shown 480 pixels wide, as tall as its rows.
+struct ShownList
+{
+    explicit ShownList(const QList<MTask> &tasks)
+    {
+        view.setItemModel(&model);
+        model.setTasks(tasks);
+        view.resize(480, 400);
+        view.show();
+        fit();
+    }
+    void fit() { view.resize(480, view.contentHeight()); }
+
+    FakeTaskActions actions;
+    TaskItemModel model;
+    TaskItemView view{&actions};
+};
+
 // Rows drawn after many others were: the painters of rows last drawn are
 // kept (a few screens' worth), the others are made again when their rows
 // show. Each must draw as a list drawing the rows for the first time does,
@@ -754,15 +772,8 @@ TEST(RowsRedrawn, ARowScrolledBackIntoViewIsDrawnAsAFreshListDrawsIt)
         }
     };
     const auto fresh = [&](const QList<MTask> &now) {
-        FakeTaskActions actions;
-        TaskItemModel model;
-        TaskItemView view(&actions);
-        view.setItemModel(&model);
-        model.setTasks(now);
-        view.resize(480, 400);
-        view.show();
-        view.resize(480, view.contentHeight());
-        return top(view);
+        ShownList first(now);
+        return top(first.view);
     };
     struct Case
     {
@@ -778,15 +789,9 @@ TEST(RowsRedrawn, ARowScrolledBackIntoViewIsDrawnAsAFreshListDrawsIt)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        FakeTaskActions actions;
-        TaskItemModel model;
-        TaskItemView view(&actions);
-        view.setItemModel(&model);
-        model.setTasks(list);
-        view.resize(480, 400);
-        view.show();
+        ShownList shown(list);
+        TaskItemView &view = shown.view;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-        view.resize(480, view.contentHeight());
         top(view);
         if (c.drawnBetween) {
             drawAll(view);
@@ -795,11 +800,11 @@ TEST(RowsRedrawn, ARowScrolledBackIntoViewIsDrawnAsAFreshListDrawsIt)
         QList<MTask> now = list;
         if (c.change) {
             c.change(now[0]);
-            model.setTasks(now);
-            view.resize(480, view.contentHeight());
+            shown.model.setTasks(now);
+            shown.fit();
         }
-        const QImage shown = top(view);
-        EXPECT_EQ(shown, fresh(now));
+        const QImage drawn = top(view);
+        EXPECT_EQ(drawn, fresh(now));
     }
 }
 
