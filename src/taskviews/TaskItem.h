@@ -3,6 +3,7 @@
 #include "MTask.h"
 #include "SectionStyle.h"
 
+#include <QMetaType>
 #include <QString>
 
 #include <optional>
@@ -57,3 +58,7 @@ struct TaskItem
 
     bool operator==(const TaskItem &other) const = default;
 };
+
+// A row as the model's ItemRole hands it to a delegate: valid until the
+// model next changes.
+Q_DECLARE_METATYPE(const TaskItem *)

@@ -283,6 +283,8 @@ QVariant TaskItemModel::data(const QModelIndex &index, int role) const
     if (role == Qt::AccessibleTextRole)
         return spoken(item);
     switch (role) {
+    case ItemRole:
+        return QVariant::fromValue(&item);
     case KeyRole:
         return item.key;
     case KindRole:

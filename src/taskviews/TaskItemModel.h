@@ -23,7 +23,8 @@ class TaskItemModel : public QAbstractListModel
     Q_OBJECT
 
 public:
-    enum Role { KeyRole = Qt::UserRole + 1, KindRole, GroupRole };
+    // ItemRole: the row itself (const TaskItem *), for the delegate.
+    enum Role { KeyRole = Qt::UserRole + 1, KindRole, GroupRole, ItemRole };
 
     explicit TaskItemModel(QObject *parent = nullptr);
 

@@ -2,14 +2,12 @@
 
 #include "DateISO.h"
 #include "AccessibleAlert.h"
-#include "HandButton.h"
-#include "Icons.h"
+#include "KeyedRows.h"
 #include "Motion.h"
 #include "SectionCard.h"
-#include "SectionTab.h"
-#include "TagGroupHeading.h"
 #include "TaskCommands.h"
 #include "TaskItemModel.h"
+#include "TaskListLayout.h"
 #include "Theme.h"
 
 #include <QAccessible>
@@ -20,8 +18,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScopedValueRollback>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QToolTip>
 #include <QVariantAnimation>
 
@@ -32,13 +28,7 @@ void installTaskItemAccessible();
 
 namespace {
 
-constexpr int sectionGap = 28;
-constexpr int addRowHeight = 33;
-constexpr int dividerIndent = 40;
-// A card's space above and below each run of its tasks.
-constexpr int runPad = 4;
-// A card's bottom edge and its shadow.
-constexpr int cardFoot = 3;
+// A card's shadow below its bottom edge.
 constexpr int shadowSpace = 2;
 // More rows than this coming at once show at once.
 constexpr int fewRows = 3;
@@ -62,39 +52,6 @@ Motion::Curve curveOf(int curve)
     }
 }
 
-void drawDivider(QPainter &p, int left, int right, int y)
-{
-    QColor line = Theme::border();
-    line.setAlphaF(line.alphaF() * 0.6f);
-    p.fillRect(QRect(left, y, right - left, 1), line);
-}
-
-// The keyboard's stand-in for an add row or a tab that collapses: over the
-// row (or the tab), it draws only the focus ring; mouse presses go through
-// it to the painted row. Space or Return presses it.
-class RowKey : public HandButton
-{
-public:
-    explicit RowKey(QWidget *parent) : HandButton(parent)
-    {
-        setFocusPolicy(Qt::TabFocus);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        hide();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        if (!hasFocus())
-            return;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(Theme::accent(), 1.5));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5), 6, 6);
-    }
-};
-
 } // namespace
 
 TaskItemView::TaskItemView(TaskActions *actions, QWidget *parent) : QAbstractItemView(parent), actions_(actions)
@@ -115,9 +72,25 @@ TaskItemView::TaskItemView(TaskActions *actions, QWidget *parent) : QAbstractIte
     setAutoFillBackground(false);
     setAttribute(Qt::WA_Hover);
     installTaskItemAccessible();
-    addKey_ = new RowKey(viewport());
-    addKey_->installEventFilter(this);
-    connect(addKey_, &QAbstractButton::clicked, this, [this] { pressRow(addKeyRow_); });
+    delegate_ = new TaskRowDelegate(this);
+    setItemDelegate(delegate_);
+    layout_.setDelegate(delegate_);
+    connect(delegate_, &TaskRowDelegate::clicked, this, &TaskItemView::clickRow);
+    keyed_ = new KeyedRows(this);
+    keyed_->widgetRect = [this](int row) {
+        QRect rect = itemRect(row);
+        if (layout_.divided(row))
+            rect.setTop(rect.top() + 1);
+        return rect;
+    };
+    keyed_->keyRect = [this](int row) {
+        return model_->item(row).kind == TaskItem::Kind::tab ? tabRect(row) : itemRect(row).adjusted(0, 1, 0, 0);
+    };
+    keyed_->keyName = [this](int row) {
+        const TaskItem &item = model_->item(row);
+        return item.kind == TaskItem::Kind::tab ? item.label : addRowName(row);
+    };
+    keyed_->onPress = [this](const QString &key) { pressRow(key); };
 }
 
 TaskItemView::~TaskItemView()
@@ -132,30 +105,35 @@ TaskItemView::~TaskItemView()
 void TaskItemView::setItemModel(TaskItemModel *model)
 {
     model_ = model;
+    layout_.setModel(model);
+    keyed_->setModel(model);
     setModel(model);
     // Rows that come, go or move are laid out and drawn once the whole change
     // is in. What runs in between (an animation's first step) may lay the
     // rows out already; the change still owes the host its new height and
     // the screen its new rows.
-    connect(model, &QAbstractItemModel::layoutChanged, this, [this] { owed_ = dirty_ = true; });
-    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { owed_ = dirty_ = true; });
+    connect(model, &QAbstractItemModel::layoutChanged, this, [this] {
+        layout_.invalidate();
+        owed_ = true;
+    });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] {
+        layout_.invalidate();
+        owed_ = true;
+    });
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
-        owed_ = dirty_ = true;
+        layout_.invalidate();
+        owed_ = true;
         shownCounts_.clear();
         noteCounts(0, model_->rowCount() - 1);
     });
     connect(model, &TaskItemModel::itemsApplied, this, [this] {
         const TaskItemModel::Change &change = model_->lastChange();
-        for (const QString &key : change.changedKeys) {
-            heights_.remove(key);
-            const int row = model_->rowOf(key);
-            if (auto it = painters_.find(key); it != painters_.end() && !it->away)
-                it->painter.setTask(*model_->item(row).task, {compact_, model_->item(row).hideTag, bool(onOpen)});
-        }
+        for (const QString &key : change.changedKeys)
+            layout_.changed(key, model_->item(model_->rowOf(key)));
         if (change.inserted > 0 && change.inserted + change.removed + change.moved <= fewRows && isVisible()) {
+            // Task rows new to the list come in.
             for (const TaskItem &item : model_->items())
-                if (auto it = painters_.constFind(item.key);
-                    item.kind == TaskItem::Kind::task && (it == painters_.cend() || it->away))
+                if (item.kind == TaskItem::Kind::task && layout_.isNew(item.key))
                     animate(Channel::enter, item.key, 0, 1, listCurve);
         }
         if (owed_)
@@ -165,10 +143,10 @@ void TaskItemView::setItemModel(TaskItemModel *model)
             for (const QString &group : std::as_const(enteringGroups_))
                 animate(Channel::group, group, 0, 1, listCurve);
         enteringGroups_.clear();
-        if (std::exchange(owed_, false) || dirty_)
+        if (std::exchange(owed_, false) || layout_.dirty())
             invalidate();
         if (change.removed > 0 || change.reset)
-            setAsideGoneRows();
+            layout_.setAsideGoneRows();
         playLeaving();
         tellChange(change);
         syncCurrent();
@@ -181,174 +159,45 @@ void TaskItemView::setItemModel(TaskItemModel *model)
 void TaskItemView::setCompact(bool compact)
 {
     compact_ = compact;
-    painters_.clear();
-    heights_.clear();
+    delegate_->setCompact(compact);
+    layout_.forgetAll();
     invalidate();
 }
 
 void TaskItemView::invalidate()
 {
-    dirty_ = true;
+    layout_.invalidate();
     // The host lays itself out again only when the list's height changed.
     if (isVisible()) {
         relayout();
-        if (total_ != height())
+        if (layout_.total() != height())
             updateGeometry();
     } else {
         updateGeometry();
     }
     viewport()->update();
-    placeRowWidgets();
-}
-
-TaskRowPainter &TaskItemView::painterFor(const TaskItem &item) const
-{
-    auto it = painters_.find(item.key);
-    if (it != painters_.end() && !it->away)
-        return it->painter;
-    const TaskRowPainter::Options options{compact_, item.hideTag, bool(onOpen)};
-    if (it == painters_.end()) {
-        it = painters_.insert(item.key, {});
-        it->painter.setTask(*item.task, options);
-        return it->painter;
-    }
-    // A row coming back (a search cleared, a view switched back) takes the
-    // painter it had, with its layouts, unless its task changed meanwhile.
-    it->away = false;
-    it->painter.setTask(*item.task, options);
-    return it->painter;
-}
-
-void TaskItemView::setAsideGoneRows()
-{
-    const bool drop = painters_.size() > std::max<qsizetype>(keptPainters, 2 * model_->rowCount());
-    for (auto it = painters_.begin(); it != painters_.end();) {
-        if (model_->rowOf(it.key()) >= 0) {
-            ++it;
-            continue;
-        }
-        // Kept up to a whole list's worth; past that the rows away go, and
-        // coming back they are laid out afresh.
-        if (drop) {
-            it = painters_.erase(it);
-            continue;
-        }
-        it->away = true;
-        ++it;
-    }
-    for (auto it = heights_.begin(); it != heights_.end();)
-        it = model_->rowOf(it.key()) < 0 ? heights_.erase(it) : std::next(it);
-}
-
-int TaskItemView::measure(int row, int width) const
-{
-    return measure(row, width, DateISO::today());
-}
-
-int TaskItemView::measure(int row, int width, const QString &today) const
-{
-    const TaskItem &item = model_->item(row);
-    // A task's painter keeps its height at the last width and day asked.
-    if (item.kind == TaskItem::Kind::task)
-        return (divided(row) ? 1 : 0) + painterFor(item).heightForWidth(inCard(item) ? width - 2 : width, today);
-    // A tab below another section stands apart from it.
-    const int gap = item.kind == TaskItem::Kind::tab && row > 0 ? sectionGap : 0;
-    if (auto it = heights_.constFind(item.key); it != heights_.constEnd())
-        return gap + *it;
-    int height = 0;
-    switch (item.kind) {
-    case TaskItem::Kind::task: // measured above
-        break;
-    case TaskItem::Kind::tab:
-        height = SectionTab::tabSize(item.label, item.count, item.toggles).height();
-        break;
-    case TaskItem::Kind::heading:
-        height = TagGroupHeading::headingSize(item.tag, item.count).height();
-        break;
-    case TaskItem::Kind::addRow:
-        height = 1 + addRowHeight;
-        break;
-    }
-    heights_.insert(item.key, height);
-    return gap + height;
+    keyed_->place();
 }
 
 bool TaskItemView::divided(int row) const
 {
-    // Tasks of a card after the first of their run, and the add row.
-    const TaskItem &item = model_->item(row);
-    if (item.kind == TaskItem::Kind::addRow)
-        return true;
-    if (item.kind != TaskItem::Kind::task || !inCard(item) || row == 0)
-        return false;
-    const TaskItem &above = model_->item(row - 1);
-    return above.kind == TaskItem::Kind::task && above.group == item.group;
-}
-
-int TaskItemView::spaceBetween(const TaskItem *above, const TaskItem *below)
-{
-    if (!above)
-        return 0;
-    const bool sameGroup = below && below->group == above->group;
-    int space = 0;
-    // A run of tasks on a card has room above it under the tab and below it.
-    if (above->kind == TaskItem::Kind::tab && sameGroup && below->kind == TaskItem::Kind::task)
-        space += runPad;
-    if (inCard(*above)) {
-        if (above->kind == TaskItem::Kind::task && !(sameGroup && below->kind == TaskItem::Kind::task))
-            space += runPad;
-        if (!(sameGroup && inCard(*below)))
-            space += cardFoot;
-    }
-    return space;
-}
-
-int TaskItemView::spaceAbove(int row) const
-{
-    const int rows = model_->rowCount();
-    return spaceBetween(row > 0 ? &model_->item(row - 1) : nullptr, row < rows ? &model_->item(row) : nullptr);
+    relayout();
+    return layout_.divided(row);
 }
 
 void TaskItemView::relayout() const
 {
-    const int width = viewport()->width();
-    if (!dirty_ && width == layoutWidth_)
-        return;
-    if (width != layoutWidth_)
-        heights_.clear();
-    layoutWidth_ = width;
-    dirty_ = false;
-    cards_.clear();
     const int rows = model_ ? model_->rowCount() : 0;
     // Rows on their way out keep a closing space before the row after them.
-    spaceBefore_.clear();
+    QHash<int, int> leaving;
     for (const Ghost &ghost : ghosts_) {
         const int at = ghost.anchor.isEmpty() ? rows : model_->rowOf(ghost.anchor);
         if (at >= 0)
-            spaceBefore_[at] += ghost.space();
+            leaving[at] += ghost.space();
     }
-    tops_.resize(rows + 1);
-    heightsOf_.resize(rows);
-    const QString today = DateISO::today();
-    int y = 0;
-    // Between two rows: the space their kinds keep, then the rooms of rows
-    // leaving there.
-    for (int row = 0; row < rows; ++row) {
-        y += spaceAbove(row) + spaceBefore_.value(row);
-        tops_[row] = y;
-        heightsOf_[row] = measure(row, width, today);
-        y += heightsOf_[row];
-    }
-    y += spaceAbove(rows) + spaceBefore_.value(rows);
-    tops_[rows] = y;
-    total_ = y;
+    delegate_->setOpenable(bool(onOpen));
+    layout_.lay(viewport()->width(), DateISO::today(), leaving);
 }
-
-int TaskItemView::rowHeight(int row) const { return heightsOf_[row]; }
-
-int TaskItemView::slotTop(int row) const { return row > 0 ? tops_[row - 1] + heightsOf_[row - 1] : 0; }
-
-int TaskItemView::slotBottom(int row) const { return tops_[row + 1] - spaceBefore_.value(row + 1); }
 
 int TaskItemView::contentHeight() const
 {
@@ -357,7 +206,7 @@ int TaskItemView::contentHeight() const
     // thrown away. Showing asks the layout again (showEvent).
     if (isVisible())
         relayout();
-    return total_;
+    return layout_.total();
 }
 
 QRect TaskItemView::itemRect(int row) const
@@ -365,9 +214,7 @@ QRect TaskItemView::itemRect(int row) const
     relayout();
     if (!model_ || row < 0 || row >= model_->rowCount())
         return {};
-    const TaskItem &item = model_->item(row);
-    const int inset = inCard(item) ? 1 : 0;
-    return QRect(inset, tops_[row], layoutWidth_ - 2 * inset, rowHeight(row));
+    return layout_.rect(row);
 }
 
 QRect TaskItemView::itemRect(const QString &key) const { return model_ ? itemRect(model_->rowOf(key)) : QRect(); }
@@ -375,21 +222,16 @@ QRect TaskItemView::itemRect(const QString &key) const { return model_ ? itemRec
 int TaskItemView::rowAt(int y) const
 {
     relayout();
-    const int rows = model_ ? model_->rowCount() : 0;
-    if (rows == 0 || y < 0 || y >= total_)
-        return -1;
-    const auto it = std::upper_bound(tops_.cbegin(), tops_.cbegin() + rows, y);
-    const int row = int(it - tops_.cbegin()) - 1;
-    // Between rows is no row.
-    return row >= 0 && y < tops_[row] + heightsOf_[row] ? row : -1;
+    return model_ ? layout_.rowAt(y) : -1;
 }
 
 const TaskRowPainter *TaskItemView::taskPainter(const QString &key) const
 {
     const int row = model_ ? model_->rowOf(key) : -1;
-    if (row < 0 || model_->item(row).kind != TaskItem::Kind::task)
+    if (row < 0)
         return nullptr;
-    return &painterFor(model_->item(row));
+    delegate_->setOpenable(bool(onOpen));
+    return delegate_->painterFor(model_->index(row));
 }
 
 qreal TaskItemView::value(const QString &channel, const QString &key) const
@@ -488,7 +330,7 @@ void TaskItemView::updateKey(const QString &key)
     if (row < 0)
         return;
     const TaskItem &item = model_->item(row);
-    if (!inCard(item) && item.kind != TaskItem::Kind::tab) {
+    if (!TaskListLayout::inCard(item) && item.kind != TaskItem::Kind::tab) {
         viewport()->update(itemRect(row).adjusted(0, -itemRect(row).height(), 0, 0));
         return;
     }
@@ -657,79 +499,21 @@ void TaskItemView::selectRow(const QString &key)
         onSelect(key);
 }
 
-std::optional<QString> TaskItemView::keyedAddRow() const
-{
-    const int row = model_ ? model_->rowOf(addKeyRow_) : -1;
-    if (addKey_->hasFocus() && row >= 0 && model_->item(row).kind == TaskItem::Kind::addRow)
-        return addKeyRow_;
-    return std::nullopt;
-}
+std::optional<QString> TaskItemView::keyedAddRow() const { return keyed_->keyedAddRow(); }
 
-std::optional<QString> TaskItemView::keyedRow() const
-{
-    if (addKey_->hasFocus() && model_ && model_->rowOf(addKeyRow_) >= 0)
-        return addKeyRow_;
-    return std::nullopt;
-}
+std::optional<QString> TaskItemView::keyedRow() const { return keyed_->keyedRow(); }
 
-int TaskItemView::addRowFrom(int row, bool next) const
-{
-    const int rows = model_ ? model_->rowCount() : 0;
-    if (!next && row < 0)
-        return -1;
-    // A row whose field is open is passed: the field takes the focus itself.
-    for (int r = next ? row + 1 : row - 1; r >= 0 && r < rows; r += next ? 1 : -1) {
-        const TaskItem &item = model_->item(r);
-        if (item.kind == TaskItem::Kind::tab && item.toggles)
-            return r;
-        if (item.kind != TaskItem::Kind::addRow)
-            continue;
-        if (const QWidget *editor = rowWidgets_.value(model_->item(r).key); !editor || editor->isHidden())
-            return r;
-    }
-    return -1;
-}
+void TaskItemView::setRowWidget(const QString &key, QWidget *widget) { keyed_->setWidget(key, widget); }
 
-void TaskItemView::keyAddRow(const QString &key, Qt::FocusReason reason)
-{
-    addKeyRow_ = key;
-    const TaskItem &item = model_->item(model_->rowOf(key));
-    addKey_->setAccessibleName(item.kind == TaskItem::Kind::tab ? item.label : addRowName(model_->rowOf(key)));
-    addKey_->show();
-    placeAddKey();
-    addKey_->setFocus(reason);
-    addKey_->update();
-    // The host's scroll area scrolls the row into view, as it does for a
-    // control Tab reaches.
-    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
-        if (auto *area = qobject_cast<QScrollArea *>(w)) {
-            area->ensureWidgetVisible(addKey_, 0, addKey_->height());
-            break;
-        }
-    }
-}
-
-void TaskItemView::placeAddKey()
-{
-    if (addKey_->isHidden())
-        return;
-    const int row = model_ ? model_->rowOf(addKeyRow_) : -1;
-    if (row < 0) {
-        if (addKey_->hasFocus())
-            setFocus(Qt::OtherFocusReason);
-        addKey_->hide();
-        return;
-    }
-    addKey_->setGeometry(model_->item(row).kind == TaskItem::Kind::tab ? tabRect(row) : itemRect(row).adjusted(0, 1, 0, 0));
-}
+QWidget *TaskItemView::rowWidget(const QString &key) const { return keyed_->widget(key); }
 
 bool TaskItemView::focusNextPrevChild(bool next)
 {
     const std::optional<QString> keyed = keyedRow();
     if (hasFocus() || keyed) {
         const int from = keyed ? model_->rowOf(*keyed) : -1;
-        if (const int to = addRowFrom(from, next); to >= 0) {
-            keyAddRow(model_->item(to).key, next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        if (const int to = keyed_->nextStop(from, next); to >= 0) {
+            keyed_->key(model_->item(to).key, next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return true;
         }
         if (!next && keyed) {
@@ -752,53 +536,13 @@ void TaskItemView::focusInEvent(QFocusEvent *event)
     viewport()->update();
     // Shift+Tab from after the list lands on its last add row first.
     if (event->reason() == Qt::BacktabFocusReason) {
-        if (const int last = addRowFrom(model_ ? model_->rowCount() : -1, false); last >= 0) {
-            keyAddRow(model_->item(last).key, Qt::BacktabFocusReason);
+        if (const int last = keyed_->nextStop(model_ ? model_->rowCount() : -1, false); last >= 0) {
+            keyed_->key(model_->item(last).key, Qt::BacktabFocusReason);
             return;
         }
     }
     if (selected_ && model_)
         tellAccessibility(model_->rowOf(*selected_), QAccessible::Focus);
-}
-
-bool TaskItemView::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == addKey_ && event->type() == QEvent::FocusOut) {
-        // The ring goes with the focus; the stand-in waits for the next Tab.
-        addKey_->hide();
-    }
-    return QAbstractItemView::eventFilter(watched, event);
-}
-
-void TaskItemView::setRowWidget(const QString &key, QWidget *widget)
-{
-    if (QWidget *old = rowWidgets_.take(key); old && old != widget)
-        old->deleteLater();
-    if (!widget)
-        return;
-    widget->setParent(viewport());
-    rowWidgets_.insert(key, widget);
-    placeRowWidgets();
-    widget->show();
-}
-
-void TaskItemView::placeRowWidgets()
-{
-    for (auto it = rowWidgets_.begin(); it != rowWidgets_.end();) {
-        const int row = model_ ? model_->rowOf(it.key()) : -1;
-        if (!it.value() || row < 0) {
-            if (it.value())
-                it.value()->deleteLater();
-            it = rowWidgets_.erase(it);
-            continue;
-        }
-        QRect r = itemRect(row);
-        if (divided(row))
-            r.setTop(r.top() + 1);
-        it.value()->setGeometry(r);
-        ++it;
-    }
-    placeAddKey();
 }
 
 QSize TaskItemView::sizeHint() const { return {320, contentHeight()}; }
@@ -819,20 +563,20 @@ void TaskItemView::showEvent(QShowEvent *event)
 void TaskItemView::resizeEvent(QResizeEvent *event)
 {
     QAbstractItemView::resizeEvent(event);
-    if (viewport()->width() != layoutWidth_) {
-        const int before = total_;
+    if (viewport()->width() != layout_.width()) {
+        const int before = layout_.total();
         relayout();
-        if (total_ != before)
+        if (layout_.total() != before)
             updateGeometry();
-        placeRowWidgets();
+        keyed_->place();
     }
 }
 
 QRect TaskItemView::cardRect(int firstRow, int lastRow) const
 {
-    const int top = slotTop(firstRow) - 1; // under the tab's bottom edge
-    const int bottom = slotBottom(lastRow) - shadowSpace;
-    return QRect(0, top, layoutWidth_, bottom - top);
+    const int top = layout_.slotTop(firstRow) - 1; // under the tab's bottom edge
+    const int bottom = layout_.slotBottom(lastRow) - shadowSpace;
+    return QRect(0, top, layout_.width(), bottom - top);
 }
 
 void TaskItemView::paintEvent(QPaintEvent *event)
@@ -843,13 +587,8 @@ void TaskItemView::paintEvent(QPaintEvent *event)
     const QRect exposed = event->rect();
     QPainter p(viewport());
     p.setClipRect(exposed);
-    if (const int rows = model_->rowCount(); rows > 0) {
-        // From the row above to the row below what is exposed: the space
-        // between rows belongs to a card above or below it.
-        const auto from = std::upper_bound(tops_.cbegin(), tops_.cbegin() + rows, exposed.top());
-        const auto to = std::upper_bound(tops_.cbegin(), tops_.cbegin() + rows, exposed.bottom());
-        const int first = std::max(0, int(from - tops_.cbegin()) - 1);
-        const int last = std::min(rows - 1, int(to - tops_.cbegin()));
+    if (model_->rowCount() > 0) {
+        const auto [first, last] = layout_.rowsCrossing(exposed.top(), exposed.bottom());
         paintRows(p, exposed, first, last);
     }
     paintGhosts(p, exposed);
@@ -859,7 +598,7 @@ void TaskItemView::paintEvent(QPaintEvent *event)
     if (hasFocus() && ringShown_) {
         if (const int row = focusRow(); row >= 0 && itemRect(row).intersects(exposed)) {
             QRect rect = itemRect(row);
-            if (divided(row))
+            if (layout_.divided(row))
                 rect.setTop(rect.top() + 1);
             p.setRenderHint(QPainter::Antialiasing);
             p.setPen(QPen(Theme::accent(), focusRingWidth));
@@ -876,14 +615,14 @@ QTransform TaskItemView::groupMotion(const QString &group, qreal entry) const
     QTransform motion;
     if (entry >= 1)
         return motion;
-    const auto extent = cards_.constFind(group);
-    if (extent == cards_.constEnd())
+    const std::optional<std::pair<int, int>> extent = layout_.foundCard(group);
+    if (!extent)
         return motion;
     const Motion::Transition card = Motion::cardTransition();
-    const qreal top = slotTop(extent->first);
-    const qreal height = slotBottom(extent->second) - top;
+    const qreal top = layout_.slotTop(extent->first);
+    const qreal height = layout_.slotBottom(extent->second) - top;
     const qreal scale = card.insertScale + (1 - card.insertScale) * qBound<qreal>(0, entry, 1);
-    const QPointF anchor(layoutWidth_ * card.insertAnchor.x(), top + height * card.insertAnchor.y());
+    const QPointF anchor(layout_.width() * card.insertAnchor.x(), top + height * card.insertAnchor.y());
     const qreal rise = card.insertMove ? (1 - entry) * height : 0;
     motion.translate(anchor.x(), anchor.y() - rise);
     motion.scale(scale, scale);
@@ -894,7 +633,7 @@ QTransform TaskItemView::groupMotion(const QString &group, qreal entry) const
 QRect TaskItemView::cardArea(const std::pair<int, int> &extent) const
 {
     const QRect card = cardRect(extent.first, extent.second);
-    return QRect(0, card.top(), layoutWidth_, slotBottom(extent.second) - card.top());
+    return QRect(0, card.top(), layout_.width(), layout_.slotBottom(extent.second) - card.top());
 }
 
 void TaskItemView::paintCard(QPainter &p, const QString &group, const std::pair<int, int> &extent,
@@ -931,9 +670,10 @@ void TaskItemView::paintEntering(QPainter &p, const QString &group, const std::p
     p.save();
     p.setClipRect(area, Qt::IntersectClip);
     paintCard(p, group, extent, source);
-    const auto begin = tops_.cbegin() + extent.first, end = tops_.cbegin() + extent.second + 1;
-    const int first = std::max(extent.first, int(std::upper_bound(begin, end, source.top()) - tops_.cbegin()) - 1);
-    const int last = std::min(extent.second, int(std::upper_bound(begin, end, source.bottom()) - tops_.cbegin()));
+    const QList<int> &tops = layout_.tops();
+    const auto begin = tops.cbegin() + extent.first, end = tops.cbegin() + extent.second + 1;
+    const int first = std::max(extent.first, int(std::upper_bound(begin, end, source.top()) - tops.cbegin()) - 1);
+    const int last = std::min(extent.second, int(std::upper_bound(begin, end, source.bottom()) - tops.cbegin()));
     for (int row = first; row <= last; ++row)
         paintItem(p, row, itemRect(row), today);
     p.restore();
@@ -949,103 +689,69 @@ void TaskItemView::paintRows(QPainter &p, const QRect &exposed, int first, int l
     QStringList entering;
     for (int row = first; row <= last; ++row) {
         const TaskItem &item = model_->item(row);
-        if (!inCard(item) || item.group == group)
+        if (!TaskListLayout::inCard(item) || item.group == group)
             continue;
         group = item.group;
-        auto extent = cards_.find(group);
-        if (extent == cards_.end()) {
-            int begin = row, end = row;
-            while (begin > 0 && inCard(model_->item(begin - 1)) && model_->item(begin - 1).group == group)
-                --begin;
-            while (end + 1 < model_->rowCount() && inCard(model_->item(end + 1)) && model_->item(end + 1).group == group)
-                ++end;
-            extent = cards_.insert(group, {begin, end});
-        }
+        const std::pair<int, int> extent = layout_.cardOf(row);
         if (moving(Channel::group, group)) {
             entering.append(group);
-            paintEntering(p, group, *extent, exposed, today);
+            paintEntering(p, group, extent, exposed, today);
         } else {
-            paintCard(p, group, *extent, exposed);
+            paintCard(p, group, extent, exposed);
         }
     }
     for (int row = first; row <= last; ++row)
-        if (const TaskItem &item = model_->item(row); entering.isEmpty() || !inCard(item) || !entering.contains(item.group))
+        if (const TaskItem &item = model_->item(row); entering.isEmpty() || !TaskListLayout::inCard(item)
+                                                      || !entering.contains(item.group))
             paintItem(p, row, itemRect(row), today);
+}
+
+TaskRowDelegate::RowOption TaskItemView::rowOption(int row, const QRect &rect, const QString &today) const
+{
+    const TaskItem &item = model_->item(row);
+    TaskRowDelegate::RowOption option;
+    option.rect = rect;
+    option.today = today;
+    option.divided = layout_.divided(row);
+    switch (item.kind) {
+    case TaskItem::Kind::task:
+        option.task = taskState(item.key);
+        option.enter = value(Channel::enter, item.key);
+        break;
+    case TaskItem::Kind::tab: {
+        option.pressed = pressed_.row == row;
+        const auto motion = rowMotion_.constFind(item.key);
+        option.rollingFrom = motion != rowMotion_.cend() ? motion->rollingFrom.value_or(item.count) : item.count;
+        option.roll = value(Channel::roll, item.key);
+        option.chevron = value(Channel::chevron, item.key);
+        break;
+    }
+    case TaskItem::Kind::addRow: {
+        option.pressed = pressed_.row == row;
+        option.editorShown = keyed_->widgetShown(item.key);
+        break;
+    }
+    case TaskItem::Kind::heading:
+        break;
+    }
+    return option;
 }
 
 void TaskItemView::paintItem(QPainter &p, int row, const QRect &rect, const QString &today) const
 {
     const TaskItem &item = model_->item(row);
     p.save();
-    if (inCard(item)) {
+    if (TaskListLayout::inCard(item)) {
         const qreal entry = value(Channel::group, item.group);
         p.setOpacity(qBound<qreal>(0, entry, 1));
         p.setTransform(groupMotion(item.group, entry), true);
     }
-    switch (item.kind) {
-    case TaskItem::Kind::task: {
-        QRect body = rect;
-        if (divided(row)) {
-            drawDivider(p, rect.left() + dividerIndent, rect.right() + 1, rect.top());
-            body.setTop(rect.top() + 1);
-        }
-        const qreal enter = value(Channel::enter, item.key);
-        if (enter < 1) {
-            // Moves in from the top while fading in.
-            p.setOpacity(p.opacity() * qBound<qreal>(0, enter, 1));
-            p.translate(0, -(1 - enter) * body.height());
-        }
-        painterFor(item).paint(p, body, taskState(item.key), today);
-        break;
-    }
-    case TaskItem::Kind::tab: {
-        if (pressed_.row == row)
-            p.setOpacity(p.opacity() * TaskRowPainter::pressedOpacity);
-        const QSize size = SectionTab::tabSize(item.label, item.count, item.toggles);
-        const QRectF tab(rect.left(), rect.bottom() + 1 - size.height(), size.width(), size.height());
-        const auto motion = rowMotion_.constFind(item.key);
-        const int rollingFrom = motion != rowMotion_.cend() ? motion->rollingFrom.value_or(item.count) : item.count;
-        SectionTab::paint(p, tab, item.style, item.label, item.count, rollingFrom, value(Channel::roll, item.key),
-                          value(Channel::chevron, item.key), item.toggles);
-        break;
-    }
-    case TaskItem::Kind::heading:
-        TaskRowPainter::drawKept(p, rect,
-                                 QStringLiteral("row-heading|%1|%2|%3|%4")
-                                     .arg(item.tag.value_or(QString()))
-                                     .arg(item.tag.has_value())
-                                     .arg(item.count)
-                                     .arg(QString::number(Theme::ink().rgba64(), 16)),
-                                 [&](QPainter &piece, const QRectF &in) {
-                                     TagGroupHeading::paint(piece, in, item.tag, item.count, Theme::ink());
-                                 });
-        break;
-    case TaskItem::Kind::addRow: {
-        drawDivider(p, rect.left(), rect.right() + 1, rect.top());
-        if (const QWidget *editor = rowWidgets_.value(item.key); editor && !editor->isHidden())
-            break;
-        if (pressed_.row == row)
-            p.setOpacity(p.opacity() * TaskRowPainter::pressedOpacity);
-        const QRectF body(rect.left(), rect.top() + 1, rect.width(), rect.height() - 1);
-        const qreal midY = body.center().y();
-        Icons::paint(p, QStringLiteral("plus"), Theme::muted(), QRectF(body.left() + 12, midY - 5, 10, 10));
-        p.setFont(Theme::interFont(12));
-        p.setPen(Theme::muted());
-        p.drawText(QRectF(body.left() + 12 + 10 + 8, body.top(), body.width() - 42, body.height()),
-                   Qt::AlignVCenter | Qt::AlignLeft, tr("Add task"));
-        break;
-    }
-    }
+    delegate_->setOpenable(bool(onOpen));
+    delegate_->paint(&p, rowOption(row, rect, today), model_->index(row));
     p.restore();
 }
 
-QRect TaskItemView::tabRect(int row) const
-{
-    const TaskItem &item = model_->item(row);
-    const QRect rect = itemRect(row);
-    const QSize size = SectionTab::tabSize(item.label, item.count, item.toggles);
-    return QRect(rect.left(), rect.bottom() + 1 - size.height(), size.width(), size.height());
-}
+QRect TaskItemView::tabRect(int row) const { return TaskRowDelegate::tabRect(model_->item(row), itemRect(row)); }
 
 QString TaskItemView::addRowName(int row) const
 {
@@ -1063,20 +769,11 @@ TaskItemView::Hit TaskItemView::hitAt(const QPoint &point) const
     hit.row = rowAt(point.y());
     if (hit.row < 0)
         return hit;
-    const TaskItem &item = model_->item(hit.row);
-    QRect rect = itemRect(hit.row);
-    if (item.kind == TaskItem::Kind::tab) {
-        if (!tabRect(hit.row).contains(point))
-            hit.row = -1;
-        return hit;
-    }
-    if (item.kind != TaskItem::Kind::task)
-        return hit;
-    if (divided(hit.row))
-        rect.setTop(rect.top() + 1);
-    hit.part = painterFor(item).partAt(rect.width(), QPointF(point - rect.topLeft()), hovered_ == item.key);
-    if (hit.part == TaskRowPainter::Part::title && !onOpen)
-        hit.part = TaskRowPainter::Part::none;
+    delegate_->setOpenable(bool(onOpen));
+    const TaskRowDelegate::Hit on = delegate_->hitAt(rowOption(hit.row, itemRect(hit.row)), model_->index(hit.row), point);
+    if (!on.row)
+        hit.row = -1;
+    hit.part = on.part;
     return hit;
 }
 
@@ -1171,40 +868,44 @@ void TaskItemView::mouseReleaseEvent(QMouseEvent *event)
     const Hit hit = hitAt(event->position().toPoint());
     if (hit.row != pressed.row)
         return;
+    TaskRowDelegate::RowOption option = rowOption(hit.row, itemRect(hit.row));
+    option.task.pressed = pressed.part;
+    delegate_->editorEvent(event, model_, option, model_->index(hit.row));
+}
+
+void TaskItemView::clickRow(const QModelIndex &index, TaskRowPainter::Part part)
+{
+    if (!index.isValid() || !model_)
+        return;
     // Copies: a callback may change the model under the item.
-    const TaskItem item = model_->item(hit.row);
-    const MTask task = item.task ? *item.task : MTask();
-    switch (item.kind) {
-    case TaskItem::Kind::task:
-        if (hit.part == pressed.part) {
-            switch (hit.part) {
-            case TaskRowPainter::Part::check:
-                if (!task.done)
-                    expectCompletion(item.key);
-                TaskCommands::toggleDone(actions_, task);
-                break;
-            case TaskRowPainter::Part::sun:
-                TaskCommands::toggleToday(actions_, task);
-                break;
-            case TaskRowPainter::Part::trash:
-                TaskCommands::remove(actions_, task);
-                break;
-            case TaskRowPainter::Part::title:
-                if (onOpen)
-                    onOpen(task);
-                break;
-            default:
-                break;
-            }
-        }
-        if (onSelect) {
-            const QScopedValueRollback pointer(pointerSelecting_, true);
-            onSelect(item.key);
-        }
+    const TaskItem item = model_->item(index.row());
+    if (item.kind != TaskItem::Kind::task) {
+        pressRow(item.key);
+        return;
+    }
+    const MTask task = *item.task;
+    switch (part) {
+    case TaskRowPainter::Part::check:
+        if (!task.done)
+            expectCompletion(item.key);
+        TaskCommands::toggleDone(actions_, task);
+        break;
+    case TaskRowPainter::Part::sun:
+        TaskCommands::toggleToday(actions_, task);
+        break;
+    case TaskRowPainter::Part::trash:
+        TaskCommands::remove(actions_, task);
+        break;
+    case TaskRowPainter::Part::title:
+        if (onOpen)
+            onOpen(task);
         break;
     default:
-        pressRow(item.key);
         break;
+    }
+    if (onSelect) {
+        const QScopedValueRollback pointer(pointerSelecting_, true);
+        onSelect(item.key);
     }
 }
 
@@ -1250,19 +951,10 @@ bool TaskItemView::viewportEvent(QEvent *event)
 {
     if (event->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(event);
-        const int row = rowAt(help->pos().y());
-        QString text;
-        if (row >= 0 && model_->item(row).kind == TaskItem::Kind::task) {
-            QRect rect = itemRect(row);
-            if (divided(row))
-                rect.setTop(rect.top() + 1);
-            text = painterFor(model_->item(row))
-                       .toolTipAt(rect.width(), QPointF(help->pos() - rect.topLeft()), hovered_ == model_->item(row).key);
-        }
-        if (text.isEmpty())
-            QToolTip::hideText();
+        if (const int row = model_ ? rowAt(help->pos().y()) : -1; row >= 0)
+            delegate_->helpEvent(help, this, rowOption(row, itemRect(row)), model_->index(row));
         else
-            QToolTip::showText(help->globalPos(), text, viewport());
+            QToolTip::hideText();
         return true;
     }
     return QAbstractItemView::viewportEvent(event);
@@ -1311,17 +1003,15 @@ int TaskItemView::focusRow() const
 void TaskItemView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
 {
     // Not the base's: it draws the whole list again for a range.
-    cards_.clear();
+    layout_.forgetCards();
     for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
         const TaskItem &item = model_->item(row);
-        heights_.remove(item.key);
+        const std::optional<bool> measuredDone = layout_.changed(item.key, item);
         if (item.kind == TaskItem::Kind::task) {
-            auto it = painters_.find(item.key);
             if (item.task->done)
                 completing_.remove(item.key); // it stays: its check tells
-            if (it != painters_.end() && !it->away) {
-                const bool wasDone = it->painter.task().done;
-                it->painter.setTask(*item.task, {compact_, item.hideTag, bool(onOpen)});
+            if (measuredDone) {
+                const bool wasDone = *measuredDone;
                 if (wasDone != item.task->done && isVisible()) {
                     animate(Channel::done, item.key, wasDone ? 1 : 0, item.task->done ? 1 : 0, checkCurve);
                     if (item.task->done)
@@ -1343,16 +1033,14 @@ void TaskItemView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bo
     }
     noteCounts(topLeft.row(), bottomRight.row());
     // Rows of the same heights: only they are drawn again.
-    if (dirty_ || owed_)
+    if (layout_.dirty() || owed_)
         return; // rows came or went too: laid out once the change is in
-    QList<int> heights;
-    for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
-        heights.append(rowHeight(row));
-    bool same = isVisible() && layoutWidth_ == viewport()->width();
+    bool same = isVisible() && layout_.width() == viewport()->width();
     for (int row = topLeft.row(); same && row <= bottomRight.row(); ++row)
-        same = measure(row, layoutWidth_) == heights[row - topLeft.row()];
+        same = layout_.measure(row) == layout_.height(row);
     if (!same) {
-        owed_ = dirty_ = true; // laid out once the change is in
+        layout_.invalidate();
+        owed_ = true; // laid out once the change is in
         return;
     }
     for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
@@ -1369,7 +1057,8 @@ void TaskItemView::rowsInserted(const QModelIndex &parent, int start, int end)
             enteringGroups_.insert(model_->item(row).group);
     noteCounts(start, end);
     QAbstractItemView::rowsInserted(parent, start, end);
-    owed_ = dirty_ = true;
+    layout_.invalidate();
+        owed_ = true;
 }
 
 void TaskItemView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
@@ -1429,15 +1118,15 @@ void TaskItemView::keepLeaving(int start, int end)
     // below; those two keep the space their kinds ask between them, above
     // the room the rows leave.
     const int rows = model_->rowCount();
-    const int top = slotTop(start);
-    const int extent = slotBottom(end) - top;
-    const int lift = spaceBetween(start > 0 ? &model_->item(start - 1) : nullptr,
+    const int top = layout_.slotTop(start);
+    const int extent = layout_.slotBottom(end) - top;
+    const int lift = TaskListLayout::spaceBetween(start > 0 ? &model_->item(start - 1) : nullptr,
                                   end + 1 < rows ? &model_->item(end + 1) : nullptr);
     const int height = extent - lift;
     // Only what is on screen of the rows is kept: a long card collapsing
     // costs what its visible part does.
     const QRect visible = viewport()->visibleRegion().boundingRect();
-    const QRect kept = QRect(0, top, layoutWidth_, extent).intersected(visible.adjusted(0, -extent, 0, 0));
+    const QRect kept = QRect(0, top, layout_.width(), extent).intersected(visible.adjusted(0, -extent, 0, 0));
     if (kept.isEmpty() || height <= 0)
         return;
     Ghost ghost;
@@ -1491,7 +1180,6 @@ void TaskItemView::playLeaving()
             [this, id](qreal t) {
                 if (Ghost *ghost = ghostOf(id)) {
                     ghost->t = t;
-                    dirty_ = true;
                     invalidate();
                 }
             },
@@ -1510,10 +1198,8 @@ void TaskItemView::dropFinishedGhosts()
 {
     const auto before = ghosts_.size();
     std::erase_if(ghosts_, [](const Ghost &ghost) { return ghost.finished; });
-    if (ghosts_.size() != before) {
-        dirty_ = true;
+    if (ghosts_.size() != before)
         invalidate();
-    }
 }
 
 TaskItemView::Ghost *TaskItemView::ghostOf(int id)
@@ -1533,14 +1219,14 @@ void TaskItemView::paintGhosts(QPainter &p, const QRect &exposed) const
         if (at < 0 || space <= 0)
             continue;
         // The picture starts where the rows did, the space kept above the room.
-        const int top = tops_[at] - spaceBefore_.value(at) - ghost.lift;
-        const QRect room(0, top, layoutWidth_, space + ghost.lift);
+        const int top = layout_.top(at) - layout_.leavingAbove(at) - ghost.lift;
+        const QRect room(0, top, layout_.width(), space + ghost.lift);
         if (!room.intersects(exposed))
             continue;
         // Fades and shrinks about its anchor while its space closes.
         const qreal t = ghost.progress();
         const qreal scale = 1 - (1 - ghost.shrink) * t;
-        const QPointF about(layoutWidth_ * ghost.about.x(), top + (ghost.height + ghost.lift) * ghost.about.y());
+        const QPointF about(layout_.width() * ghost.about.x(), top + (ghost.height + ghost.lift) * ghost.about.y());
         p.save();
         p.setClipRect(room.intersected(exposed));
         p.setOpacity(1 - t);

@@ -2,6 +2,8 @@
 
 #include "TaskItem.h"
 #include "TaskItemModel.h"
+#include "TaskListLayout.h"
+#include "TaskRowDelegate.h"
 #include "TaskRowPainter.h"
 
 #include <QAbstractItemView>
@@ -17,16 +19,17 @@
 #include <optional>
 #include <vector>
 
-class HandButton;
+class KeyedRows;
 class QLabel;
 class QVariantAnimation;
 class TaskActions;
 class TaskItemModel;
 
-// A task list that paints its rows: tasks through TaskRowPainter, and around
-// them the sections' tabs, cards, tag-group headings and add rows. It lays
-// out every row once per width (heights kept per row until the row changes)
-// and paints only the rows crossing what is exposed. It has no scroll bars of
+// A task list that paints its rows through its delegate (TaskRowDelegate):
+// tasks, and around them the sections' tabs, tag-group headings and add
+// rows; the view draws the sections' cards under them. It lays out every
+// row once per width (TaskListLayout: only heights kept per row, until the
+// row changes) and paints only the rows crossing what is exposed. It has no scroll bars of
 // its own: it is as tall as its rows and sits in the host's scroll area,
 // which clips what it paints to what is visible.
 //
@@ -36,9 +39,10 @@ class TaskItemModel;
 // fill and pop, a few rows entering, a tab's chevron and count, a card
 // opening) is animated per row key; a change of many rows shows at once.
 //
-// The keyboard: with the list focused, Tab walks through the add rows (a
-// ring shows on the one keyed, Space or Return opens its field) before the
-// focus leaves the list, and Shift+Tab walks back. Assistive technology
+// The keyboard: with the list focused, Tab walks through the add rows and
+// the tabs that collapse (KeyedRows: a ring shows on the one keyed, Space or
+// Return presses it) before the focus leaves the list, and Shift+Tab walks
+// back. Assistive technology
 // sees each row as a child of the list (TaskItemAccessible) and is told of
 // the selection, the focus and rows coming, going and changing.
 class TaskItemView : public QAbstractItemView
@@ -93,7 +97,7 @@ public:
     // A widget shown over a row (the add row's editor), kept with the row's
     // key while the row exists; null removes it.
     void setRowWidget(const QString &key, QWidget *widget);
-    QWidget *rowWidget(const QString &key) const { return rowWidgets_.value(key); }
+    QWidget *rowWidget(const QString &key) const;
 
     // Geometry in the view's coordinates, worked out at its width.
     int contentHeight() const;
@@ -103,8 +107,10 @@ public:
     int rowAt(int y) const;
     // A line above the row: a card's task after another of its run, the add row.
     bool divided(int row) const;
-    // The painter of a task row, or null.
+    // The painter drawing a task row (the delegate's, kept while the row is
+    // among those last drawn), or null.
     const TaskRowPainter *taskPainter(const QString &key) const;
+    TaskRowDelegate *rowDelegate() const { return delegate_; }
     // The row's look as it is drawn now.
     TaskRowPainter::State taskState(const QString &key) const;
     std::optional<QString> hoveredKey() const { return hovered_; }
@@ -161,7 +167,6 @@ protected:
                      const QList<int> &roles = QList<int>()) override;
     void rowsInserted(const QModelIndex &parent, int start, int end) override;
     void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Rows that went, drawn from a picture taken as they left while the
@@ -191,22 +196,13 @@ private:
         TaskRowPainter::Part part = TaskRowPainter::Part::none;
     };
 
+    // Lays the rows out (TaskListLayout) when they or the width changed.
     void relayout() const;
     void invalidate();
-    int measure(int row, int width) const;
-    int measure(int row, int width, const QString &today) const;
-    // Rows of a section but its tab are drawn on the section's card.
-    static bool inCard(const TaskItem &item) { return item.kind != TaskItem::Kind::tab && !item.group.isEmpty(); }
-    // The space kept between two rows (null: the list's end) for their kinds.
-    static int spaceBetween(const TaskItem *above, const TaskItem *below);
-    int spaceAbove(int row) const;
-    // A row's place with the space around it: from the row above's bottom
-    // to the row below's top (before rows leaving there).
-    int slotTop(int row) const;
-    int slotBottom(int row) const;
-    TaskRowPainter &painterFor(const TaskItem &item) const;
-    // Marks the painters of rows no longer listed away and drops their heights.
-    void setAsideGoneRows();
+    // What the delegate is told of a row in `rect` besides the model's data.
+    TaskRowDelegate::RowOption rowOption(int row, const QRect &rect, const QString &today = {}) const;
+    // A click the delegate saw on a row (a task's part).
+    void clickRow(const QModelIndex &index, TaskRowPainter::Part part);
     Hit hitAt(const QPoint &point) const;
     void setHovered(const std::optional<QString> &key, bool checkHovered);
     // Hover and cursor for the pointer at a point of the viewport (none: not over it).
@@ -220,7 +216,6 @@ private:
     // The channel's value in flight, if it moves.
     const std::optional<qreal> &moving(Channel channel, const QString &key) const;
     void updateKey(const QString &key);
-    void placeRowWidgets();
     void paintItem(QPainter &painter, int row, const QRect &rect, const QString &today) const;
     void paintRows(QPainter &painter, const QRect &exposed, int first, int last) const;
     void paintGhosts(QPainter &painter, const QRect &exposed) const;
@@ -232,7 +227,6 @@ private:
     // A card coming in, with its rows, clipped to its own area.
     void paintEntering(QPainter &painter, const QString &group, const std::pair<int, int> &extent,
                        const QRect &exposed, const QString &today) const;
-    int rowHeight(int row) const;
     // Notes the counts the tabs among the rows show.
     void noteCounts(int first, int last);
     void keepLeaving(int start, int end);
@@ -240,14 +234,8 @@ private:
     void dropFinishedGhosts();
     Ghost *ghostOf(int id);
     QRect cardRect(int firstRow, int lastRow) const;
-    // Moves the keyboard to an add row (its key stand-in takes the focus).
-    void keyAddRow(const QString &key, Qt::FocusReason reason);
-    // The row the keyboard stops at (an add row or a collapsing tab) after
-    // (or before) `row`, or -1.
-    int addRowFrom(int row, bool next) const;
     // The row the focus ring is drawn on: the selected task, else the first.
     int focusRow() const;
-    void placeAddKey();
     // The selection model's current index and selection follow selected_.
     void syncCurrent();
     // Tells assistive technology what the change did, in a bounded number of events.
@@ -263,15 +251,10 @@ private:
     bool checkHovered_ = false;
     Hit pressed_;
 
-    // Row tops and heights at layoutWidth_; the heights of the rows around
-    // the tasks kept per key (a task's painter keeps its own).
-    mutable bool dirty_ = true;
+    // Row tops and heights, and each row's height kept by key.
+    mutable TaskListLayout layout_;
     // A change of the model not yet laid out, sized and drawn as a whole.
     bool owed_ = false;
-    mutable int layoutWidth_ = -1;
-    mutable QList<int> tops_;
-    mutable QList<int> heightsOf_;
-    mutable QHash<int, int> spaceBefore_; // row: the space of rows leaving before it
     std::vector<Ghost> ghosts_;
     int ghostIds_ = 0;
     int leavingTasks_ = 0; // in the change being applied
@@ -279,21 +262,7 @@ private:
     QSet<QString> enteringGroups_; // tabs inserted in the change being applied
     QStringList comingKeys_; // rows inserted, while few, for assistive technology
     int goingRows_ = 0;
-    mutable int total_ = 0;
-    mutable QHash<QString, int> heights_;
-    // Task rows' painters by key. Those of rows that went stay, away, for
-    // when the rows come back (a search cleared, a view switched back):
-    // they keep their layouts unless the task changed meanwhile.
-    struct Painter
-    {
-        TaskRowPainter painter;
-        bool away = false;
-    };
-    mutable QHash<QString, Painter> painters_;
-    static constexpr qsizetype keptPainters = 32768;
-    // Each card's first and last row, by group, found when first painted
-    // after a layout.
-    mutable QHash<QString, std::pair<int, int>> cards_;
+    TaskRowDelegate *delegate_ = nullptr;
 
     // What is in flight for one row (or one card's entry): per channel its
     // value and animation. Kept while anything of it runs.
@@ -309,7 +278,6 @@ private:
     // Tabs: the count drawn, noted as each tab comes (so its first change
     // rolls from it) and after each change.
     QHash<QString, int> shownCounts_;
-    QHash<QString, QPointer<QWidget>> rowWidgets_;
     // Tasks expected to complete: their titles, by key.
     QHash<QString, QString> completing_;
     static constexpr qsizetype toldTitle = 200; // characters of a title told
@@ -320,7 +288,6 @@ private:
     bool pointerSelecting_ = false; // a click is selecting its row
     void showRing();
 
-    // Takes the focus for the add row keyed with Tab; draws its ring.
-    HandButton *addKey_ = nullptr;
-    QString addKeyRow_;
+    // The rows the keyboard stops at, and the widgets over rows.
+    KeyedRows *keyed_ = nullptr;
 };

@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPersistentModelIndex>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -668,6 +669,142 @@ TEST_F(PaintedRows, ARowComingBackKeepsItsLayoutUnlessItsTaskChangedWhileAway)
             EXPECT_GT(view.itemRect("c").height(), before) << c.name << ": measured again";
         }
         model.setTasks({});
+    }
+}
+
+TEST_F(PaintedRows, ATooltipTellsWhatIsDrawnUnderThePointer)
+{
+    using G = TaskRowPainter::Geometry;
+    MTask noted = task("n", QStringLiteral("Write the brief"));
+    noted.description = QStringLiteral("Two pages, with the numbers from March");
+    MTask marked = task("a");
+    marked.todayDate = QStringLiteral("2026-03-10");
+    model.setTasks({marked, task("b"), noted});
+    const auto atItem = [this](const QString &key) {
+        const QRect row = view.itemRect(key);
+        return row.topLeft() + view.taskPainter(key)->geometry(row.width()).itemRects.at(0).center().toPoint();
+    };
+    struct Case
+    {
+        const char *name;
+        QString hovered;
+        std::function<QPoint()> point;
+        QString tip; // empty: none shows
+    };
+    const Case cases[] = {
+        {"the trash of the hovered row", "b", [&] { return at("b", &G::trash); }, "Delete"},
+        {"the sun of a row marked for today", "a", [&] { return at("a", &G::sun); }, "Remove from Today"},
+        {"the trash of a row not hovered: not drawn", "b", [&] { return at("a", &G::trash); }, {}},
+        {"a meta item: the notes", "n", [&] { return atItem("n"); }, noted.description},
+        {"the title", "b", [&] { return at("b", &G::title); }, {}},
+    };
+    // The tip of the case before goes at once (hideText lets it fade).
+    const auto closeTip = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->inherits("QLabel") && w->objectName() == QLatin1String("qtooltip_label"))
+                w->hide();
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        closeTip();
+        ASSERT_FALSE(QToolTip::isVisible());
+        QTest::mouseMove(view.viewport(), at(c.hovered, &G::check) + QPoint(0, 1));
+        ASSERT_EQ(view.hoveredKey(), c.hovered);
+        // Asked where the pointer rests, without moving it off the hovered row.
+        const QPoint point = c.point();
+        QHelpEvent help(QEvent::ToolTip, point, view.viewport()->mapToGlobal(point));
+        QApplication::sendEvent(view.viewport(), &help);
+        if (c.tip.isEmpty())
+            EXPECT_FALSE(QToolTip::isVisible()) << QToolTip::text().toStdString();
+        else
+            EXPECT_TRUE(QToolTip::isVisible() && QToolTip::text().contains(c.tip)) << QToolTip::text().toStdString();
+    }
+    closeTip();
+}
+
+// A list of the given tasks shown 480 pixels wide, as tall as its rows.
+struct ShownList
+{
+    explicit ShownList(const QList<MTask> &tasks)
+    {
+        view.setItemModel(&model);
+        model.setTasks(tasks);
+        view.resize(480, 400);
+        view.show();
+        fit();
+    }
+    void fit() { view.resize(480, view.contentHeight()); }
+
+    FakeTaskActions actions;
+    TaskItemModel model;
+    TaskItemView view{&actions};
+};
+
+// Rows drawn after many others were: the painters of rows last drawn are
+// kept (a few screens' worth), the others are made again when their rows
+// show. Each must draw as a list drawing the rows for the first time does,
+// also when the task changed while its row was away from the screen.
+TEST(RowsRedrawn, ARowScrolledBackIntoViewIsDrawnAsAFreshListDrawsIt)
+{
+    // Nothing hovered: the pointer is off every list.
+    QCursor::setPos(QPoint(5000, 5000));
+    QList<MTask> list;
+    for (int i = 0; i < 600; ++i) {
+        MTask t = task(QStringLiteral("t%1").arg(i), QStringLiteral("Task %1 ").arg(i).repeated(1 + i % 17), i % 5 == 0);
+        if (i % 3 == 0)
+            t.tags = {QStringLiteral("ops")};
+        if (i % 7 == 0)
+            t.dueDate = QStringLiteral("2026-03-09");
+        list.append(t);
+    }
+    const auto top = [](TaskItemView &view) {
+        QImage image(480, 400, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        view.render(&image, QPoint(), QRegion(0, 0, 480, 400), QWidget::DrawChildren);
+        return image;
+    };
+    // Every row drawn once, a slice at a time, as scrolling through does.
+    const auto drawAll = [](TaskItemView &view) {
+        QImage slice(480, 800, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < view.contentHeight(); y += 800) {
+            QPainter p(&slice);
+            view.render(&p, QPoint(), QRegion(0, y, 480, 800), QWidget::DrawChildren);
+        }
+    };
+    const auto fresh = [&](const QList<MTask> &now) {
+        ShownList first(now);
+        return top(first.view);
+    };
+    struct Case
+    {
+        const char *name;
+        bool drawnBetween; // the other rows drawn after the first screen
+        std::function<void(MTask &)> change; // of the first row, while away; null: none
+    };
+    const Case cases[] = {
+        {"back unchanged", true, nullptr},
+        {"retitled while its painter is still kept", false, [](MTask &t) { t.text = QStringLiteral("Renew the domain"); }},
+        {"retitled after its painter went", true, [](MTask &t) { t.text = QStringLiteral("Renew the domain"); }},
+        {"finished after its painter went", true, [](MTask &t) { t.done = true; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ShownList shown(list);
+        TaskItemView &view = shown.view;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        top(view);
+        if (c.drawnBetween) {
+            drawAll(view);
+            EXPECT_LE(view.rowDelegate()->keptRows(), 256) << "painters are kept for the rows last drawn, not every row";
+        }
+        QList<MTask> now = list;
+        if (c.change) {
+            c.change(now[0]);
+            shown.model.setTasks(now);
+            shown.fit();
+        }
+        const QImage drawn = top(view);
+        EXPECT_EQ(drawn, fresh(now));
     }
 }
 
