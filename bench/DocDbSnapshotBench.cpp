@@ -289,7 +289,6 @@ static void ResetOfTenThousandUnchanged(benchmark::State &state)
     for (auto _ : state) {
         Listened listened(app ? openTasks() : doneTasks(true));
         listened.firstView(all);
-        const remote::Serializer::KnownDocument known = [&](const QString &path) { return listened.remote.find(path); };
         remote::ResentDocuments memo;
         for (const std::string &bytes : wire) {
             const std::optional<remote::ResentDocuments::Scan> scan = remote::ResentDocuments::scan(bytes);
@@ -305,7 +304,7 @@ static void ResetOfTenThousandUnchanged(benchmark::State &state)
                                                                      {kTarget}, {}, {}, 0, {}});
                 for (const std::string &bytes : wire) {
                     const std::optional<remote::ResentDocuments::Scan> scan = remote::ResentDocuments::scan(bytes);
-                    const DocumentSnapshot *held = scan ? memo.match(*scan, known) : nullptr;
+                    const DocumentSnapshot *held = scan ? memo.match(*scan) : nullptr;
                     if (!held)
                         return false;
                     listened.aggregator.handleResent(*held, scan->targetIds, scan->removedTargetIds);
