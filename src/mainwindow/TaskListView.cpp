@@ -50,6 +50,31 @@ TaskListView::TaskListView(MainWindow *model, TaskStore *tasks, TaskActions *act
         model->toggleCollapsed(section);
     };
     items_->onAddRow = [this](const QString &sectionId) { beginInlineAdd(sectionId); };
+    // An add row's field adds with the defaults its section has when the
+    // line is submitted, and hides when editing ends (the row is painted
+    // again), keeping what it holds for the next edit.
+    items_->rowDelegate()->setEditorMaker({
+        [this](QWidget *parent, const QModelIndex &index) -> QWidget * {
+            const QString sectionId = index.data(TaskItemModel::GroupRole).toString();
+            auto *add = new InlineAdd(
+                rows_->tag(sectionId),
+                [this, sectionId](const QuickAddParser::Result &typed) {
+                    if (const std::optional<InlineAdd::Defaults> defaults = rows_->defaults(sectionId);
+                        defaults && onAdd_)
+                        onAdd_(typed, *defaults);
+                },
+                parent);
+            connect(add, &InlineAdd::editingChanged, this, [this, add](bool editing) {
+                add->setVisible(editing);
+                items_->viewport()->update(add->geometry());
+            });
+            return add;
+        },
+        [this](QWidget *editor, const QModelIndex &index) {
+            if (auto *add = qobject_cast<InlineAdd *>(editor))
+                add->setTag(rows_->tag(index.data(TaskItemModel::GroupRole).toString()));
+        },
+    });
     items_->setItemModel(rows_);
     // The list takes the keyboard through its painted rows.
     setFocusProxy(items_);
@@ -138,32 +163,18 @@ QLabel *TaskListView::message() const
 
 InlineAdd *TaskListView::inlineAdd(const QString &sectionId) const
 {
-    return qobject_cast<InlineAdd *>(items_->rowWidget(TaskListModel::addRowKey(sectionId)));
+    return qobject_cast<InlineAdd *>(items_->rowEditor(TaskListModel::addRowKey(sectionId)));
 }
 
 InlineAdd *TaskListView::beginInlineAdd(const QString &sectionId)
 {
-    const QString key = TaskListModel::addRowKey(sectionId);
-    if (rows_->rowOf(key) < 0)
+    const int row = rows_->rowOf(TaskListModel::addRowKey(sectionId));
+    if (row < 0)
         return nullptr;
+    items_->edit(rows_->index(row, 0));
     InlineAdd *add = inlineAdd(sectionId);
-    if (!add) {
-        // The field adds with the defaults its section has when the line is
-        // submitted, and hides when editing ends (the row is painted again),
-        // keeping what it holds for the next edit.
-        add = new InlineAdd(rows_->tag(sectionId), [this, sectionId](const QuickAddParser::Result &typed) {
-            if (const std::optional<InlineAdd::Defaults> defaults = rows_->defaults(sectionId); defaults && onAdd_)
-                onAdd_(typed, *defaults);
-        });
-        connect(add, &InlineAdd::editingChanged, this, [this, add](bool editing) {
-            add->setVisible(editing);
-            items_->viewport()->update(add->geometry());
-        });
-        items_->setRowWidget(key, add);
-    }
-    add->setTag(rows_->tag(sectionId));
-    add->show();
-    add->beginEditing();
+    if (add)
+        add->beginEditing();
     return add;
 }
 

@@ -20,7 +20,7 @@ class TaskStore;
 // list (TaskItemView over TaskListModel) or the empty state. Follows the
 // window's model: each change of its sections is applied to the rows as what
 // changed. Clicking a row selects its task; clicking an add row opens its
-// field, the one editor widget of the list.
+// field, the one editor of the list, which the view opens through its delegate.
 class TaskListView : public QWidget
 {
     Q_OBJECT

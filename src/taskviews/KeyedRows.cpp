@@ -76,13 +76,11 @@ bool KeyedRows::widgetShown(const QString &rowKey) const
 void KeyedRows::setWidget(const QString &rowKey, QWidget *widget)
 {
     if (QWidget *old = widgets_.take(rowKey); old && old != widget)
-        old->deleteLater();
+        dropWidget(old);
     if (!widget)
         return;
-    widget->setParent(view_->viewport());
     widgets_.insert(rowKey, widget);
     place();
-    widget->show();
 }
 
 void KeyedRows::place()
@@ -91,12 +89,12 @@ void KeyedRows::place()
     for (auto it = widgets_.begin(); it != widgets_.end();) {
         const int row = model ? model->rowOf(it.key()) : -1;
         if (!it.value() || row < 0) {
-            if (it.value())
-                it.value()->deleteLater();
+            if (QWidget *gone = it.value())
+                dropWidget(gone);
             it = widgets_.erase(it);
             continue;
         }
-        it.value()->setGeometry(widgetRect(row));
+        placeWidget(it.value(), row);
         ++it;
     }
     placeKey();

@@ -26,9 +26,10 @@ public:
     explicit KeyedRows(QAbstractItemView *view);
 
     void setModel(const TaskItemModel *model) { model_ = model; }
-    // From the list: where a row's widget goes, where its stand-in goes
-    // and what it is called, and what pressing it does.
-    std::function<QRect(int row)> widgetRect;
+    // From the list: how a row's widget is placed over it and let go, where
+    // its stand-in goes and what it is called, and what pressing it does.
+    std::function<void(QWidget *widget, int row)> placeWidget;
+    std::function<void(QWidget *widget)> dropWidget;
     std::function<QRect(int row)> keyRect;
     std::function<QString(int row)> keyName;
     std::function<void(const QString &key)> onPress;
@@ -42,7 +43,8 @@ public:
     // Moves the keyboard to a row: its stand-in takes the focus.
     void key(const QString &rowKey, Qt::FocusReason reason);
 
-    // A widget shown over a row; null removes it.
+    // A widget kept over a row (its parent: the view's viewport); null
+    // removes it.
     void setWidget(const QString &rowKey, QWidget *widget);
     QWidget *widget(const QString &rowKey) const { return widgets_.value(rowKey); }
     bool widgetShown(const QString &rowKey) const;

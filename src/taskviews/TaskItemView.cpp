@@ -77,12 +77,11 @@ TaskItemView::TaskItemView(TaskActions *actions, QWidget *parent) : QAbstractIte
     layout_.setDelegate(delegate_);
     connect(delegate_, &TaskRowDelegate::clicked, this, &TaskItemView::clickRow);
     keyed_ = new KeyedRows(this);
-    keyed_->widgetRect = [this](int row) {
-        QRect rect = itemRect(row);
-        if (layout_.divided(row))
-            rect.setTop(rect.top() + 1);
-        return rect;
+    keyed_->placeWidget = [this](QWidget *editor, int row) {
+        delegate_->updateEditorGeometry(editor, rowOption(row, itemRect(row)), model_->index(row));
     };
+    // Its row is gone.
+    keyed_->dropWidget = [this](QWidget *editor) { delegate_->destroyEditor(editor, {}); };
     keyed_->keyRect = [this](int row) {
         return model_->item(row).kind == TaskItem::Kind::tab ? tabRect(row) : itemRect(row).adjusted(0, 1, 0, 0);
     };
@@ -503,9 +502,25 @@ std::optional<QString> TaskItemView::keyedAddRow() const { return keyed_->keyedA
 
 std::optional<QString> TaskItemView::keyedRow() const { return keyed_->keyedRow(); }
 
-void TaskItemView::setRowWidget(const QString &key, QWidget *widget) { keyed_->setWidget(key, widget); }
+bool TaskItemView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *)
+{
+    if (!model_ || !index.isValid() || (trigger != AllEditTriggers && !(editTriggers() & trigger)))
+        return false;
+    const int row = index.row();
+    const QString key = model_->item(row).key;
+    QWidget *editor = keyed_->widget(key);
+    if (!editor) {
+        editor = delegate_->createEditor(viewport(), rowOption(row, itemRect(row)), index);
+        if (!editor)
+            return false;
+        keyed_->setWidget(key, editor);
+    }
+    delegate_->setEditorData(editor, index);
+    editor->show();
+    return true;
+}
 
-QWidget *TaskItemView::rowWidget(const QString &key) const { return keyed_->widget(key); }
+QWidget *TaskItemView::rowEditor(const QString &key) const { return keyed_->widget(key); }
 
 bool TaskItemView::focusNextPrevChild(bool next)
 {

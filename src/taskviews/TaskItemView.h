@@ -94,10 +94,14 @@ public:
     // Opens the selected task's context menu at its row, as the Menu key does.
     bool openContextMenuAtSelection();
 
-    // A widget shown over a row (the add row's editor), kept with the row's
-    // key while the row exists; null removes it.
-    void setRowWidget(const QString &key, QWidget *widget);
-    QWidget *rowWidget(const QString &key) const;
+    // An add row's editor, opened by edit(index): made by the delegate
+    // (TaskRowDelegate::createEditor) the first time, filled from the row
+    // (setEditorData) and shown each time. It is kept with the row's key,
+    // hidden or not, and placed over the row after every layout
+    // (updateEditorGeometry) until the row goes (destroyEditor).
+    using QAbstractItemView::edit;
+    // The editor kept over a row, or null.
+    QWidget *rowEditor(const QString &key) const;
 
     // Geometry in the view's coordinates, worked out at its width.
     int contentHeight() const;
@@ -140,6 +144,10 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    // The view keeps its add rows' editors itself: a field stays between
+    // edits, hidden and holding what was typed, where the base's editors
+    // would be shown again at every layout.
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     int horizontalOffset() const override { return 0; }
     int verticalOffset() const override { return 0; }

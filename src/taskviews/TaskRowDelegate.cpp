@@ -214,6 +214,26 @@ void TaskRowDelegate::paintAddRow(QPainter &p, const QRect &rect, const RowOptio
     p.restore();
 }
 
+QWidget *TaskRowDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
+{
+    const TaskItem *item = itemOf(index);
+    if (!item || item->kind != TaskItem::Kind::addRow || !editorMaker_.create)
+        return nullptr;
+    return editorMaker_.create(parent, index);
+}
+
+void TaskRowDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    if (editorMaker_.load)
+        editorMaker_.load(editor, index);
+}
+
+void TaskRowDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                           const QModelIndex &) const
+{
+    editor->setGeometry(body(option));
+}
+
 TaskRowDelegate::Hit TaskRowDelegate::hitAt(const QStyleOptionViewItem &option, const QModelIndex &index,
                                             const QPoint &point) const
 {

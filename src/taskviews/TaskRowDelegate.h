@@ -7,13 +7,15 @@
 #include <QCache>
 #include <QStyleOptionViewItem>
 
+#include <functional>
 #include <optional>
 
 // Draws, measures and hit-tests the rows of a painted task list (tasks
 // through TaskRowPainter, and the sections' tabs, tag-group headings and add
 // rows), read from the model's ItemRole, as Qt's views use their delegates.
 // A view passes what moves and what it laid out of a row in a RowOption;
-// a plain option draws the row at rest.
+// a plain option draws the row at rest. An add row's editor is made by the
+// maker its host gives (none: add rows have no editor).
 //
 // It keeps no row's layout for measuring: a size hint lays the row out on a
 // scratch painter and the view keeps the height. Painters with their text
@@ -50,7 +52,16 @@ public:
         TaskRowPainter::Part part = TaskRowPainter::Part::none;
     };
 
+    // Makes an add row's editor, and fills it from the row before each edit.
+    struct EditorMaker
+    {
+        std::function<QWidget *(QWidget *parent, const QModelIndex &index)> create;
+        std::function<void(QWidget *editor, const QModelIndex &index)> load;
+    };
+
     explicit TaskRowDelegate(QObject *parent = nullptr);
+
+    void setEditorMaker(EditorMaker maker) { editorMaker_ = std::move(maker); }
 
     // Compact rows (the popover's): smaller titles cut to two lines, no trash.
     void setCompact(bool compact);
@@ -68,6 +79,14 @@ public:
     // Tooltips of a shown hover button or a meta item.
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                    const QModelIndex &index) override;
+
+    // An add row's editor, from the host's maker; null for other rows.
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    // Over the row's body, below its divider.
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override;
 
     Hit hitAt(const QStyleOptionViewItem &option, const QModelIndex &index, const QPoint &point) const;
     // The drawn tab of a tab row in `rect`.
@@ -98,6 +117,7 @@ private:
     void paintAddRow(QPainter &p, const QRect &rect, const RowOption &row) const;
     static const RowOption &rowOption(const QStyleOptionViewItem &option);
 
+    EditorMaker editorMaker_;
     bool compact_ = false;
     bool openable_ = false;
     // Rows last drawn or pointed at, by key: their painters keep the title's

@@ -1,9 +1,9 @@
 // The painted task lists: the row model applying a new list as what changed,
 // what a click on each part of a painted row does, the row's context menu
 // and its entries' store calls, a repeating task completed once however
-// often it is clicked, the box's pop, rows keeping their state by key, the
-// text assistive technology reads, and a title of any length costing what a
-// short one does.
+// often it is clicked, the box's pop, rows keeping their state by key, an add
+// row's editor kept over its row, the text assistive technology reads, and a
+// title of any length costing what a short one does.
 #include "FakeTaskActions.h"
 #include "PictureChecks.h"
 #include "MenuEntries.h"
@@ -17,9 +17,11 @@
 #include <QAbstractAnimation>
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <QTest>
 #include <QToolTip>
 
@@ -199,6 +201,31 @@ TEST(TaskItemModel, GivesEachRowsTextAndStateToAssistiveTechnology)
     EXPECT_EQ(model.index(0).data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Unchecked);
     EXPECT_EQ(model.index(1).data(Qt::AccessibleTextRole).toString(), "Renew the domain, done");
     EXPECT_EQ(model.index(1).data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
+}
+
+// A row from "kind:group" (T a tab, h a tag group's heading, a an add row,
+// t a task, kept in `records`, which must have room for it).
+TaskItem rowOf(const QString &line, const QString &key, QList<MTask> &records)
+{
+    const QStringList parts = line.split(':');
+    TaskItem item;
+    item.key = key;
+    item.group = parts.value(1);
+    const QString kind = parts[0];
+    if (kind == "T") {
+        item.kind = TaskItem::Kind::tab;
+        item.label = QStringLiteral("Today");
+        item.toggles = true;
+    } else if (kind == "h") {
+        item.kind = TaskItem::Kind::heading;
+        item.tag = QStringLiteral("ops");
+    } else if (kind == "a") {
+        item.kind = TaskItem::Kind::addRow;
+    } else {
+        records.append(task(item.key));
+        item.task = &records.last();
+    }
+    return item;
 }
 
 // A shown list of two rows, 480 pixels wide, recording what its clicks do.
@@ -840,27 +867,8 @@ TEST_F(PaintedRows, SpacingAndDividersFollowFromTheRowsKindsAndSections)
         auto records = std::make_shared<QList<MTask>>();
         records->reserve(c.rows.size());
         QList<TaskItem> items;
-        for (int i = 0; i < c.rows.size(); ++i) {
-            const QStringList parts = c.rows[i].split(':');
-            TaskItem item;
-            item.key = QStringLiteral("r%1").arg(i);
-            item.group = parts.value(1);
-            const QString kind = parts[0];
-            if (kind == "T") {
-                item.kind = TaskItem::Kind::tab;
-                item.label = QStringLiteral("Today");
-                item.toggles = true;
-            } else if (kind == "h") {
-                item.kind = TaskItem::Kind::heading;
-                item.tag = QStringLiteral("ops");
-            } else if (kind == "a") {
-                item.kind = TaskItem::Kind::addRow;
-            } else {
-                records->append(task(item.key));
-                item.task = &records->last();
-            }
-            items.append(item);
-        }
+        for (int i = 0; i < c.rows.size(); ++i)
+            items.append(rowOf(c.rows[i], QStringLiteral("r%1").arg(i), *records));
         model.setItems(items, records);
         QList<int> space;
         QList<bool> divided;
@@ -886,6 +894,84 @@ TEST_F(PaintedRows, SpacingAndDividersFollowFromTheRowsKindsAndSections)
             }
         }
     }
+}
+
+TEST_F(PaintedRows, AnAddRowsEditorComesFromTheHostsMakerFollowsItsRowAndGoesWithIt)
+{
+    // Rows as "kind:group:key".
+    const auto list = [&](const QStringList &rows) {
+        auto records = std::make_shared<QList<MTask>>();
+        records->reserve(rows.size());
+        QList<TaskItem> items;
+        for (const QString &row : rows)
+            items.append(rowOf(row.section(':', 0, 1), row.section(':', 2), *records));
+        model.setItems(items, records);
+    };
+    int made = 0;
+    QStringList loaded;
+    view.rowDelegate()->setEditorMaker({
+        [&](QWidget *parent, const QModelIndex &) -> QWidget * {
+            ++made;
+            return new QLineEdit(parent);
+        },
+        [&](QWidget *, const QModelIndex &index) { loaded << index.data(TaskItemModel::GroupRole).toString(); },
+    });
+    list({"T:b:tb", "t:b:b1", "T:a:ta", "t:a:a1", "a:a:add"});
+    const auto edit = [&](const QString &key) { view.edit(model.index(model.rowOf(key))); };
+    // Over the row below its divider, where the row's "Add task" is drawn.
+    const auto placed = [&] { return view.itemRect(QStringLiteral("add")).adjusted(0, 1, 0, 0); };
+
+    edit(QStringLiteral("a1"));
+    EXPECT_EQ(view.rowEditor(QStringLiteral("a1")), nullptr) << "a task row has no editor";
+    EXPECT_EQ(made, 0);
+
+    edit(QStringLiteral("add"));
+    QPointer<QLineEdit> editor = qobject_cast<QLineEdit *>(view.rowEditor(QStringLiteral("add")));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->parentWidget(), view.viewport());
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->geometry(), placed());
+    EXPECT_EQ(loaded, QStringList{"a"});
+
+    // Hidden between edits, it is kept with what it holds and filled again.
+    editor->setText(QStringLiteral("call mum"));
+    editor->hide();
+    edit(QStringLiteral("add"));
+    EXPECT_EQ(view.rowEditor(QStringLiteral("add")), editor.data());
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(loaded, (QStringList{"a", "a"}));
+
+    struct Step
+    {
+        const char *name;
+        QStringList rows;
+    };
+    const Step steps[] = {
+        {"rows come above it", {"T:b:tb", "t:b:b1", "t:b:b2", "t:b:b3", "T:a:ta", "t:a:a0", "t:a:a1", "a:a:add"}},
+        {"a section above it goes", {"T:a:ta", "t:a:a0", "t:a:a1", "a:a:add"}},
+        {"a section comes above it", {"T:c:tc", "t:c:c1", "a:c:addc", "T:a:ta", "t:a:a1", "a:a:add"}},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        const QRect before = editor->geometry();
+        list(step.rows);
+        ASSERT_EQ(view.rowEditor(QStringLiteral("add")), editor.data());
+        EXPECT_NE(placed(), before) << "the row moved";
+        EXPECT_EQ(editor->geometry(), placed());
+        EXPECT_EQ(editor->text(), "call mum");
+    }
+    EXPECT_EQ(made, 1);
+
+    list({"T:c:tc", "t:c:c1", "a:c:addc"});
+    EXPECT_EQ(view.rowEditor(QStringLiteral("add")), nullptr) << "its section left";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(editor.isNull()) << "the delegate destroyed it";
+
+    // Without a maker (the popover's list) an add row opens nothing.
+    view.rowDelegate()->setEditorMaker({});
+    edit(QStringLiteral("addc"));
+    EXPECT_EQ(view.rowEditor(QStringLiteral("addc")), nullptr);
 }
 
 class PaintedRowsInMotion : public PaintedRows
