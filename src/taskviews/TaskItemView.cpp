@@ -157,7 +157,6 @@ void TaskItemView::setItemModel(TaskItemModel *model)
 
 void TaskItemView::setCompact(bool compact)
 {
-    compact_ = compact;
     delegate_->setCompact(compact);
     layout_.forgetAll();
     invalidate();

@@ -59,7 +59,7 @@ public:
 
     // Compact rows (the popover's): smaller titles cut to two lines, no trash.
     void setCompact(bool compact);
-    bool compact() const { return compact_; }
+    bool compact() const { return delegate_->compact(); }
 
     // Tells assistive technology a short outcome (a task completed, what a
     // search found) through the list's one alert; nothing while none listens.
@@ -253,7 +253,6 @@ private:
 
     TaskItemModel *model_ = nullptr;
     TaskActions *actions_;
-    bool compact_ = false;
     std::optional<QString> selected_;
     std::optional<QString> hovered_;
     bool checkHovered_ = false;
